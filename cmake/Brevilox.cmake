@@ -1,0 +1,46 @@
+# brevilox_library(<target> <folder> [DEPS <targets>...])
+# One library per source folder: every .cpp/.h directly inside <folder> belongs to it, so adding a
+# class never means editing a list.
+function(brevilox_library target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+  if(NOT sources)
+    # Interfaces only: nothing to compile yet.
+    add_library(${target} INTERFACE ${headers})
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${BREVILOX_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# brevilox_test(<target> <folder> [GLOB <pattern>] [EXCLUDE <regex>] [DESKTOP] [DEPS <targets>...])
+# Offscreen tests run in parallel; DESKTOP tests need the throwaway desktop session and share
+# one lock (one X clipboard, one keyring, one grab table).
+function(brevilox_test target folder)
+  cmake_parse_arguments(ARG "DESKTOP" "GLOB;EXCLUDE" "DEPS" ${ARGN})
+  if(NOT ARG_GLOB)
+    set(ARG_GLOB "*Test.cpp")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS "${folder}/${ARG_GLOB}")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${BREVILOX_WARNINGS})
+  target_link_libraries(${target} PRIVATE brevilox_test_support ${ARG_DEPS})
+  if(ARG_DESKTOP)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS desktop RESOURCE_LOCK desktop TIMEOUT 120)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS offscreen ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+  endif()
+endfunction()

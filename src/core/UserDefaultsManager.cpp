@@ -1,0 +1,69 @@
+#include "core/UserDefaultsManager.h"
+
+#include "core/Stamp.h"
+
+namespace brevilox {
+
+UserDefaultsManager::UserDefaultsManager(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store)
+{
+    connect(&m_store, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == kIsLoggedIn) {
+            emit isLoggedInChanged();
+        } else if (key == kLanguage) {
+            emit preferredLanguageChanged();
+        } else if (key == kStylePreferences) {
+            emit stylePreferencesChanged();
+        }
+    });
+}
+
+std::optional<QString> UserDefaultsManager::authToken() const { return m_store.stringValue(kAuthToken); }
+
+void UserDefaultsManager::setAuthToken(const std::optional<QString> &token)
+{
+    token ? m_store.setString(kAuthToken, *token) : m_store.remove(kAuthToken);
+}
+
+bool UserDefaultsManager::isLoggedIn() const { return m_store.boolValue(kIsLoggedIn).value_or(false); }
+
+void UserDefaultsManager::setLoggedIn(bool loggedIn) { m_store.setBool(kIsLoggedIn, loggedIn); }
+
+std::optional<QString> UserDefaultsManager::preferredLanguage() const { return m_store.stringValue(kLanguage); }
+
+void UserDefaultsManager::setPreferredLanguage(const std::optional<QString> &code)
+{
+    code ? m_store.setString(kLanguage, *code) : m_store.remove(kLanguage);
+}
+
+std::optional<QByteArray> UserDefaultsManager::stylePreferencesJson() const
+{
+    const auto text = m_store.stringValue(kStylePreferences);
+    return text ? std::optional(text->toUtf8()) : std::nullopt;
+}
+
+void UserDefaultsManager::setStylePreferencesJson(const std::optional<QByteArray> &json)
+{
+    if (json) {
+        m_store.setString(kStylePreferences, QString::fromUtf8(*json));
+    } else {
+        m_store.remove(kStylePreferences);
+    }
+    m_store.setString(kStylePreferencesStamp, newStamp());
+}
+
+void UserDefaultsManager::clearSession()
+{
+    setAuthToken(std::nullopt);
+    setLoggedIn(false);
+    m_store.remove(kKeyboardAppliedCount);
+    m_store.remove(kKeyboardLastAppliedAt);
+}
+
+void UserDefaultsManager::resetAll()
+{
+    clearSession();
+    setPreferredLanguage(std::nullopt);
+    setStylePreferencesJson(std::nullopt);
+}
+
+} // namespace brevilox

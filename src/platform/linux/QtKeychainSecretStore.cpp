@@ -1,0 +1,87 @@
+#include "platform/linux/QtKeychainSecretStore.h"
+
+#include "core/Completion.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace brevilox {
+
+using Status = SecretStore::Result::Status;
+
+QtKeychainSecretStore::QtKeychainSecretStore(Scheduler &scheduler, QString service, Scheduler::Duration timeout)
+    : m_scheduler(scheduler), m_service(std::move(service)), m_timeout(timeout)
+{
+}
+
+QCoro::Task<SecretStore::Result> QtKeychainSecretStore::read(const QString &account)
+{
+    return run(Operation::read, account, {});
+}
+
+QCoro::Task<SecretStore::Result> QtKeychainSecretStore::write(const QString &account, const QByteArray &secret)
+{
+    return run(Operation::write, account, secret);
+}
+
+QCoro::Task<SecretStore::Result> QtKeychainSecretStore::remove(const QString &account)
+{
+    return run(Operation::remove, account, {});
+}
+
+QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation, const QString &account,
+                                                            const QByteArray &secret)
+{
+    QKeychain::Job *job = nullptr;
+    switch (operation) {
+    case Operation::read:
+        job = new QKeychain::ReadPasswordJob(m_service);
+        break;
+    case Operation::write: {
+        auto *writeJob = new QKeychain::WritePasswordJob(m_service);
+        writeJob->setBinaryData(secret); // the Secret Service replaces an existing item in one call
+        job = writeJob;
+        break;
+    }
+    case Operation::remove:
+        job = new QKeychain::DeletePasswordJob(m_service);
+        break;
+    }
+    job->setKey(account);
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+
+    Completion<Result> done;
+    QObject::connect(job, &QKeychain::Job::finished, job, [done, operation](QKeychain::Job *finished) {
+        Result result;
+        result.code = static_cast<int>(finished->error());
+        switch (finished->error()) {
+        case QKeychain::NoError:
+            result.status = Status::ok;
+            if (operation == Operation::read) {
+                result.data = static_cast<QKeychain::ReadPasswordJob *>(finished)->binaryData();
+            }
+            break;
+        case QKeychain::EntryNotFound:
+            result.status = Status::notFound;
+            break;
+        default:
+            result.status = Status::failed;
+            result.message = finished->errorString();
+            break;
+        }
+        done.complete(std::move(result));
+    });
+    const Scheduler::TimerId timer = m_scheduler.singleShot(m_timeout, [done] {
+        Result result;
+        result.code = kTimedOutCode;
+        result.message = QStringLiteral("the keyring did not answer in time");
+        done.complete(std::move(result));
+    });
+    job->start();
+
+    Result result = co_await done;
+    m_scheduler.cancel(timer);
+    co_return result;
+}
+
+} // namespace brevilox

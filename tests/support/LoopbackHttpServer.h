@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <deque>
+
+namespace brevilox::test {
+
+// A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for testing backend clients over a
+// real socket. It records every request and answers from a script: per path, queued answers are
+// used in order, then the path's default, then the server's default (200 with "{}").
+class LoopbackHttpServer final : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path; // with the query, as sent
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    };
+
+    struct Response {
+        int status = 200;
+        QByteArray body = "{}";
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+        int delayMs = 0;   // real time before answering
+        bool hold = false; // never answer (for time-outs driven by a manual clock)
+        bool drop = false; // close the connection without answering
+
+        static Response json(int status, const QByteArray &body) { return Response{status, body}; }
+        static Response held() { Response r; r.hold = true; return r; }
+        static Response dropped() { Response r; r.drop = true; return r; }
+    };
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+
+    QUrl baseUrl() const;
+    quint16 port() const;
+
+    void enqueue(const QByteArray &path, Response response);
+    void setDefault(const QByteArray &path, Response response);
+    void setDefault(Response response) { m_default = std::move(response); }
+
+    const QList<Request> &requests() const { return m_requests; }
+    // Waits (running the event loop, bounded) until `count` requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+    // How many connections are still open (held answers included).
+    int openConnections() const;
+
+signals:
+    void requestReceived();
+
+private:
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    Response nextResponse(const QByteArray &path);
+    void answer(QTcpSocket *socket, const Response &response);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QByteArray, std::deque<Response>> m_queued;
+    QHash<QByteArray, Response> m_defaults;
+    Response m_default;
+    QList<Request> m_requests;
+};
+
+} // namespace brevilox::test
