@@ -52,9 +52,6 @@ QString DeviceManager::osVersion() const
     while (numbers.size() < 3) {
         numbers.append(QStringLiteral("0"));
     }
-    for (QString &number : numbers) {
-        number = QString::number(number.toULongLong()); // "08" -> "8"
-    }
     return name + QLatin1Char(' ') + numbers.join(QLatin1Char('.'));
 }
 

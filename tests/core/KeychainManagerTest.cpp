@@ -1,0 +1,109 @@
+#include "core/KeychainManager.h"
+#include "fakes/FakeSecretStore.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+using test::FakeSecretStore;
+
+namespace {
+
+class KeychainManagerTest : public ::testing::Test {
+protected:
+    std::optional<QString> get() { return QCoro::waitFor(keychain.getToken()); }
+    bool save(const QString &token) { return QCoro::waitFor(keychain.saveToken(token)); }
+    bool remove() { return QCoro::waitFor(keychain.deleteToken()); }
+    QString stamp() const { return store.stringValue("auth_token_stamp").value_or(QString()); }
+
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath("group.json")};
+    FakeSecretStore secrets;
+    KeychainManager keychain{secrets, store};
+};
+
+} // namespace
+
+TEST_F(KeychainManagerTest, repeatedReadsAskTheStoreOnceUntilTheStampChanges)
+{
+    secrets.items.insert("app_auth_token", "tok-1");
+    EXPECT_EQ(get(), QString("tok-1"));
+    EXPECT_EQ(get(), QString("tok-1"));
+    EXPECT_EQ(secrets.reads, 1);
+
+    // Someone else wrote the token and its stamp: the next read looks again.
+    secrets.items.insert("app_auth_token", "tok-2");
+    store.setString("auth_token_stamp", "OUTSIDE");
+    EXPECT_EQ(get(), QString("tok-2"));
+    EXPECT_EQ(secrets.reads, 2);
+}
+
+TEST_F(KeychainManagerTest, aMissingTokenIsCachedAsAbsent)
+{
+    EXPECT_EQ(get(), std::nullopt);
+    EXPECT_EQ(get(), std::nullopt);
+    EXPECT_EQ(secrets.reads, 1);
+}
+
+TEST_F(KeychainManagerTest, theFirstReadAnswersWithoutSuspendingOnceCached)
+{
+    secrets.items.insert("app_auth_token", "tok");
+    get();
+    auto task = keychain.getToken();
+    EXPECT_TRUE(task.isReady()); // no suspension, no event loop needed
+}
+
+TEST_F(KeychainManagerTest, saveAndDeleteKeepTheCacheAndStampTogether)
+{
+    const QString before = stamp();
+    EXPECT_TRUE(save("fresh"));
+    EXPECT_EQ(secrets.items.value("app_auth_token"), QByteArray("fresh"));
+    const QString afterSave = stamp();
+    EXPECT_NE(afterSave, before);
+    EXPECT_EQ(get(), QString("fresh"));
+    EXPECT_EQ(secrets.reads, 0); // answered from the cache
+
+    EXPECT_TRUE(remove());
+    EXPECT_NE(stamp(), afterSave);
+    EXPECT_EQ(get(), std::nullopt);
+    EXPECT_EQ(secrets.reads, 0);
+
+    EXPECT_TRUE(remove()); // nothing left to delete still counts as gone
+}
+
+TEST_F(KeychainManagerTest, aFailedSaveKeepsTheOldTokenAndReportsFailure)
+{
+    ASSERT_TRUE(save("live"));
+    secrets.failNextWrite();
+    EXPECT_FALSE(save("new"));
+    EXPECT_EQ(secrets.items.value("app_auth_token"), QByteArray("live")); // replaced in one step, or not at all
+    EXPECT_EQ(get(), QString("live"));  // the cache did not claim "new"
+    EXPECT_EQ(secrets.reads, 1);        // it asked the store
+}
+
+TEST_F(KeychainManagerTest, aFailedDeleteIsReportedAndTheNextReadAsks)
+{
+    ASSERT_TRUE(save("live"));
+    secrets.failNextRemove();
+    EXPECT_FALSE(remove());
+    EXPECT_EQ(get(), QString("live")); // honest: the token is still there
+    EXPECT_EQ(secrets.reads, 1);
+}
+
+TEST_F(KeychainManagerTest, aFailedReadIsAbsentAndNotCached)
+{
+    secrets.items.insert("app_auth_token", "tok");
+    secrets.failNextRead();
+    EXPECT_EQ(get(), std::nullopt);
+    EXPECT_EQ(get(), QString("tok"));
+    EXPECT_EQ(secrets.reads, 2);
+}
+
+TEST_F(KeychainManagerTest, dataThatIsNotUtf8IsAFailedRead)
+{
+    secrets.items.insert("app_auth_token", QByteArray("\xff\xfe", 2));
+    EXPECT_EQ(get(), std::nullopt);
+    get();
+    EXPECT_EQ(secrets.reads, 2);
+}
