@@ -36,6 +36,17 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    // Sockets die with the listening server and announce it: stop listening to them first.
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket *socket : sockets) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+    }
+    m_buffers.clear();
+}
+
 QUrl LoopbackHttpServer::baseUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));

@@ -42,6 +42,7 @@ public:
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
 
     QUrl baseUrl() const;
     quint16 port() const;

@@ -1,0 +1,117 @@
+#include "core/BackendTransport.h"
+#include "core/TransportError.h"
+#include "support/CoroutineTestHelpers.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ManualScheduler.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+using namespace std::chrono_literals;
+using test::LoopbackHttpServer;
+using test::ManualScheduler;
+using test::TaskProbe;
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+
+class BackendTransportTest : public ::testing::Test {
+protected:
+    QNetworkRequest request(const QByteArray &path) const
+    {
+        QNetworkRequest r(QUrl(server.baseUrl().toString() + QString::fromLatin1(path)));
+        r.setRawHeader("Authorization", "Bearer secret-token");
+        r.setRawHeader("Content-Type", "application/json");
+        return r;
+    }
+    void waitDone(const TaskProbe<BackendResponse> &probe)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.done(); }, 5000));
+    }
+    TransportError::Kind failureOf(const TaskProbe<BackendResponse> &probe)
+    {
+        return probe.errorAs<TransportError>().kind();
+    }
+
+    LoopbackHttpServer server;
+    ManualScheduler clock;
+    BackendTransport transport{clock};
+};
+
+} // namespace
+
+TEST_F(BackendTransportTest, anyHttpStatusIsAnAnswerWithItsBody)
+{
+    server.enqueue("/ok", Response::json(200, R"({"a":1})"));
+    server.enqueue("/bad", Response::json(500, "oops"));
+    TaskProbe<BackendResponse> ok(transport.post(request("/ok"), R"({"x":true})"));
+    TaskProbe<BackendResponse> bad(transport.post(request("/bad"), "{}"));
+    waitDone(ok);
+    waitDone(bad);
+    EXPECT_EQ(ok.value().status, 200);
+    EXPECT_EQ(ok.value().body, R"({"a":1})");
+    EXPECT_EQ(bad.value().status, 500);
+    EXPECT_EQ(bad.value().body, "oops");
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].method, "POST");
+    EXPECT_EQ(server.requests()[0].body, R"({"x":true})");
+}
+
+TEST_F(BackendTransportTest, aRedirectIsReturnedNotFollowed)
+{
+    Response redirect = Response::json(307, "");
+    redirect.headers.append({"Location", server.baseUrl().toString().toUtf8() + "/elsewhere"});
+    server.enqueue("/start", redirect);
+    QNetworkRequest followMe = request("/start");
+    followMe.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    TaskProbe<BackendResponse> probe(transport.post(followMe, "{}"));
+    waitDone(probe);
+    EXPECT_EQ(probe.value().status, 307);
+    QTest::qWait(50);
+    ASSERT_EQ(server.requests().size(), 1); // the bearer token went nowhere else
+}
+
+TEST_F(BackendTransportTest, theTimeOutOnTheSchedulerAbortsTheRequest)
+{
+    server.enqueue("/slow", Response::held());
+    TaskProbe<BackendResponse> probe(transport.post(request("/slow"), "{}"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    clock.advance(29999ms);
+    QTest::qWait(20);
+    EXPECT_FALSE(probe.done());
+    clock.advance(1ms);
+    waitDone(probe);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::timedOut);
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST_F(BackendTransportTest, cancellingAbortsTheRequest)
+{
+    server.enqueue("/slow", Response::held());
+    CancellationToken token;
+    TaskProbe<BackendResponse> probe(transport.post(request("/slow"), "{}", token));
+    ASSERT_TRUE(server.waitForRequests(1));
+    token.cancel();
+    waitDone(probe);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::cancelled);
+    EXPECT_EQ(clock.pendingCount(), 0u); // the time-out timer is gone too
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 2000));
+
+    TaskProbe<BackendResponse> already(transport.post(request("/slow"), "{}", token));
+    waitDone(already);
+    EXPECT_EQ(failureOf(already), TransportError::Kind::cancelled);
+}
+
+TEST_F(BackendTransportTest, noAnswerAtAllIsATransportError)
+{
+    server.setDefault("/drop", Response::dropped()); // Qt retries a dropped request once
+    TaskProbe<BackendResponse> dropped(transport.post(request("/drop"), "{}"));
+    waitDone(dropped);
+    EXPECT_TRUE(dropped.threw());
+
+    QNetworkRequest refused(QUrl("http://127.0.0.1:1/nothing"));
+    TaskProbe<BackendResponse> nobody(transport.post(refused, "{}"));
+    waitDone(nobody);
+    EXPECT_EQ(failureOf(nobody), TransportError::Kind::cannotConnect);
+}
