@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointF>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+namespace brevilox {
+
+// System-wide input seen while other applications have the focus (on X11: XInput2 raw events on
+// the root window). Events aimed at our own windows and presses of modifier keys alone are not
+// reported. Handlers run on the UI thread.
+class GlobalInputMonitor {
+public:
+    // Event kinds, as mask bits that can be combined for one monitor.
+    enum EventMask : quint64 {
+        leftMouseDown = 1ull << 1,
+        leftMouseUp = 1ull << 2,
+        keyDown = 1ull << 10,
+        keyUp = 1ull << 11,
+        scrollWheel = 1ull << 22,
+    };
+
+    struct Event {
+        EventMask type = leftMouseDown;
+        QPointF location;          // the pointer, global logical coordinates (y down)
+        int clickCount = 1;        // mouse events: 2 for a double click, and so on
+        quint16 keyCode = 0;       // key events: the app's virtual key code
+        quint64 modifierFlags = 0; // the app's event flags (shift 0x20000, command 0x100000, ...)
+    };
+
+    using Handler = std::function<void(const Event &)>;
+    using Token = quint64;
+
+    virtual ~GlobalInputMonitor() = default;
+
+    // Starts delivering the events of `mask`; absent when the system refuses.
+    virtual std::optional<Token> addMonitor(quint64 mask, Handler handler) = 0;
+    virtual void removeMonitor(Token token) = 0;
+};
+
+} // namespace brevilox
