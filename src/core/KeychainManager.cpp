@@ -31,7 +31,10 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
     {
         QMutexLocker lock(&m_cacheLock);
         if (m_cacheIsValid && m_cachedStamp == stamp) {
-            co_return m_cachedToken;
+            // Return a copy: QCoro's return_value(U &&) moves from a non-const lvalue, which would
+            // leave the cache holding an empty token.
+            std::optional<QString> cached = m_cachedToken;
+            co_return cached;
         }
     }
 
