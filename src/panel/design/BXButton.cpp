@@ -166,7 +166,7 @@ QSize BXButton::minimumSizeHint() const
     return sizeHint();
 }
 
-BXButton::Geometry BXButton::geometry() const
+BXButton::Geometry BXButton::contentLayout() const
 {
     const QMarginsF insets = buttonStyle().insets();
     const QRectF inner = QRectF(rect()).marginsRemoved(insets);
@@ -196,17 +196,17 @@ BXButton::Geometry BXButton::geometry() const
 
 QRectF BXButton::leadingIconRect() const
 {
-    return geometry().leading;
+    return contentLayout().leading;
 }
 
 QRectF BXButton::trailingIconRect() const
 {
-    return geometry().trailing;
+    return contentLayout().trailing;
 }
 
 QRectF BXButton::titleRect() const
 {
-    return geometry().title;
+    return contentLayout().title;
 }
 
 qreal BXButton::currentOpacity() const
@@ -219,7 +219,7 @@ void BXButton::paintEvent(QPaintEvent *)
     const bool dark = BXColor::isDarkAppearance(palette());
     const BXButtonStyle style = buttonStyle();
     const bool pressed = !isLink() && isDown();
-    const Geometry g = geometry();
+    const Geometry g = contentLayout();
     const qreal dpr = devicePixelRatioF();
 
     QPainter painter(this);
@@ -309,7 +309,7 @@ BXButton::IconPart BXButton::iconAt(const QPointF &pos) const
     if (m_isLoading) {
         return IconPart::none; // the content does not react while loading
     }
-    const Geometry g = geometry();
+    const Geometry g = contentLayout();
     if (m_leading && g.leading.contains(pos)) {
         return IconPart::leading;
     }

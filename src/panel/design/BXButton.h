@@ -101,7 +101,7 @@ private:
     bool isLink() const { return !m_url.isEmpty(); }
     QFont titleFont() const;
     QSizeF contentSize() const;
-    Geometry geometry() const;
+    Geometry contentLayout() const;
     IconPart iconAt(const QPointF &pos) const;
     void runIcon(IconPart part);
     void onClicked();

@@ -146,7 +146,7 @@ QSize BXPill::minimumSizeHint() const
     return sizeHint();
 }
 
-BXPill::Geometry BXPill::geometry() const
+BXPill::Geometry BXPill::contentLayout() const
 {
     const QRectF bounds(rect());
     const qreal centreY = bounds.center().y();
@@ -170,23 +170,23 @@ BXPill::Geometry BXPill::geometry() const
 
 QRectF BXPill::checkmarkRect() const
 {
-    return geometry().check;
+    return contentLayout().check;
 }
 
 QRectF BXPill::textRect() const
 {
-    return geometry().text;
+    return contentLayout().text;
 }
 
 QRectF BXPill::clearButtonRect() const
 {
-    return geometry().clear;
+    return contentLayout().clear;
 }
 
 QString BXPill::displayedText() const
 {
     // A little slack: the room is measured with the same metrics, so rounding must not elide.
-    return QFontMetricsF(textFont()).elidedText(m_text, Qt::ElideRight, geometry().text.width() + 0.5);
+    return QFontMetricsF(textFont()).elidedText(m_text, Qt::ElideRight, contentLayout().text.width() + 0.5);
 }
 
 void BXPill::paintEvent(QPaintEvent *)
@@ -196,7 +196,7 @@ void BXPill::paintEvent(QPaintEvent *)
     const QColor content = mix(BXColor::textPrimary().resolved(dark), BXColor::navy().resolved(dark), t);
     const QColor fill = mix(BXColor::fillOnAccent().resolved(dark), BXColor::accentYellow().resolved(dark), t);
     const QColor border = mix(BXColor::textMuted().resolved(dark), BXColor::navy().resolved(dark), t);
-    const Geometry g = geometry();
+    const Geometry g = contentLayout();
     const qreal dpr = devicePixelRatioF();
 
     QPainter painter(this);
@@ -226,7 +226,7 @@ void BXPill::paintEvent(QPaintEvent *)
 void BXPill::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_hasClearButton &&
-        geometry().clear.contains(event->position())) {
+        contentLayout().clear.contains(event->position())) {
         m_clearPressed = true;
         event->accept();
         return;
@@ -248,7 +248,7 @@ void BXPill::mouseReleaseEvent(QMouseEvent *event)
     if (m_clearPressed && event->button() == Qt::LeftButton) {
         m_clearPressed = false;
         event->accept();
-        if (m_hasClearButton && geometry().clear.contains(event->position()) && m_actionClear) {
+        if (m_hasClearButton && contentLayout().clear.contains(event->position()) && m_actionClear) {
             auto action = m_actionClear; // the callback may replace it
             action();
         }

@@ -68,7 +68,7 @@ private:
     };
     QFont textFont() const;
     qreal naturalWidth() const;
-    Geometry geometry() const;
+    Geometry contentLayout() const;
     void layoutChanged();
     void onClicked();
 

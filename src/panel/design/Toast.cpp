@@ -68,11 +68,14 @@ void Toast::setShowing(bool showing)
             setShowing(false);
         });
         m_timers.push_back(*id);
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         place();
         show();
         raise();
         animateTo(1.0);
     } else {
+        // While it fades out, clicks go to what lies beneath.
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
         animateTo(0.0);
     }
     emit isShowingChanged(showing);
