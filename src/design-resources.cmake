@@ -1,0 +1,6 @@
+# The design system's images: SVGs of our own drawing, compiled into brevilox_design as ":/images/<name>.svg".
+file(GLOB brevilox_image_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/images/*.svg)
+qt_add_resources(brevilox_design "brevilox_images"
+  PREFIX "/"
+  BASE ${PROJECT_SOURCE_DIR}/resources
+  FILES ${brevilox_image_files})

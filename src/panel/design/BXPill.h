@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace brevilox {
+
+// The design system's chip: a capsule with a label, a selected look, an optional check mark
+// before the text and an optional clear button after it. A click on the clear button runs
+// `actionClear` only; anywhere else, `action`. The widget takes no keyboard focus of its own.
+class BXPill : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr qreal kIconSize = 16.0;
+    static constexpr qreal kGap = 4.0;
+    static constexpr qreal kVerticalInset = 5.5;
+    static constexpr qreal kLeadingInset = 12.0;
+    static constexpr qreal kTrailingInset = 12.0;
+    static constexpr qreal kTrailingInsetWithClear = 8.0;
+    static constexpr int kFontPixelSize = 14;
+    // A pill that has a maximum width takes this one once shown.
+    static constexpr qreal kShownMaxWidth = 220.0;
+    static constexpr int kSelectionAnimationMs = 100;
+
+    BXPill(QString text, bool isSelected, bool hasCheckbox, bool hasClearButton,
+           std::optional<qreal> maxWidth, std::function<void()> action,
+           std::function<void()> actionClear = {}, QWidget *parent = nullptr);
+
+    QString pillText() const { return m_text; }
+    void setPillText(const QString &text);
+    bool isSelected() const { return m_isSelected; }
+    // Fill, border and colours follow over 0.1 s (ease-out).
+    void setIsSelected(bool selected);
+    bool hasCheckbox() const { return m_hasCheckbox; }
+    void setHasCheckbox(bool on);
+    bool hasClearButton() const { return m_hasClearButton; }
+    void setHasClearButton(bool on);
+    std::optional<qreal> maxWidth() const { return m_maxWidth; }
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    void setActionClear(std::function<void()> action) { m_actionClear = std::move(action); }
+
+    // Layout inside the widget (empty rects for absent parts); the clear rect is its hit area.
+    QRectF checkmarkRect() const;
+    QRectF textRect() const;
+    QRectF clearButtonRect() const;
+    // The label as drawn, elided to the room it has.
+    QString displayedText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    struct Geometry {
+        QRectF check;
+        QRectF text;
+        QRectF clear;
+    };
+    QFont textFont() const;
+    qreal naturalWidth() const;
+    Geometry contentLayout() const;
+    void layoutChanged();
+    void onClicked();
+
+    QString m_text;
+    bool m_isSelected;
+    bool m_hasCheckbox;
+    bool m_hasClearButton;
+    std::optional<qreal> m_maxWidth;
+    std::function<void()> m_action;
+    std::function<void()> m_actionClear;
+
+    bool m_clearPressed = false;
+    qreal m_selection = 0.0; // 0 = unselected look, 1 = selected look, between while animating
+    QVariantAnimation *m_animation = nullptr;
+};
+
+} // namespace brevilox
