@@ -1,0 +1,184 @@
+#include "platform/linux/X11InputMonitor.h"
+
+#include "platform/linux/X11KeyMap.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleHints>
+#include <QWindow>
+
+#include <X11/keysym.h>
+#include <xcb/xinput.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace brevilox {
+namespace {
+
+constexpr double kDoubleClickSlop = 4.0;
+
+// The X state bit a modifier keysym holds down (0 for other keys).
+quint32 stateBitOfKeysym(quint32 keysym)
+{
+    switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return 1 << 0;
+    case XK_Control_L:
+    case XK_Control_R:
+        return 1 << 2;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+        return 1 << 3;
+    case XK_Super_L:
+    case XK_Super_R:
+        return 1 << 6;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : QObject(parent), m_source(source) {}
+
+X11InputMonitor::~X11InputMonitor()
+{
+    if (m_listener != 0) {
+        m_source.removeListener(m_listener);
+    }
+}
+
+bool X11InputMonitor::ensureSelected()
+{
+    if (m_selected) {
+        return true;
+    }
+    if (!m_source.isValid() || !m_source.xinputOpcode()) {
+        return false;
+    }
+    struct {
+        xcb_input_event_mask_t header;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    xcb_generic_error_t *error = xcb_request_check(
+        m_source.connection(), xcb_input_xi_select_events_checked(m_source.connection(), m_source.root(), 1, &mask.header));
+    if (error) {
+        free(error);
+        return false;
+    }
+    m_listener = m_source.addListener([this](xcb_generic_event_t *event) { onEvent(event); });
+    m_selected = true;
+    return true;
+}
+
+std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mask, Handler handler)
+{
+    if (!ensureSelected()) {
+        return std::nullopt;
+    }
+    const Token token = m_nextToken++;
+    m_monitors.emplace(token, std::make_pair(mask, std::move(handler)));
+    return token;
+}
+
+void X11InputMonitor::removeMonitor(Token token) { m_monitors.erase(token); }
+
+bool X11InputMonitor::isOverOwnWindow(const QPointF &point) const
+{
+    const auto windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](QWindow *window) {
+        return window->isVisible() && QRectF(window->frameGeometry()).contains(point);
+    });
+}
+
+void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
+{
+    if ((raw->response_type & 0x7f) != XCB_GE_GENERIC) {
+        return;
+    }
+    auto *generic = reinterpret_cast<xcb_ge_generic_event_t *>(raw);
+    if (generic->extension != *m_source.xinputOpcode()) {
+        return;
+    }
+    const uint16_t type = generic->event_type;
+    if (type != XCB_INPUT_RAW_KEY_PRESS && type != XCB_INPUT_RAW_KEY_RELEASE && type != XCB_INPUT_RAW_BUTTON_PRESS &&
+        type != XCB_INPUT_RAW_BUTTON_RELEASE) {
+        return;
+    }
+    const uint32_t detail = reinterpret_cast<xcb_input_raw_key_press_event_t *>(raw)->detail;
+
+    // Where the pointer is and which modifiers are down, as of now.
+    xcb_query_pointer_reply_t *pointer =
+        xcb_query_pointer_reply(m_source.connection(), xcb_query_pointer(m_source.connection(), m_source.root()), nullptr);
+    if (!pointer) {
+        return;
+    }
+    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    Event event;
+    event.location = QPointF(pointer->root_x / ratio, pointer->root_y / ratio);
+    const quint32 serverState = pointer->mask;
+    free(pointer);
+
+    const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
+    const quint32 keysym = isKey ? m_source.baseKeysym(uint8_t(detail)) : 0;
+    if (const quint32 bit = stateBitOfKeysym(keysym)) {
+        m_heldModifiers = type == XCB_INPUT_RAW_KEY_PRESS ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
+    }
+    event.modifierFlags = X11KeyMap::eventFlagsForState(m_heldModifiers | (serverState & (1 << 1)));
+
+    if (isKey) {
+        if (X11KeyMap::isModifierKeysym(keysym) || QGuiApplication::focusWindow() != nullptr) {
+            return;
+        }
+        event.type = type == XCB_INPUT_RAW_KEY_PRESS ? keyDown : keyUp;
+        event.keyCode = X11KeyMap::keyCodeForKeysym(keysym);
+        deliver(event);
+        return;
+    }
+
+    if (isOverOwnWindow(event.location)) {
+        return;
+    }
+    if (detail >= 4 && detail <= 7) { // wheel steps arrive as buttons 4 to 7
+        if (type == XCB_INPUT_RAW_BUTTON_PRESS) {
+            event.type = scrollWheel;
+            deliver(event);
+        }
+        return;
+    }
+    if (detail != 1) {
+        return;
+    }
+    if (type == XCB_INPUT_RAW_BUTTON_PRESS) {
+        const bool quick = m_lastPress.isValid() &&
+                           m_lastPress.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const bool near = std::hypot(event.location.x() - m_lastPressLocation.x(),
+                                     event.location.y() - m_lastPressLocation.y()) < kDoubleClickSlop;
+        m_clickCount = quick && near ? m_clickCount + 1 : 1;
+        m_lastPress.start();
+        m_lastPressLocation = event.location;
+        event.type = leftMouseDown;
+    } else {
+        event.type = leftMouseUp;
+    }
+    event.clickCount = std::max(m_clickCount, 1);
+    deliver(event);
+}
+
+void X11InputMonitor::deliver(const Event &event)
+{
+    const auto monitors = m_monitors; // a handler may remove monitors
+    for (const auto &[token, monitor] : monitors) {
+        if ((monitor.first & event.type) && m_monitors.count(token)) {
+            monitor.second(event);
+        }
+    }
+}
+
+} // namespace brevilox

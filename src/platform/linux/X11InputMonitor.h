@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/GlobalInputMonitor.h"
+#include "platform/linux/X11EventSource.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <map>
+
+namespace brevilox {
+
+// System-wide mouse and key events from XInput2 raw events on the root window. Raw events carry
+// no position or modifier state: modifiers are tracked from the raw key events themselves, and the
+// position is the pointer's when the event is handled (a human's hand is far slower than that).
+// Events over our own visible windows (mouse) or while one of our windows has the focus (keys)
+// are dropped, and so are presses of modifier keys alone.
+class X11InputMonitor final : public QObject, public GlobalInputMonitor {
+    Q_OBJECT
+public:
+    explicit X11InputMonitor(X11EventSource &source, QObject *parent = nullptr);
+    ~X11InputMonitor() override;
+
+    std::optional<Token> addMonitor(quint64 mask, Handler handler) override;
+    void removeMonitor(Token token) override;
+
+private:
+    bool ensureSelected();
+    void onEvent(xcb_generic_event_t *event);
+    void deliver(const Event &event);
+    bool isOverOwnWindow(const QPointF &point) const;
+
+    X11EventSource &m_source;
+    quint64 m_listener = 0;
+    bool m_selected = false;
+    std::map<Token, std::pair<quint64, Handler>> m_monitors;
+    Token m_nextToken = 1;
+
+    // Modifier state as the raw key events tell it: the server's current state may already be
+    // past the event being handled.
+    quint32 m_heldModifiers = 0;
+    // Click counting: raw events do not carry it.
+    QElapsedTimer m_lastPress;
+    QPointF m_lastPressLocation;
+    int m_clickCount = 0;
+};
+
+} // namespace brevilox

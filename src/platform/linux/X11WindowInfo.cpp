@@ -1,0 +1,99 @@
+#include "platform/linux/X11WindowInfo.h"
+
+#include <xcb/res.h>
+
+#include <QList>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace brevilox {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+std::optional<quint32> cardinalProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+QByteArray bytesProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr));
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+} // namespace
+
+xcb_atom_t X11WindowInfo::atom(xcb_connection_t *connection, const char *name)
+{
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::optional<xcb_window_t> X11WindowInfo::activeWindow(xcb_connection_t *connection, xcb_window_t root)
+{
+    const auto window = cardinalProperty(connection, root, atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!window || *window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return *window;
+}
+
+std::optional<qint32> X11WindowInfo::pidOfWindow(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_query_extension_reply_t *res = xcb_get_extension_data(connection, &xcb_res_id);
+    if (res && res->present) {
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        Reply<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+        if (reply) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    return qint32(*xcb_res_client_id_value_value(it.data));
+                }
+            }
+        }
+    }
+    const auto claimed = cardinalProperty(connection, window, atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (claimed && *claimed > 0) {
+        return qint32(*claimed);
+    }
+    return std::nullopt;
+}
+
+QString X11WindowInfo::applicationName(xcb_connection_t *connection, xcb_window_t window)
+{
+    // WM_CLASS holds "instance\0Class\0".
+    const QList<QByteArray> parts = bytesProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+    if (parts.size() >= 2 && !parts[1].isEmpty()) {
+        return QString::fromLocal8Bit(parts[1]);
+    }
+    return QString::fromUtf8(
+        bytesProperty(connection, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING")));
+}
+
+std::optional<quint32> X11WindowInfo::currentDesktop(xcb_connection_t *connection, xcb_window_t root)
+{
+    return cardinalProperty(connection, root, atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+}
+
+} // namespace brevilox

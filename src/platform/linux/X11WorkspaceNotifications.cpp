@@ -1,0 +1,82 @@
+#include "platform/linux/X11WorkspaceNotifications.h"
+
+#include "platform/linux/X11WindowInfo.h"
+
+namespace brevilox {
+
+X11WorkspaceNotifications::X11WorkspaceNotifications(X11EventSource &source, QObject *parent)
+    : QObject(parent), m_source(source)
+{
+    if (!m_source.isValid()) {
+        return;
+    }
+    xcb_connection_t *c = m_source.connection();
+    m_activeWindowAtom = X11WindowInfo::atom(c, "_NET_ACTIVE_WINDOW");
+    m_currentDesktopAtom = X11WindowInfo::atom(c, "_NET_CURRENT_DESKTOP");
+    m_activeWindow = X11WindowInfo::activeWindow(c, m_source.root());
+    m_activePid = m_activeWindow ? X11WindowInfo::pidOfWindow(c, *m_activeWindow) : std::nullopt;
+    m_desktop = X11WindowInfo::currentDesktop(c, m_source.root());
+    m_source.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    m_listener = m_source.addListener([this](xcb_generic_event_t *event) { onEvent(event); });
+}
+
+X11WorkspaceNotifications::~X11WorkspaceNotifications()
+{
+    if (m_listener != 0) {
+        m_source.removeListener(m_listener);
+    }
+}
+
+WorkspaceNotifications::Token X11WorkspaceNotifications::addObserver(Kind kind, std::function<void()> observer)
+{
+    const Token token = m_nextToken++;
+    m_observers.emplace(token, std::make_pair(kind, std::move(observer)));
+    return token;
+}
+
+void X11WorkspaceNotifications::removeObserver(Token token) { m_observers.erase(token); }
+
+void X11WorkspaceNotifications::onEvent(xcb_generic_event_t *event)
+{
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        return;
+    }
+    const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
+    if (notify->window != m_source.root()) {
+        return;
+    }
+    xcb_connection_t *c = m_source.connection();
+    if (notify->atom == m_activeWindowAtom) {
+        const auto window = X11WindowInfo::activeWindow(c, m_source.root());
+        if (window == m_activeWindow) {
+            return;
+        }
+        m_activeWindow = window;
+        const auto pid = window ? X11WindowInfo::pidOfWindow(c, *window) : std::nullopt;
+        // Another window of the same process is no application switch; an unknown owner counts as one.
+        if (!window || !pid || pid != m_activePid) {
+            m_activePid = pid;
+            if (window) {
+                post(Kind::applicationActivated);
+            }
+        }
+    } else if (notify->atom == m_currentDesktopAtom) {
+        const auto desktop = X11WindowInfo::currentDesktop(c, m_source.root());
+        if (desktop != m_desktop) {
+            m_desktop = desktop;
+            post(Kind::activeSpaceChanged);
+        }
+    }
+}
+
+void X11WorkspaceNotifications::post(Kind kind)
+{
+    const auto observers = m_observers;
+    for (const auto &[token, observer] : observers) {
+        if (observer.first == kind && m_observers.count(token)) {
+            observer.second();
+        }
+    }
+}
+
+} // namespace brevilox

@@ -1,0 +1,105 @@
+// Real input through the X server: xdotool injects it with XTest, as a user's devices would.
+#include "platform/linux/X11InputMonitor.h"
+#include "support/TargetAppProcess.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+using test::TargetAppProcess;
+using Event = GlobalInputMonitor::Event;
+
+namespace {
+
+// Runs xdotool and lets the monitor see what it did before the next step: the monitor reads the
+// pointer position when it handles an event, as fast as a hand but not as fast as a script.
+bool xdotool(const QStringList &arguments)
+{
+    const bool ok = TargetAppProcess::run("xdotool", arguments);
+    QTest::qWait(50);
+    return ok;
+}
+
+class X11InputMonitorDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(source.isValid());
+        const auto all = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp |
+                         GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp | GlobalInputMonitor::scrollWheel;
+        ASSERT_TRUE(monitor.addMonitor(all, [this](const Event &e) { events.append(e); }));
+    }
+    bool waitForEvents(int count) { return QTest::qWaitFor([&] { return events.size() >= count; }, 5000); }
+
+    X11EventSource source;
+    X11InputMonitor monitor{source};
+    QList<Event> events;
+};
+
+} // namespace
+
+TEST_F(X11InputMonitorDesktopTest, reportsPressReleaseWithPositionAndClickCount)
+{
+    ASSERT_TRUE(xdotool({"mousemove", "700", "500", "mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", "760", "500", "mouseup", "1"}));
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(events[0].type, GlobalInputMonitor::leftMouseDown);
+    EXPECT_EQ(events[0].location, QPointF(700, 500));
+    EXPECT_EQ(events[1].type, GlobalInputMonitor::leftMouseUp);
+    EXPECT_EQ(events[1].location, QPointF(760, 500));
+
+    events.clear();
+    ASSERT_TRUE(xdotool({"mousemove", "300", "300", "click", "1"}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(waitForEvents(4));
+    EXPECT_EQ(events[3].type, GlobalInputMonitor::leftMouseUp);
+    EXPECT_EQ(events[3].clickCount, 2);
+}
+
+TEST_F(X11InputMonitorDesktopTest, reportsKeysWithTheirCodesAndFlagsButNotModifiersAlone)
+{
+    ASSERT_TRUE(xdotool({"key", "shift+Right"}));
+    ASSERT_TRUE(waitForEvents(2));
+    ASSERT_EQ(events.size(), 2); // Shift itself is not reported
+    EXPECT_EQ(events[0].type, GlobalInputMonitor::keyDown);
+    EXPECT_EQ(events[0].keyCode, 124);
+    EXPECT_TRUE(events[0].modifierFlags & 0x20000);
+    EXPECT_EQ(events[1].type, GlobalInputMonitor::keyUp);
+
+    events.clear();
+    ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(events[0].keyCode, 0);
+    EXPECT_TRUE(events[0].modifierFlags & 0x100000); // Ctrl counts as the shortcut modifier
+}
+
+TEST_F(X11InputMonitorDesktopTest, reportsScrollsAndIgnoresClicksOnOwnWindows)
+{
+    ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "5"}));
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_EQ(events[0].type, GlobalInputMonitor::scrollWheel);
+
+    QWidget own;
+    own.setGeometry(1200, 600, 200, 200);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    events.clear();
+    ASSERT_TRUE(xdotool({"mousemove", "1300", "700", "click", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "1"}));
+    ASSERT_TRUE(waitForEvents(2));
+    QTest::qWait(100);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].location, QPointF(700, 500));
+}
+
+TEST_F(X11InputMonitorDesktopTest, removedMonitorsHearNothing)
+{
+    QList<Event> second;
+    const auto token = monitor.addMonitor(GlobalInputMonitor::leftMouseDown, [&](const Event &e) { second.append(e); });
+    ASSERT_TRUE(token);
+    monitor.removeMonitor(*token);
+    ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "1"}));
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_TRUE(second.isEmpty());
+}

@@ -1,0 +1,34 @@
+#include "platform/linux/X11WorkspaceNotifications.h"
+#include "support/TargetAppProcess.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+using test::TargetAppProcess;
+using Kind = WorkspaceNotifications::Kind;
+
+TEST(X11WorkspaceNotificationsDesktopTest, reportsApplicationAndDesktopSwitches)
+{
+    X11EventSource source;
+    ASSERT_TRUE(source.isValid());
+    X11WorkspaceNotifications notifications(source);
+    int activated = 0;
+    int desktopChanged = 0;
+    notifications.addObserver(Kind::applicationActivated, [&] { ++activated; });
+    notifications.addObserver(Kind::activeSpaceChanged, [&] { ++desktopChanged; });
+
+    TargetAppProcess first({"--title", "first"});
+    ASSERT_TRUE(first.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated >= 1; }, 5000));
+
+    TargetAppProcess second({"--title", "second"});
+    ASSERT_TRUE(second.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated >= 2; }, 5000));
+
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"set_num_desktops", "2"}));
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"set_desktop", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktopChanged == 1; }, 5000));
+    TargetAppProcess::run("xdotool", {"set_desktop", "0"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktopChanged == 2; }, 5000));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+namespace brevilox::test {
+
+// Runs the desktop tests' target application and waits until its window is up.
+class TargetAppProcess {
+public:
+    explicit TargetAppProcess(QStringList arguments = {});
+    ~TargetAppProcess();
+
+    bool isReady() const { return m_windowId != 0; }
+    quint64 windowId() const { return m_windowId; }
+    qint64 pid() const { return m_process.processId(); }
+    // The last text the window reported, after waiting up to `timeoutMs` for `expected`.
+    bool waitForText(const QString &expected, int timeoutMs = 5000);
+    QString lastText() const { return m_lastText; }
+
+    // Runs a command (e.g. xdotool) and waits for it; true when it exited with 0.
+    static bool run(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
+
+private:
+    void readOutput();
+
+    QProcess m_process;
+    quint64 m_windowId = 0;
+    QString m_lastText;
+};
+
+} // namespace brevilox::test
