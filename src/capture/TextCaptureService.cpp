@@ -33,12 +33,12 @@ QCoro::Task<std::optional<CapturedText>> TextCaptureService::findInsertionPoint(
     co_return co_await m_options.findInsertionPoint();
 }
 
-QCoro::Task<std::optional<FieldState>> TextCaptureService::readField(const CapturedText &captured) const
+QCoro::Task<std::optional<FieldState>> TextCaptureService::readField(CapturedText captured) const
 {
     if (!m_options.readField) {
         co_return std::nullopt;
     }
-    co_return co_await m_options.readField(captured);
+    co_return co_await m_options.readField(std::move(captured));
 }
 
 QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallback)

@@ -51,7 +51,7 @@ private:
     // Changed (true), unchanged (false) or undetermined (absent: no before-state, or the field could
     // not be read; such a write counts as done, since no failure can be seen).
     QCoro::Task<std::optional<bool>> verifyChange(std::optional<FieldState> before, CapturedText captured);
-    QCoro::Task<std::optional<FieldState>> readField(const CapturedText &captured) const;
+    QCoro::Task<std::optional<FieldState>> readField(CapturedText captured) const;
     QCoro::Task<> paste(QString text, CapturedText captured, std::optional<FieldState> before);
 
     TextTarget &m_accessibility;
