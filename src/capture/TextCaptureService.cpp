@@ -89,15 +89,20 @@ QCoro::Task<std::optional<bool>> TextCaptureService::verifyChange(std::optional<
     co_return false;
 }
 
+void TextCaptureService::requireFrontmost(const CapturedText &captured) const
+{
+    const std::optional<qint32> frontmost = m_options.frontmostPID ? m_options.frontmostPID() : std::nullopt;
+    if (!frontmost || frontmost != captured.appPID) {
+        throw TextCaptureError::appNoLongerFrontmost(captured.appName);
+    }
+}
+
 QCoro::Task<> TextCaptureService::apply(QString text, CapturedText captured)
 {
     if (!captured.appPID) {
         throw TextCaptureError::writeFailed();
     }
-    const std::optional<qint32> frontmost = m_options.frontmostPID ? m_options.frontmostPID() : std::nullopt;
-    if (!frontmost || *frontmost != *captured.appPID) {
-        throw TextCaptureError::appNoLongerFrontmost(captured.appName);
-    }
+    requireFrontmost(captured);
 
     // Writing back exactly what was captured would leave the field as it is: nothing to compare.
     std::optional<FieldState> before;
@@ -138,10 +143,7 @@ QCoro::Task<> TextCaptureService::paste(QString text, CapturedText captured, std
 {
     // The checks and verifications above can take most of a second; the paste goes wherever focus
     // is, so the source must still be in front.
-    const std::optional<qint32> frontmost = m_options.frontmostPID ? m_options.frontmostPID() : std::nullopt;
-    if (!frontmost || *frontmost != *captured.appPID) {
-        throw TextCaptureError::appNoLongerFrontmost(captured.appName);
-    }
+    requireFrontmost(captured);
     co_await m_pasteboard.apply(text, captured);
     const std::optional<bool> changed = co_await verifyChange(before, captured);
     if (changed && !*changed) {

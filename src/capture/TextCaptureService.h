@@ -52,6 +52,8 @@ private:
     // not be read; such a write counts as done, since no failure can be seen).
     QCoro::Task<std::optional<bool>> verifyChange(std::optional<FieldState> before, CapturedText captured);
     QCoro::Task<std::optional<FieldState>> readField(CapturedText captured) const;
+    // Throws appNoLongerFrontmost unless the record's application is in front.
+    void requireFrontmost(const CapturedText &captured) const;
     QCoro::Task<> paste(QString text, CapturedText captured, std::optional<FieldState> before);
 
     TextTarget &m_accessibility;
