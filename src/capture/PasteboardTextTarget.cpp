@@ -1,0 +1,147 @@
+#include "capture/PasteboardTextTarget.h"
+
+#include "capture/TextCaptureError.h"
+
+namespace brevilox {
+
+PasteboardTextTarget::PasteboardTextTarget(Pasteboard &pasteboard, Keyboard &keyboard, Accessibility &accessibility,
+                                           Workspace &workspace, Scheduler &scheduler)
+    : m_pasteboard(pasteboard), m_keyboard(keyboard), m_accessibility(accessibility), m_workspace(workspace),
+      m_scheduler(scheduler)
+{
+}
+
+void PasteboardTextTarget::restore(Pasteboard &pasteboard, const PasteboardSnapshot &snapshot)
+{
+    pasteboard.clear();
+    if (!snapshot.isEmpty()) {
+        pasteboard.writeItems(snapshot);
+    }
+}
+
+void PasteboardTextTarget::restoreIfUnchanged(const PasteboardSnapshot &snapshot, qint64 ours)
+{
+    if (m_pasteboard.changeCount() == ours) {
+        restore(m_pasteboard, snapshot);
+    }
+}
+
+bool PasteboardTextTarget::keysReleased() const
+{
+    // Not only the modifiers: on X11 any key still held (the hotkey's letter) swallows or alters
+    // the posted one.
+    return (m_keyboard.modifierFlags() & modifierMask) == 0 && !m_keyboard.isAnyKeyDown();
+}
+
+QCoro::Task<bool> PasteboardTextTarget::waitForKeyRelease()
+{
+    if (keysReleased()) {
+        co_return true;
+    }
+    for (int poll = 0; poll < modifierReleasePolls; ++poll) {
+        co_await m_scheduler.sleep(pollInterval);
+        if (keysReleased()) {
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
+{
+    if (m_pasteboard.changeCount() != from) {
+        co_return true;
+    }
+    for (int poll = 0; poll < changePolls; ++poll) {
+        co_await m_scheduler.sleep(pollInterval);
+        if (m_pasteboard.changeCount() != from) {
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+void PasteboardTextTarget::postKey(quint16 keyCode, quint64 flags)
+{
+    m_keyboard.postKeyEvent(keyCode, flags, true);
+    m_keyboard.postKeyEvent(keyCode, flags, false);
+}
+
+QCoro::Task<CapturedText> PasteboardTextTarget::capture()
+{
+    if (!m_accessibility.isProcessTrusted()) {
+        throw TextCaptureError::accessibilityNotTrusted();
+    }
+    const PasteboardSnapshot saved = co_await m_pasteboard.snapshot();
+    const qint64 before = m_pasteboard.changeCount();
+
+    // With keys still held the copy would become another shortcut: post nothing. The pasteboard
+    // is untouched then, so there is nothing to restore either.
+    if (!co_await waitForKeyRelease()) {
+        throw TextCaptureError::emptySelection();
+    }
+    postKey(copyKeyCode, Keyboard::commandFlag);
+
+    if (!co_await waitForChange(before)) {
+        // The target did not copy: the pasteboard still holds the user's own content.
+        throw TextCaptureError::emptySelection();
+    }
+    const qint64 copied = m_pasteboard.changeCount();
+    const std::optional<QString> text = co_await m_pasteboard.readString();
+    if (!text || text->isEmpty()) {
+        restoreIfUnchanged(saved, copied);
+        throw TextCaptureError::emptySelection();
+    }
+
+    CapturedText record;
+    record.text = *text;
+    record.source = CapturedText::Source::pasteboard;
+    if (const std::optional<RunningApplication> app = m_workspace.frontmostApplication()) {
+        record.appPID = app->pid;
+        record.appName = app->name;
+        record.sourceWindow = app->window;
+    }
+    record.isAXSettable = false;
+    restoreIfUnchanged(saved, copied);
+    co_return record;
+}
+
+QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
+{
+    if (!m_accessibility.isProcessTrusted()) {
+        throw TextCaptureError::accessibilityNotTrusted();
+    }
+    const PasteboardSnapshot saved = co_await m_pasteboard.snapshot();
+    m_pasteboard.clear();
+    m_pasteboard.writeItems({PasteboardItem{
+        PasteboardEntry{QString::fromLatin1(Pasteboard::stringType), text.toUtf8()},
+        PasteboardEntry{QString::fromLatin1(Pasteboard::transientType), QByteArray()},
+    }});
+    const qint64 ours = m_pasteboard.changeCount();
+
+    if (!co_await waitForKeyRelease()) {
+        restoreIfUnchanged(saved, ours);
+        throw TextCaptureError::writeFailed();
+    }
+    // The waits above can take most of a second: a paste goes wherever focus is now, so it must
+    // still be the record's application.
+    if (captured.appPID) {
+        const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
+        if (!app || app->pid != *captured.appPID) {
+            restoreIfUnchanged(saved, ours);
+            throw TextCaptureError::appNoLongerFrontmost(captured.appName);
+        }
+    }
+    postKey(pasteKeyCode, Keyboard::commandFlag);
+
+    // Putting the old content back before the target has read the pasted text would paste the
+    // user's previous clipboard (possibly a secret) instead.
+    const Duration pasted = m_scheduler.now();
+    co_await m_scheduler.sleep(pasteSettleTime);
+    while (!m_pasteboard.wasWrittenContentRead() && m_scheduler.now() - pasted < pasteRestoreCeiling) {
+        co_await m_scheduler.sleep(std::min(pollInterval, pasteRestoreCeiling - (m_scheduler.now() - pasted)));
+    }
+    restoreIfUnchanged(saved, ours);
+}
+
+} // namespace brevilox

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "capture/TextTarget.h"
+#include "core/Scheduler.h"
+#include "platform/Accessibility.h"
+#include "platform/Keyboard.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+
+namespace brevilox {
+
+// Reads the frontmost application's selection with a simulated Ctrl+C and writes text with a
+// simulated Ctrl+V, saving the pasteboard's items first and putting them back afterwards so that
+// the user's clipboard survives. Every wait runs on the scheduler. The objects it is given must
+// outlive it and every task it started.
+class PasteboardTextTarget final : public TextTarget {
+public:
+    using Duration = Scheduler::Duration;
+
+    // The shift, control, option and command bits of the event flags.
+    static constexpr quint64 modifierMask = 0x1E0000;
+    static constexpr Duration pollInterval{15};
+    // Keys are waited for at most this many polls; the pasteboard's change at most this many.
+    static constexpr int modifierReleasePolls = 40;
+    static constexpr int changePolls = 20;
+    static constexpr quint16 copyKeyCode = 8;  // C
+    static constexpr quint16 pasteKeyCode = 9; // V
+    // After a paste the saved items come back once the target has read the pasted text, but never
+    // sooner than the settle time (some targets read twice) and no later than the ceiling (a
+    // target that never reads must not keep the user's clipboard away for long).
+    static constexpr Duration pasteSettleTime{250};
+    static constexpr Duration pasteRestoreCeiling{2000};
+
+    PasteboardTextTarget(Pasteboard &pasteboard, Keyboard &keyboard, Accessibility &accessibility,
+                         Workspace &workspace, Scheduler &scheduler);
+
+    // Throws accessibilityNotTrusted (pasteboard untouched) or emptySelection.
+    QCoro::Task<CapturedText> capture() override;
+    // Throws accessibilityNotTrusted (pasteboard untouched), appNoLongerFrontmost when the record's
+    // application left the front before the paste, or writeFailed when the keys were never
+    // released. The paste itself is not confirmed: verification is the capture service's.
+    QCoro::Task<> apply(QString text, CapturedText captured) override;
+
+    // Puts `snapshot` back as the whole content (an empty snapshot leaves the pasteboard empty).
+    static void restore(Pasteboard &pasteboard, const PasteboardSnapshot &snapshot);
+
+    // True once no modifier of the mask and no other key is held, checking at once and after each
+    // poll; false when they are still held after the last poll.
+    QCoro::Task<bool> waitForKeyRelease();
+    // True as soon as the change count differs from `from`, checking at once and after each poll.
+    QCoro::Task<bool> waitForChange(qint64 from);
+
+private:
+    bool keysReleased() const;
+    void postKey(quint16 keyCode, quint64 flags);
+    // Restores only while the pasteboard still holds what our own step left there (change count
+    // `ours`): newer content from the user or another application is left alone.
+    void restoreIfUnchanged(const PasteboardSnapshot &snapshot, qint64 ours);
+
+    Pasteboard &m_pasteboard;
+    Keyboard &m_keyboard;
+    Accessibility &m_accessibility;
+    Workspace &m_workspace;
+    Scheduler &m_scheduler;
+};
+
+} // namespace brevilox

@@ -1,0 +1,24 @@
+#include "capture/TextCaptureError.h"
+
+namespace brevilox {
+
+QString TextCaptureError::description() const
+{
+    switch (m_kind) {
+    case Kind::appNoLongerFrontmost:
+        return QStringLiteral("The source application is no longer frontmost: ") + m_appName.value_or(QStringLiteral("(unnamed)"));
+    case Kind::accessibilityNotTrusted:
+        return QStringLiteral("Accessibility access is not granted");
+    case Kind::noFocusedElement:
+        return QStringLiteral("No focused element with readable selected text");
+    case Kind::emptySelection:
+        return QStringLiteral("Nothing is selected");
+    case Kind::secureField:
+        return QStringLiteral("The focused element is a secure text field");
+    case Kind::writeFailed:
+        return QStringLiteral("The text could not be written back");
+    }
+    return {};
+}
+
+} // namespace brevilox

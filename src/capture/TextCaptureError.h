@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/AppError.h"
+
+#include <optional>
+
+namespace brevilox {
+
+// Why a capture or a write-back failed. Told apart by kind only; the descriptions are for logs.
+class TextCaptureError final : public AppError {
+public:
+    enum class Kind {
+        appNoLongerFrontmost,    // at write-back the source application is no longer in front
+        accessibilityNotTrusted, // the process lacks the accessibility permission
+        noFocusedElement,        // no focused element, or nothing selected can be read from it
+        emptySelection,          // a caret but nothing selected
+        secureField,             // the focused element is a password field
+        writeFailed,             // the text could not be written back
+    };
+
+    static TextCaptureError appNoLongerFrontmost(std::optional<QString> appName)
+    {
+        return TextCaptureError(Kind::appNoLongerFrontmost, std::move(appName));
+    }
+    static TextCaptureError accessibilityNotTrusted() { return TextCaptureError(Kind::accessibilityNotTrusted); }
+    static TextCaptureError noFocusedElement() { return TextCaptureError(Kind::noFocusedElement); }
+    static TextCaptureError emptySelection() { return TextCaptureError(Kind::emptySelection); }
+    static TextCaptureError secureField() { return TextCaptureError(Kind::secureField); }
+    static TextCaptureError writeFailed() { return TextCaptureError(Kind::writeFailed); }
+
+    Kind kind() const { return m_kind; }
+    // The source application's name, for appNoLongerFrontmost.
+    const std::optional<QString> &appName() const { return m_appName; }
+
+    // Same kind; for appNoLongerFrontmost also the same name (two absent names are equal).
+    bool operator==(const TextCaptureError &other) const
+    {
+        return m_kind == other.m_kind && (m_kind != Kind::appNoLongerFrontmost || m_appName == other.m_appName);
+    }
+
+    QString description() const override;
+    QString domain() const override { return QStringLiteral("TextCaptureError"); }
+    int code() const override { return static_cast<int>(m_kind); }
+
+private:
+    explicit TextCaptureError(Kind kind, std::optional<QString> appName = std::nullopt)
+        : m_kind(kind), m_appName(std::move(appName))
+    {
+    }
+
+    Kind m_kind;
+    std::optional<QString> m_appName;
+};
+
+} // namespace brevilox

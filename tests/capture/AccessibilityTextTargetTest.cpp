@@ -1,0 +1,311 @@
+#include "capture/AccessibilityTextTarget.h"
+#include "capture/TextCaptureError.h"
+
+#include "CoroutineTestHelpers.h"
+#include "fakes/FakeAccessibility.h"
+#include "fakes/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brevilox {
+namespace {
+
+using test::FakeAccessibility;
+using test::FakeElement;
+using test::TaskProbe;
+using Kind = TextCaptureError::Kind;
+
+constexpr qint32 editorPid = 100;
+
+// One editor in front whose focused field holds "Hello brave world" with "brave" selected.
+struct Env {
+    Env()
+    {
+        workspace.frontmost = RunningApplication{editorPid, QStringLiteral("Editor"), 7};
+        field = FakeAccessibility::element(editorPid);
+        field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("Hello brave world"));
+        field->strings.insert(QStringLiteral("AXSelectedText"), QStringLiteral("brave"));
+        field->selectedRange = AXRange{6, 5};
+        accessibility.focused = field;
+    }
+
+    // Without latency every fake answers at once, so the task is done when it returns.
+    template<typename T>
+    static TaskProbe<T> run(QCoro::Task<T> task)
+    {
+        TaskProbe<T> probe(std::move(task));
+        EXPECT_TRUE(probe.done());
+        return probe;
+    }
+
+    static std::optional<Kind> failure(const TaskProbe<CapturedText> &probe)
+    {
+        if (!probe.threw()) {
+            return std::nullopt;
+        }
+        return probe.errorAs<TextCaptureError>().kind();
+    }
+
+    QCoro::Task<bool> applyTask(QString text, CapturedText record)
+    {
+        co_await target.apply(std::move(text), std::move(record));
+        co_return true;
+    }
+
+    FakeAccessibility accessibility;
+    test::FakeWorkspace workspace;
+    AccessibilityTextTarget target{accessibility, workspace};
+    std::shared_ptr<FakeElement> field;
+};
+
+class AccessibilityTextTargetTest : public ::testing::Test, public Env {};
+
+TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
+{
+    const QString selected = QStringLiteral("AXSelectedText");
+    struct Case {
+        const char *name;
+        std::function<void(Env &)> setUp;
+        std::optional<Kind> expected; // absent: captured
+    };
+    const std::vector<Case> cases = {
+        {"untrusted", [](auto &t) { t.accessibility.trusted = false; }, Kind::accessibilityNotTrusted},
+        {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, Kind::noFocusedElement},
+        {"secure by role",
+         [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); },
+         Kind::secureField},
+        {"secure by subrole",
+         [](auto &t) { t.field->strings.insert(QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField")); },
+         Kind::secureField},
+        {"caret only",
+         [&](auto &t) {
+             t.field->strings.remove(selected);
+             t.field->selectedRange = AXRange{3, 0};
+         },
+         Kind::emptySelection},
+        {"empty selected text at a caret",
+         [&](auto &t) {
+             t.field->strings.insert(selected, QString());
+             t.field->selectedRange = AXRange{3, 0};
+         },
+         Kind::emptySelection},
+        {"range without text", [&](auto &t) { t.field->strings.remove(selected); }, Kind::noFocusedElement},
+        {"neither text nor range",
+         [&](auto &t) {
+             t.field->strings.remove(selected);
+             t.field->selectedRange.reset();
+         },
+         Kind::noFocusedElement},
+        {"element of another application", [](auto &t) { t.field->pid = 555; }, Kind::noFocusedElement},
+        {"element whose owner cannot be read", [](auto &t) { t.field->pid.reset(); }, std::nullopt},
+        {"whitespace only", [&](auto &t) { t.field->strings.insert(selected, QStringLiteral("  \n ")); }, std::nullopt},
+        {"no frontmost application", [](auto &t) { t.workspace.frontmost.reset(); }, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        c.setUp(t);
+        const auto probe = run(t.target.capture());
+        EXPECT_EQ(failure(probe), c.expected);
+        if (c.expected == Kind::secureField) {
+            EXPECT_FALSE(t.accessibility.log.contains(QStringLiteral("stringAttribute AXSelectedText")));
+        }
+        if (!c.expected) {
+            EXPECT_EQ(probe.value().text, t.field->strings.value(selected)); // unchanged, spaces too
+        }
+    }
+}
+
+TEST_F(AccessibilityTextTargetTest, CapturedRecordDescribesItsSource)
+{
+    field->selectedTextSettable = false;
+    const auto probe = run(target.capture());
+    ASSERT_FALSE(probe.threw());
+    const CapturedText &record = probe.value();
+    EXPECT_EQ(record.text, QStringLiteral("brave"));
+    EXPECT_EQ(record.source, CapturedText::Source::accessibility);
+    EXPECT_EQ(record.appPID, editorPid);
+    EXPECT_EQ(record.appName, QStringLiteral("Editor"));
+    EXPECT_EQ(record.sourceWindow, 7u);
+    EXPECT_EQ(record.element, field);
+    EXPECT_FALSE(record.isAXSettable);
+    EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(2000));
+    // The application is asked to expose its tree before the focus is looked up.
+    EXPECT_EQ(accessibility.log.indexOf(QStringLiteral("setManualAccessibility 100")), 0);
+    EXPECT_EQ(accessibility.log.at(1), QStringLiteral("focusedElement"));
+}
+
+TEST_F(AccessibilityTextTargetTest, CaptureWithoutFrontmostApplicationHasNoApp)
+{
+    workspace.frontmost.reset();
+    const auto probe = run(target.capture());
+    ASSERT_FALSE(probe.threw());
+    EXPECT_FALSE(probe.value().appPID);
+    EXPECT_FALSE(probe.value().appName);
+    EXPECT_TRUE(accessibility.manualAccessibilityRequests.isEmpty());
+}
+
+TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
+{
+    CapturedText record;
+    record.text = QStringLiteral("brave");
+    record.appPID = editorPid;
+    record.element = field;
+    record.isAXSettable = true;
+
+    struct Case {
+        const char *name;
+        std::function<void(CapturedText &, FakeElement &)> setUp;
+        std::optional<Kind> expected;
+        bool writes;
+    };
+    const std::vector<Case> cases = {
+        {"no element", [](CapturedText &r, FakeElement &) { r.element.reset(); }, Kind::writeFailed, false},
+        {"not settable", [](CapturedText &r, FakeElement &) { r.isAXSettable = false; }, Kind::writeFailed, false},
+        {"secure field",
+         [](CapturedText &, FakeElement &e) { e.strings.insert(QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField")); },
+         Kind::secureField, false},
+        {"element reports failure", [](CapturedText &, FakeElement &e) { e.writeResults = {false}; }, Kind::writeFailed, true},
+        {"success", [](CapturedText &, FakeElement &) {}, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        CapturedText r = record;
+        r.element = t.field;
+        c.setUp(r, *t.field);
+        TaskProbe<bool> probe(t.applyTask(QStringLiteral("bold"), r));
+        ASSERT_TRUE(probe.done());
+        EXPECT_EQ(probe.threw() ? std::optional(probe.errorAs<TextCaptureError>().kind()) : std::nullopt, c.expected);
+        EXPECT_EQ(t.field->writes, c.writes ? QStringList{QStringLiteral("bold")} : QStringList{});
+        EXPECT_FALSE(t.accessibility.log.contains(QStringLiteral("focusedElement"))); // no trust or focus lookups
+    }
+}
+
+TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Env &)> setUp;
+        bool found;
+        bool withElement;
+    };
+    const std::vector<Case> cases = {
+        {"untrusted", [](auto &t) { t.accessibility.trusted = false; }, false, false},
+        {"no frontmost application", [](auto &t) { t.workspace.frontmost.reset(); }, false, false},
+        {"this process in front", [](auto &t) { t.workspace.pid = editorPid; }, false, false},
+        {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, true, false},
+        {"element of another application", [](auto &t) { t.field->pid = 555; }, false, false},
+        {"element owner unreadable", [](auto &t) { t.field->pid.reset(); }, false, false},
+        {"secure field",
+         [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); }, false, false},
+        {"no selected range", [](auto &t) { t.field->selectedRange.reset(); }, false, false},
+        {"caret", [](auto &t) { t.field->selectedRange = AXRange{4, 0}; }, true, true},
+        {"selection", [](auto &) {}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        c.setUp(t);
+        const auto probe = run(t.target.findInsertionPoint());
+        ASSERT_EQ(probe.value().has_value(), c.found);
+        if (!c.found) {
+            continue;
+        }
+        const CapturedText &record = *probe.value();
+        EXPECT_TRUE(record.text.isEmpty());
+        EXPECT_EQ(record.source, CapturedText::Source::clipboard);
+        EXPECT_EQ(record.appPID, editorPid);
+        EXPECT_EQ(record.appName, QStringLiteral("Editor"));
+        EXPECT_EQ(record.sourceWindow, 7u);
+        EXPECT_EQ(record.element, c.withElement ? AccessibleElementPtr(t.field) : nullptr);
+        EXPECT_EQ(record.isAXSettable, c.withElement);
+    }
+}
+
+TEST_F(AccessibilityTextTargetTest, InsertionPointKeepsTheSettableAnswer)
+{
+    field->selectedTextSettable = false;
+    const auto probe = run(target.findInsertionPoint());
+    ASSERT_TRUE(probe.value());
+    EXPECT_EQ(probe.value()->element, field);
+    EXPECT_FALSE(probe.value()->isAXSettable);
+    EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(2000));
+}
+
+TEST_F(AccessibilityTextTargetTest, ReadField)
+{
+    CapturedText withElement;
+    withElement.appPID = editorPid;
+    withElement.element = field;
+    CapturedText withoutElement;
+    withoutElement.appPID = editorPid;
+    withoutElement.source = CapturedText::Source::pasteboard;
+
+    const FieldState expected{QStringLiteral("Hello brave world"), AXRange{6, 5}};
+    struct Case {
+        const char *name;
+        CapturedText record;
+        std::function<void(Env &)> setUp;
+        std::optional<FieldState> expected;
+    };
+    const std::vector<Case> cases = {
+        {"untrusted", withElement, [](auto &t) { t.accessibility.trusted = false; }, std::nullopt},
+        // The record's own element is read even when focus moved elsewhere.
+        {"record's element", withElement, [](auto &t) { t.accessibility.focused = FakeAccessibility::element(9); }, expected},
+        {"focused element of the record's application", withoutElement, [](auto &) {}, expected},
+        {"focused element of another application", withoutElement, [](auto &t) { t.field->pid = 9; }, std::nullopt},
+        {"focused element owner unreadable", withoutElement, [](auto &t) { t.field->pid.reset(); }, std::nullopt},
+        {"record without application", CapturedText{}, [](auto &) {}, std::nullopt},
+        {"no focused element", withoutElement, [](auto &t) { t.accessibility.focused.reset(); }, std::nullopt},
+        {"secure field", withElement,
+         [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); }, std::nullopt},
+        {"value unreadable", withElement, [](auto &t) { t.field->strings.remove(QStringLiteral("AXValue")); }, std::nullopt},
+        {"range unreadable", withElement, [](auto &t) { t.field->selectedRange.reset(); },
+         FieldState{QStringLiteral("Hello brave world"), std::nullopt}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        CapturedText record = c.record;
+        if (record.element) {
+            record.element = t.field;
+        }
+        c.setUp(t);
+        EXPECT_EQ(run(t.target.readField(record)).value(), c.expected);
+    }
+}
+
+TEST_F(AccessibilityTextTargetTest, ReadFieldBoundsALookedUpElementToOneSecond)
+{
+    CapturedText record;
+    record.appPID = editorPid;
+    run(target.readField(record));
+    EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(1000));
+}
+
+TEST(FieldStateTest, SelectionTakesPartInEquality)
+{
+    const QString text = QStringLiteral("abc");
+    EXPECT_EQ((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{1, 2}}));
+    EXPECT_EQ((FieldState{text, std::nullopt}), (FieldState{text, std::nullopt}));
+    EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, std::nullopt}));
+    EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{1, 0}}));
+    EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{0, 2}}));
+}
+
+TEST(TextCaptureErrorTest, EqualityComparesTheAppNameOfTheFirstCase)
+{
+    using E = TextCaptureError;
+    EXPECT_EQ(E::appNoLongerFrontmost(std::nullopt), E::appNoLongerFrontmost(std::nullopt));
+    EXPECT_EQ(E::appNoLongerFrontmost(QStringLiteral("A")), E::appNoLongerFrontmost(QStringLiteral("A")));
+    EXPECT_NE(E::appNoLongerFrontmost(QStringLiteral("A")), E::appNoLongerFrontmost(std::nullopt));
+    EXPECT_NE(E::emptySelection(), E::secureField());
+    EXPECT_EQ(E::writeFailed().code(), 5);
+    EXPECT_EQ(E::writeFailed().domain(), QStringLiteral("TextCaptureError"));
+}
+
+} // namespace
+} // namespace brevilox

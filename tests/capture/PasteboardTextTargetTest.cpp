@@ -1,0 +1,316 @@
+#include "capture/PasteboardTextTarget.h"
+#include "capture/TextCaptureError.h"
+
+#include "CoroutineTestHelpers.h"
+#include "ManualScheduler.h"
+#include "fakes/FakeAccessibility.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+namespace brevilox {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakePasteboard;
+using test::TaskProbe;
+using Kind = TextCaptureError::Kind;
+
+const QString textType = QString::fromLatin1(Pasteboard::stringType);
+const QString transientType = QString::fromLatin1(Pasteboard::transientType);
+constexpr quint64 heldHotkeyFlags = Keyboard::controlFlag | Keyboard::commandFlag | Keyboard::optionFlag;
+
+QCoro::Task<bool> applied(TextTarget &target, QString text, CapturedText captured)
+{
+    co_await target.apply(std::move(text), std::move(captured));
+    co_return true;
+}
+
+// The editor (pid 100) in front, the user's clipboard on the pasteboard, no key held.
+struct Env {
+    Env()
+    {
+        pasteboard.scheduler = &scheduler;
+        keyboard.scheduler = &scheduler;
+        workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
+        // The user's clipboard: several items of several types, one of them empty.
+        userClipboard = {
+            {{textType, "my secret"}, {QStringLiteral("text/html"), "<b>my secret</b>"}},
+            {{QStringLiteral("image/png"), QByteArray("\x89PNG\0\1", 6)}, {QStringLiteral("text/uri-list"), "file:///a"}},
+            {},
+        };
+        pasteboard.items = userClipboard;
+        record.appPID = 100;
+        record.appName = QStringLiteral("Editor");
+    }
+
+    // The frontmost application answers Ctrl+C by copying `text` after `after`.
+    void copiesOnCtrlC(std::optional<PasteboardSnapshot> content, Scheduler::Duration after = 30ms)
+    {
+        keyboard.onPost = [this, content, after](const test::FakeKeyboard::Posted &key) {
+            if (key.keyCode == 8 && key.keyDown && key.flags == Keyboard::commandFlag && content) {
+                scheduler.singleShot(after, [this, content] { pasteboard.externalWrite(*content); });
+            }
+        };
+    }
+
+    // The frontmost application answers Ctrl+V by reading the pasteboard after `after`.
+    void pastesOnCtrlV(Scheduler::Duration after)
+    {
+        keyboard.onPost = [this, after](const test::FakeKeyboard::Posted &key) {
+            if (key.keyCode == 9 && key.keyDown && key.flags == Keyboard::commandFlag) {
+                scheduler.singleShot(after, [this] { pasted = pasteboard.externalRead(); });
+            }
+        };
+    }
+
+    void releaseKeysAt(Scheduler::Duration at)
+    {
+        scheduler.singleShot(at, [this] {
+            keyboard.flags = 0;
+            keyboard.anyKeyDown = false;
+        });
+    }
+
+    bool touchedPasteboard() const
+    {
+        return pasteboard.log.contains(QStringLiteral("clear")) || pasteboard.log.contains(QStringLiteral("writeItems"));
+    }
+
+    test::ManualScheduler scheduler;
+    FakePasteboard pasteboard;
+    test::FakeKeyboard keyboard;
+    test::FakeAccessibility accessibility;
+    test::FakeWorkspace workspace;
+    PasteboardTextTarget target{pasteboard, keyboard, accessibility, workspace, scheduler};
+    PasteboardSnapshot userClipboard;
+    CapturedText record;
+    QString pasted;
+};
+
+class PasteboardTextTargetTest : public ::testing::Test, public Env {};
+
+TEST_F(PasteboardTextTargetTest, CaptureCopiesOnceKeysAreReleasedAndRestoresEveryItem)
+{
+    keyboard.flags = heldHotkeyFlags;
+    releaseKeysAt(100ms); // the user lets go of the hotkey
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("  picked text "))});
+
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(104ms);
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+    scheduler.advance(1ms); // the first check at or after the release: 7 × 15 ms
+    ASSERT_EQ(keyboard.posted.size(), 2);
+    EXPECT_EQ(keyboard.posted[0].keyCode, 8);
+    EXPECT_TRUE(keyboard.posted[0].keyDown);
+    EXPECT_FALSE(keyboard.posted[1].keyDown);
+    EXPECT_EQ(keyboard.posted[1].flags, Keyboard::commandFlag);
+
+    scheduler.advance(29ms);
+    EXPECT_FALSE(probe.done());
+    scheduler.advance(1ms); // copied at 135, seen by the check at 135
+    ASSERT_TRUE(probe.done());
+    ASSERT_FALSE(probe.threw());
+    const CapturedText &captured = probe.value();
+    EXPECT_EQ(captured.text, QStringLiteral("  picked text "));
+    EXPECT_EQ(captured.source, CapturedText::Source::pasteboard);
+    EXPECT_EQ(captured.appPID, 100);
+    EXPECT_EQ(captured.appName, QStringLiteral("Editor"));
+    EXPECT_FALSE(captured.element);
+    EXPECT_FALSE(captured.isAXSettable);
+    EXPECT_EQ(pasteboard.items, userClipboard);
+}
+
+TEST_F(PasteboardTextTargetTest, AKeyHeldWithoutModifiersAlsoDelaysTheCopy)
+{
+    keyboard.anyKeyDown = true;
+    releaseKeysAt(50ms);
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(59ms);
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+    scheduler.advance(1ms);
+    EXPECT_EQ(keyboard.posted.size(), 2);
+}
+
+TEST_F(PasteboardTextTargetTest, KeysNeverReleasedPostNothing)
+{
+    keyboard.flags = Keyboard::shiftFlag;
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("x"))});
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(599ms);
+    EXPECT_FALSE(probe.done());
+    scheduler.advance(1ms); // one check at once and 40 more, 15 ms apart
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+    EXPECT_EQ(keyboard.flagQueries, 41);
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+    EXPECT_EQ(pasteboard.items, userClipboard);
+    EXPECT_FALSE(touchedPasteboard());
+}
+
+TEST_F(PasteboardTextTargetTest, CaptureWithoutUsableCopyIsEmptySelection)
+{
+    struct Case {
+        const char *name;
+        std::optional<PasteboardSnapshot> copied; // absent: the application does not copy
+        Scheduler::Duration failsAt;
+    };
+    const std::vector<Case> cases = {
+        {"no reaction", std::nullopt, 300ms}, // one check at once, then 20 more, 15 ms apart
+        {"empty string", PasteboardSnapshot{FakePasteboard::textItem(QString())}, 30ms},
+        {"only non-text data", PasteboardSnapshot{{{QStringLiteral("image/png"), "png"}}}, 30ms},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        t.copiesOnCtrlC(c.copied);
+        TaskProbe<CapturedText> probe(t.target.capture());
+        t.scheduler.advance(c.failsAt - 1ms);
+        EXPECT_FALSE(probe.done());
+        t.scheduler.advance(1ms);
+        ASSERT_TRUE(probe.done());
+        EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+        EXPECT_EQ(t.pasteboard.items, t.userClipboard);
+    }
+}
+
+TEST_F(PasteboardTextTargetTest, EmptyPasteboardIsEmptyAgainAfterCapture)
+{
+    pasteboard.items.clear();
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("x"))});
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(1s);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.value().text, QStringLiteral("x"));
+    EXPECT_TRUE(pasteboard.items.isEmpty());
+}
+
+TEST_F(PasteboardTextTargetTest, UnreadableTypesAreLeftOutOfTheRestore)
+{
+    pasteboard.unreadableTypes = {QStringLiteral("text/html")};
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("x"))});
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(1s);
+    PasteboardSnapshot expected = userClipboard;
+    expected[0].removeAt(1);
+    EXPECT_EQ(pasteboard.items, expected);
+}
+
+TEST_F(PasteboardTextTargetTest, UntrustedLeavesThePasteboardUntouched)
+{
+    accessibility.trusted = false;
+    TaskProbe<CapturedText> capture(target.capture());
+    TaskProbe<bool> apply(applied(target, QStringLiteral("new"), record));
+    scheduler.advance(3s);
+    EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::accessibilityNotTrusted);
+    EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::accessibilityNotTrusted);
+    EXPECT_TRUE(pasteboard.log.isEmpty());
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+}
+
+TEST_F(PasteboardTextTargetTest, NewerContentCopiedDuringCaptureIsNotOverwritten)
+{
+    pasteboard.latency = 20ms; // reading the copied text takes a moment
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("selection"))});
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(30ms + 20ms); // snapshot read, then copied and seen at 50
+    const PasteboardSnapshot userCopy{FakePasteboard::textItem(QStringLiteral("copied by the user meanwhile"))};
+    pasteboard.externalWrite(userCopy);
+    scheduler.advance(1s);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(pasteboard.items, userCopy);
+}
+
+TEST_F(PasteboardTextTargetTest, ApplyPastesMarkedTextAndRestoresOnceItWasRead)
+{
+    pastesOnCtrlV(40ms);
+    TaskProbe<bool> probe(applied(target, QStringLiteral("new text"), record));
+
+    ASSERT_EQ(pasteboard.writes.size(), 1);
+    const PasteboardItem marked{{textType, "new text"}, {transientType, QByteArray()}};
+    EXPECT_EQ(pasteboard.writes[0], QList<PasteboardItem>{marked});
+    ASSERT_EQ(keyboard.posted.size(), 2);
+    EXPECT_EQ(keyboard.posted[0].keyCode, 9);
+    EXPECT_EQ(keyboard.posted[0].flags, Keyboard::commandFlag);
+
+    scheduler.advance(249ms); // read at 40, but never restored before 250
+    EXPECT_EQ(pasted, QStringLiteral("new text"));
+    EXPECT_EQ(pasteboard.items, PasteboardSnapshot{marked});
+    EXPECT_FALSE(probe.done());
+    scheduler.advance(1ms);
+    ASSERT_TRUE(probe.done());
+    EXPECT_FALSE(probe.threw());
+    EXPECT_EQ(pasteboard.items, userClipboard);
+}
+
+TEST_F(PasteboardTextTargetTest, ApplyWaitsForALateReadUpToTheCeiling)
+{
+    struct Case {
+        const char *name;
+        std::optional<Scheduler::Duration> readAt;
+        Scheduler::Duration restoredAt;
+    };
+    const std::vector<Case> cases = {
+        {"read at 400 ms", 400ms, 400ms},
+        {"read at 404 ms", 404ms, 415ms}, // seen by the next 15 ms check
+        {"never read", std::nullopt, 2000ms},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        if (c.readAt) {
+            t.pastesOnCtrlV(*c.readAt);
+        }
+        TaskProbe<bool> probe(applied(t.target, QStringLiteral("new"), t.record));
+        t.scheduler.advance(c.restoredAt - 1ms);
+        EXPECT_NE(t.pasteboard.items, t.userClipboard);
+        EXPECT_FALSE(probe.done());
+        t.scheduler.advance(1ms);
+        EXPECT_TRUE(probe.done());
+        EXPECT_EQ(t.pasteboard.items, t.userClipboard);
+    }
+}
+
+TEST_F(PasteboardTextTargetTest, NewerContentCopiedDuringApplyIsNotOverwritten)
+{
+    pastesOnCtrlV(40ms);
+    TaskProbe<bool> probe(applied(target, QStringLiteral("new"), record));
+    scheduler.advance(100ms);
+    const PasteboardSnapshot userCopy{FakePasteboard::textItem(QStringLiteral("copied by the user meanwhile"))};
+    pasteboard.externalWrite(userCopy);
+    scheduler.advance(3s);
+    ASSERT_TRUE(probe.done());
+    EXPECT_FALSE(probe.threw());
+    EXPECT_EQ(pasteboard.items, userCopy);
+}
+
+TEST_F(PasteboardTextTargetTest, ApplyWithKeysStillHeldPostsNothingAndFails)
+{
+    keyboard.flags = heldHotkeyFlags;
+    TaskProbe<bool> probe(applied(target, QStringLiteral("new"), record));
+    scheduler.advance(599ms);
+    EXPECT_FALSE(probe.done());
+    scheduler.advance(1ms);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::writeFailed);
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+    EXPECT_EQ(pasteboard.items, userClipboard);
+}
+
+TEST_F(PasteboardTextTargetTest, ApplyRefusesWhenTheSourceLeftTheFrontDuringTheWait)
+{
+    keyboard.flags = heldHotkeyFlags;
+    scheduler.singleShot(50ms, [this] { workspace.frontmost = RunningApplication{200, QStringLiteral("Chat"), 9}; });
+    releaseKeysAt(100ms);
+    TaskProbe<bool> probe(applied(target, QStringLiteral("new"), record));
+    scheduler.advance(3s);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.errorAs<TextCaptureError>(), TextCaptureError::appNoLongerFrontmost(QStringLiteral("Editor")));
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+    EXPECT_EQ(pasteboard.items, userClipboard);
+}
+
+} // namespace
+} // namespace brevilox

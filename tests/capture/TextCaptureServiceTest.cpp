@@ -1,0 +1,336 @@
+#include "capture/AccessibilityTextTarget.h"
+#include "capture/TextCaptureError.h"
+#include "capture/TextCaptureService.h"
+
+#include "CoroutineTestHelpers.h"
+#include "ManualScheduler.h"
+#include "fakes/FakeAccessibility.h"
+#include "fakes/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <variant>
+
+namespace brevilox {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TaskProbe;
+using Kind = TextCaptureError::Kind;
+
+// A scripted target: capture answers with `captured` or throws `captureError`; apply throws
+// `applyError` (when set) after running `onApply`.
+class ScriptedTarget final : public TextTarget {
+public:
+    QCoro::Task<CapturedText> capture() override
+    {
+        ++captures;
+        if (captureError) {
+            std::rethrow_exception(captureError);
+        }
+        co_return captured;
+    }
+    QCoro::Task<> apply(QString text, CapturedText) override
+    {
+        applied << text;
+        if (onApply) {
+            onApply(text);
+        }
+        if (applyError) {
+            std::rethrow_exception(applyError);
+        }
+        co_return;
+    }
+
+    CapturedText captured;
+    std::exception_ptr captureError;
+    std::exception_ptr applyError;
+    std::function<void(const QString &)> onApply;
+    int captures = 0;
+    QStringList applied;
+};
+
+template<typename E>
+std::exception_ptr error(E e)
+{
+    return std::make_exception_ptr(std::move(e));
+}
+
+QCoro::Task<bool> applied(TextCaptureService &service, QString text, CapturedText captured)
+{
+    co_await service.apply(std::move(text), std::move(captured));
+    co_return true;
+}
+
+struct Env {
+    Env()
+    {
+        options.frontmostPID = [this] { return frontmost; };
+        options.findInsertionPoint = []() -> QCoro::Task<std::optional<CapturedText>> { co_return std::nullopt; };
+        options.readField = [this](CapturedText) -> QCoro::Task<std::optional<FieldState>> {
+            readTimes << scheduler.now();
+            co_return fieldReadable ? field : std::nullopt;
+        };
+        record.text = QStringLiteral("brave");
+        record.source = CapturedText::Source::accessibility;
+        record.appPID = 100;
+        record.appName = QStringLiteral("Editor");
+        record.element = test::FakeAccessibility::element(100);
+        record.isAXSettable = true;
+    }
+
+    // The field as a write that lands leaves it.
+    void land(const QString &text) { field = FieldState{QStringLiteral("Hello ") + text + QStringLiteral(" world"), AXRange{6 + text.size(), 0}}; }
+
+    test::ManualScheduler scheduler;
+    ScriptedTarget accessibility;
+    ScriptedTarget pasteboard;
+    TextCaptureService::Options options;
+    std::optional<qint32> frontmost = 100;
+    std::optional<FieldState> field = FieldState{QStringLiteral("Hello brave world"), AXRange{6, 5}};
+    bool fieldReadable = true;
+    QList<Scheduler::Duration> readTimes;
+    CapturedText record;
+
+    TextCaptureService service() { return TextCaptureService(accessibility, pasteboard, scheduler, options); }
+};
+
+TEST(TextCaptureServiceTest, CaptureFallbackTable)
+{
+    CapturedText fromAX;
+    fromAX.text = QStringLiteral("ax text");
+    CapturedText emptyFromAX;
+    CapturedText fromPasteboard;
+    fromPasteboard.text = QStringLiteral("copied text");
+    fromPasteboard.source = CapturedText::Source::pasteboard;
+
+    using Outcome = std::variant<QString, Kind, const char *>; // text captured, capture error, foreign error
+    struct Case {
+        const char *name;
+        std::variant<CapturedText, std::exception_ptr> ax;
+        bool allowFallback;
+        Outcome expected;
+        bool pasteboardAsked;
+    };
+    const std::vector<Case> cases = {
+        {"text, fallback allowed", fromAX, true, QStringLiteral("ax text"), false},
+        {"text, fallback not allowed", fromAX, false, QStringLiteral("ax text"), false},
+        {"empty record, fallback", emptyFromAX, true, QStringLiteral("copied text"), true},
+        {"empty record, no fallback", emptyFromAX, false, Kind::noFocusedElement, false},
+        {"untrusted", error(TextCaptureError::accessibilityNotTrusted()), true, Kind::accessibilityNotTrusted, false},
+        {"caret only", error(TextCaptureError::emptySelection()), true, Kind::emptySelection, false},
+        {"secure field", error(TextCaptureError::secureField()), true, Kind::secureField, false},
+        {"no focus, fallback", error(TextCaptureError::noFocusedElement()), true, QStringLiteral("copied text"), true},
+        {"no focus, no fallback", error(TextCaptureError::noFocusedElement()), false, Kind::noFocusedElement, false},
+        {"write failed, fallback", error(TextCaptureError::writeFailed()), true, QStringLiteral("copied text"), true},
+        {"write failed, no fallback", error(TextCaptureError::writeFailed()), false, Kind::noFocusedElement, false},
+        {"not frontmost, no fallback", error(TextCaptureError::appNoLongerFrontmost(std::nullopt)), false,
+         Kind::noFocusedElement, false},
+        {"foreign error", error(std::runtime_error("boom")), true, "boom", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        if (const auto *record = std::get_if<CapturedText>(&c.ax)) {
+            env.accessibility.captured = *record;
+        } else {
+            env.accessibility.captureError = std::get<std::exception_ptr>(c.ax);
+        }
+        env.pasteboard.captured = fromPasteboard;
+        TextCaptureService service = env.service();
+        TaskProbe<CapturedText> probe(service.capture(c.allowFallback));
+        ASSERT_TRUE(probe.done());
+        if (const auto *text = std::get_if<QString>(&c.expected)) {
+            ASSERT_FALSE(probe.threw());
+            EXPECT_EQ(probe.value().text, *text);
+        } else if (const auto *kind = std::get_if<Kind>(&c.expected)) {
+            EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), *kind);
+        } else {
+            EXPECT_STREQ(probe.errorAs<std::runtime_error>().what(), std::get<const char *>(c.expected));
+        }
+        EXPECT_EQ(env.pasteboard.captures, c.pasteboardAsked ? 1 : 0);
+    }
+}
+
+TEST(TextCaptureServiceTest, PasteboardCaptureErrorsPassThrough)
+{
+    Env env;
+    env.accessibility.captureError = error(TextCaptureError::noFocusedElement());
+    env.pasteboard.captureError = error(TextCaptureError::emptySelection());
+    TextCaptureService service = env.service();
+    TaskProbe<CapturedText> probe(service.capture(true));
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+}
+
+TEST(TextCaptureServiceTest, ApplyRefusesBeforeTouchingAnything)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Env &)> setUp;
+        TextCaptureError expected;
+    };
+    const std::vector<Case> cases = {
+        {"record without process", [](Env &e) { e.record.appPID.reset(); }, TextCaptureError::writeFailed()},
+        {"another application in front", [](Env &e) { e.frontmost = 200; },
+         TextCaptureError::appNoLongerFrontmost(QStringLiteral("Editor"))},
+        {"no application in front", [](Env &e) { e.frontmost.reset(); },
+         TextCaptureError::appNoLongerFrontmost(QStringLiteral("Editor"))},
+        {"unnamed source", [](Env &e) { e.frontmost = 200; e.record.appName.reset(); },
+         TextCaptureError::appNoLongerFrontmost(std::nullopt)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        c.setUp(env);
+        TextCaptureService service = env.service();
+        TaskProbe<bool> probe(applied(service, QStringLiteral("bold"), env.record));
+        ASSERT_TRUE(probe.done());
+        EXPECT_EQ(probe.errorAs<TextCaptureError>(), c.expected);
+        EXPECT_TRUE(env.readTimes.isEmpty());
+        EXPECT_TRUE(env.accessibility.applied.isEmpty());
+        EXPECT_TRUE(env.pasteboard.applied.isEmpty());
+    }
+}
+
+TEST(TextCaptureServiceTest, WriteBackDecisionTable)
+{
+    enum class Write { lands, selectionOnly, noChange, unreadableAfter };
+    struct Case {
+        const char *name;
+        std::function<void(Env &)> setUp;
+        QString text;
+        Write ax;                         // what the accessibility write does to the field
+        std::exception_ptr axError;       // what it reports
+        Write paste;                      // what the paste does to the field
+        std::optional<TextCaptureError> expected;
+        bool pasted;
+        int reads;
+        Scheduler::Duration takes;
+    };
+    const auto none = [](Env &) {};
+    const std::vector<Case> cases = {
+        {"write lands", none, "bold", Write::lands, nullptr, Write::lands, std::nullopt, false, 2, 0ms},
+        {"only the selection changes", none, "bold", Write::selectionOnly, nullptr, Write::lands, std::nullopt, false, 2, 0ms},
+        {"field unreadable after the write counts as done", none, "bold", Write::unreadableAfter, nullptr, Write::lands,
+         std::nullopt, false, 2, 0ms},
+        {"same text: no before-state, write counts as done", none, "brave", Write::noChange, nullptr, Write::noChange,
+         std::nullopt, false, 0, 0ms},
+        {"unreadable before: write counts as done", [](Env &e) { e.fieldReadable = false; }, "bold", Write::noChange,
+         nullptr, Write::noChange, std::nullopt, false, 1, 0ms},
+        {"accepted but unchanged: paste after ten reads", none, "bold", Write::noChange, nullptr, Write::lands,
+         std::nullopt, true, 12, 540ms},
+        {"neither write nor paste changes the field", none, "bold", Write::noChange, nullptr, Write::noChange,
+         TextCaptureError::writeFailed(), true, 21, 1080ms},
+        {"secure field is never pasted", none, "bold", Write::noChange, error(TextCaptureError::secureField()),
+         Write::lands, TextCaptureError::secureField(), false, 1, 0ms},
+        {"failed write that landed is not pasted again", none, "bold", Write::lands, error(TextCaptureError::writeFailed()),
+         Write::lands, std::nullopt, false, 2, 0ms},
+        {"failed write that did not land is pasted", none, "bold", Write::noChange, error(TextCaptureError::writeFailed()),
+         Write::lands, std::nullopt, true, 12, 540ms},
+        {"foreign failure of the write is pasted", none, "bold", Write::noChange, error(std::runtime_error("x")),
+         Write::lands, std::nullopt, true, 12, 540ms},
+        {"failed write without before-state is pasted at once", [](Env &e) { e.record.source = CapturedText::Source::accessibility; },
+         "brave", Write::noChange, error(TextCaptureError::writeFailed()), Write::noChange, std::nullopt, true, 0, 0ms},
+        {"pasteboard record is only pasted", [](Env &e) { e.record.source = CapturedText::Source::pasteboard; e.record.element.reset(); e.record.isAXSettable = false; },
+         "bold", Write::lands, nullptr, Write::lands, std::nullopt, true, 2, 0ms},
+        {"unsettable element is only pasted", [](Env &e) { e.record.isAXSettable = false; }, "bold", Write::lands, nullptr,
+         Write::lands, std::nullopt, true, 2, 0ms},
+        {"insertion point: same (empty) text still reads the before-state",
+         [](Env &e) { e.record.source = CapturedText::Source::clipboard; e.record.text.clear(); }, "", Write::selectionOnly,
+         nullptr, Write::noChange, std::nullopt, false, 2, 0ms},
+        {"paste target errors pass through", [](Env &e) { e.pasteboard.applyError = error(TextCaptureError::accessibilityNotTrusted()); e.record.isAXSettable = false; },
+         "bold", Write::noChange, nullptr, Write::noChange, TextCaptureError::accessibilityNotTrusted(), true, 1, 0ms},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        c.setUp(env);
+        const auto effect = [&env](Write write, const QString &text) {
+            switch (write) {
+            case Write::lands:
+                env.land(text);
+                break;
+            case Write::selectionOnly:
+                env.field->selection = AXRange{0, 0};
+                break;
+            case Write::unreadableAfter:
+                env.fieldReadable = false;
+                break;
+            case Write::noChange:
+                break;
+            }
+        };
+        env.accessibility.onApply = [&](const QString &text) { effect(c.ax, text); };
+        env.accessibility.applyError = c.axError;
+        env.pasteboard.onApply = [&](const QString &text) { effect(c.paste, text); };
+        TextCaptureService service = env.service();
+        TaskProbe<bool> probe(applied(service, c.text, env.record));
+        env.scheduler.advance(c.takes - std::min(c.takes, 1ms));
+        EXPECT_EQ(probe.done(), c.takes == 0ms);
+        env.scheduler.advance(std::min(c.takes, 1ms));
+        ASSERT_TRUE(probe.done());
+        if (c.expected) {
+            EXPECT_EQ(probe.errorAs<TextCaptureError>(), *c.expected);
+        } else {
+            EXPECT_FALSE(probe.threw());
+        }
+        EXPECT_EQ(env.pasteboard.applied.size(), c.pasted ? 1 : 0);
+        EXPECT_EQ(env.readTimes.size(), c.reads);
+    }
+}
+
+TEST(TextCaptureServiceTest, VerificationReadsOnceThenEvery60Milliseconds)
+{
+    Env env;
+    TextCaptureService service = env.service();
+    TaskProbe<bool> probe(applied(service, QStringLiteral("bold"), env.record)); // accepted, field unchanged
+    env.scheduler.advance(540ms);
+    ASSERT_EQ(env.pasteboard.applied.size(), 1);
+    QList<Scheduler::Duration> expected{0ms}; // the before-state
+    for (int read = 0; read < 10; ++read) {
+        expected << Scheduler::Duration(60 * read);
+    }
+    EXPECT_EQ(env.readTimes.mid(0, 11), expected); // then the paste's own verification begins
+}
+
+TEST(TextCaptureServiceTest, PasteFallbackRechecksTheFrontmostApplication)
+{
+    Env env;
+    env.scheduler.singleShot(300ms, [&env] { env.frontmost = 200; }); // the user switches during verification
+    TextCaptureService service = env.service();
+    TaskProbe<bool> probe(applied(service, QStringLiteral("bold"), env.record));
+    env.scheduler.advance(1s);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.errorAs<TextCaptureError>(), TextCaptureError::appNoLongerFrontmost(QStringLiteral("Editor")));
+    EXPECT_TRUE(env.pasteboard.applied.isEmpty());
+}
+
+TEST(TextCaptureServiceTest, DefaultOptionsUseTheWorkspaceAndTheAccessibilityTarget)
+{
+    test::FakeAccessibility accessibility;
+    test::FakeWorkspace workspace;
+    workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
+    auto field = test::FakeAccessibility::element(100);
+    field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("abc"));
+    field->selectedRange = AXRange{3, 0};
+    accessibility.focused = field;
+    AccessibilityTextTarget target(accessibility, workspace);
+
+    const TextCaptureService::Options options = TextCaptureService::defaultOptions(target, workspace);
+    EXPECT_EQ(options.frontmostPID(), 100);
+    EXPECT_EQ(options.settleChecks, 10);
+    EXPECT_EQ(options.settleInterval, 60ms);
+    TaskProbe<std::optional<CapturedText>> insertion(options.findInsertionPoint());
+    ASSERT_TRUE(insertion.value());
+    EXPECT_EQ(insertion.value()->element, field);
+    TaskProbe<std::optional<FieldState>> state(options.readField(*insertion.value()));
+    ASSERT_TRUE(state.value());
+    EXPECT_EQ(state.value()->text, QStringLiteral("abc"));
+    workspace.frontmost.reset();
+    EXPECT_FALSE(options.frontmostPID());
+}
+
+} // namespace
+} // namespace brevilox
