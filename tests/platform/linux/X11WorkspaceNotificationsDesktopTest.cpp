@@ -26,7 +26,11 @@ TEST(X11WorkspaceNotificationsDesktopTest, reportsApplicationAndDesktopSwitches)
     ASSERT_TRUE(second.isReady());
     ASSERT_TRUE(QTest::qWaitFor([&] { return activated >= 2; }, 5000));
 
+    // Start from desktop 0 whatever earlier tests did (a wheel turn over the desktop switches it).
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"set_num_desktops", "2"}));
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"set_desktop", "0"}));
+    QTest::qWait(200);
+    desktopChanged = 0;
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"set_desktop", "1"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktopChanged == 1; }, 5000));
     TargetAppProcess::run("xdotool", {"set_desktop", "0"});
