@@ -18,7 +18,7 @@ TEST_P(HexColorTest, ReadsTheStringByItsCharacterCount)
 {
     const HexCase c = GetParam();
     const QColor color = hexColor(QString::fromUtf8(c.input));
-    EXPECT_EQ(color.spec(), QColor::Rgb); // QColor's own colour model
+    EXPECT_EQ(color, color.toRgb()); // an sRGB colour: equality also compares the colour model
     EXPECT_EQ(color.red(), c.red) << c.input;
     EXPECT_EQ(color.green(), c.green) << c.input;
     EXPECT_EQ(color.blue(), c.blue) << c.input;
