@@ -17,6 +17,30 @@ QString normalized(const QString &code) { return QString(code).replace(QLatin1Ch
 
 QString languagePart(const QString &code) { return normalized(code).section(QLatin1Char('-'), 0, 0); }
 
+// The language's own name without a regional flavour: Qt names locales, not languages ("en" is
+// en_US, "American English"; "es" is "español de España"), so take the name most of the
+// language's locales share ("English", "español"); on a tie the shorter one.
+QString nativeLanguageName(QLocale::Language language)
+{
+    QHash<QString, int> counts;
+    for (const QLocale &locale : QLocale::matchingLocales(language, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString name = locale.nativeLanguageName();
+        if (!name.isEmpty()) {
+            ++counts[name];
+        }
+    }
+    QString best;
+    int bestCount = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > bestCount || (it.value() == bestCount && it.key().size() < best.size())
+            || (it.value() == bestCount && it.key().size() == best.size() && it.key() < best)) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 LanguageManager::LanguageManager(UserDefaultsManager &defaults, QString resourceRoot, QStringList systemLanguages,
@@ -115,8 +139,9 @@ QList<LanguageManager::Language> LanguageManager::availableLanguages() const
         }
         const QLocale locale(code);
         QString name;
-        if (locale.language() != QLocale::C && normalized(QLocale::languageToCode(locale.language())) == languagePart(code)) {
-            name = locale.nativeLanguageName();
+        if (locale.language() != QLocale::C
+            && normalized(QLocale::languageToCode(locale.language())) == languagePart(code)) {
+            name = nativeLanguageName(locale.language());
             if (code.contains(QLatin1Char('-')) || code.contains(QLatin1Char('_'))) {
                 const QString territory = locale.nativeTerritoryName();
                 if (!name.isEmpty() && !territory.isEmpty()) {

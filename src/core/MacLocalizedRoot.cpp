@@ -17,7 +17,7 @@ MacLocalizedRoot::MacLocalizedRoot(LanguageManager &languageManager, ContentFact
 void MacLocalizedRoot::rebuildIfNeeded()
 {
     if (m_builtLanguage == m_languageManager.effectiveLanguage()
-        && m_builtTable == m_languageManager.activeLanguageBundle()) {
+        && m_builtWithTable == static_cast<bool>(m_languageManager.activeLanguageBundle())) {
         return;
     }
     build();
@@ -26,7 +26,7 @@ void MacLocalizedRoot::rebuildIfNeeded()
 void MacLocalizedRoot::build()
 {
     m_builtLanguage = m_languageManager.effectiveLanguage();
-    m_builtTable = m_languageManager.activeLanguageBundle();
+    m_builtWithTable = static_cast<bool>(m_languageManager.activeLanguageBundle());
     const QLocale locale(m_builtLanguage);
     setLocale(locale);
 

@@ -11,8 +11,8 @@
 namespace brevilox {
 
 // The host of every window's content: builds the content from `factory` and builds it anew, in
-// the new language's locale, whenever the language in force (or its table) changes, so that every
-// text is looked up again.
+// the new language's locale, whenever the language in force changes (or its table comes or goes),
+// so that every text is looked up again.
 class MacLocalizedRoot final : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ private:
     ContentFactory m_factory;
     QPointer<QWidget> m_content;
     QString m_builtLanguage;
-    std::shared_ptr<const StringsTable> m_builtTable;
+    bool m_builtWithTable = false; // a language without its table reads the main table
 };
 
 } // namespace brevilox
