@@ -2,6 +2,7 @@
 #include "core/PromptManager.h"
 #include "core/StringsTable.h"
 
+#include "CatalogueFixture.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,8 @@ using namespace brevilox;
 
 namespace {
 
-const QByteArray kCommands = R"({"allCommands":[
-  {"key":"grammar","value":"Fix grammar","title":"Fix grammar","emoji":"✅"},
-  {"key":"rewrite","value":"Rewrite","title":"Rewrite","emoji":""},
-  {"key":"reply","value":"Reply","title":"Reply","emoji":"💬"},
-  {"key":"translate","value":"Translate","title":"Translate","emoji":"🌍","subCommands":[
-    {"key":"english","value":"English","title":"English","emoji":""},
-    {"key":"german","value":"German","title":"German","emoji":""},
-    {"key":"french","value":"French","title":"French","emoji":""}]}]})";
-
-const QByteArray kCategories = R"({"queryCategories":[
-  {"key":"tone","isMultiQueryAllowed":true,"value":"tone","title":"Tone","emoji":"🎭","queries":[
-    {"key":"professional","value":"pro","title":"Professional","emoji":""},
-    {"key":"friendly","value":"Friendly","title":"Friendly","emoji":""},
-    {"key":"casual","value":"Casual","title":"Casual","emoji":""}]},
-  {"key":"format","isMultiQueryAllowed":false,"value":"format","title":"Format","emoji":"","queries":[
-    {"key":"email","value":"Email","title":"Email","emoji":""},
-    {"key":"bullets","value":"Bullets","title":"Bullet points","emoji":""}]},
-  {"key":"recipient","isMultiQueryAllowed":false,"value":"recipient","title":"Recipient","emoji":"","queries":[
-    {"key":"manager","value":"Manager","title":"Manager","emoji":""}]},
-  {"key":"stance","isMultiQueryAllowed":false,"value":"stance","title":"Stance","emoji":"","queries":[
-    {"key":"agree","value":"Agree","title":"Agree","emoji":""}]}]})";
+using test::catalogue::kCategories;
+using test::catalogue::kCommands;
 
 // Serves fixed documents (absent = missing) and records every read; safe on the worker thread.
 struct CountingReader {
@@ -121,9 +103,10 @@ TEST_F(PromptManagerTest, LoadsBothDocumentsOnceInFileOrder)
     CountingReader reader;
     auto manager = loaded(reader);
     EXPECT_TRUE(manager->isConfigLoaded());
-    EXPECT_EQ(keysOf(manager->commandsArray()), QStringList({"grammar", "rewrite", "reply", "translate"}));
+    EXPECT_EQ(keysOf(manager->commandsArray()),
+              QStringList({"grammar", "rewrite", "reply", "translate", "shorten", "expand"}));
     EXPECT_EQ(keysOf(manager->modifierCategoriesArray()), QStringList({"tone", "format", "recipient", "stance"}));
-    EXPECT_EQ(manager->commands().size(), 4);
+    EXPECT_EQ(manager->commands().size(), 6);
     EXPECT_EQ(keysOf(manager->bundledCommands()), keysOf(manager->commandsArray()));
     EXPECT_EQ(reader.reads(), QStringList({"commands.json", "query_categories.json"}));
 
@@ -150,7 +133,7 @@ TEST_F(PromptManagerTest, FailedAttemptIsRetriedOnceThenLeavesAnEmptyLoadedCatal
         {"option without emoji", kCommands,
          QByteArray(R"({"queryCategories":[{"key":"t","isMultiQueryAllowed":true,"value":"","title":"","emoji":"",
             "queries":[{"key":"a","value":"","title":""}]}]})"), 0, one + one, 0},
-        {"first attempt fails", kCommands, kCategories, 1, QStringList{"commands.json"} + one, 4},
+        {"first attempt fails", kCommands, kCategories, 1, QStringList{"commands.json"} + one, 6},
         {"empty lists", QByteArray(R"({"allCommands":[]})"), QByteArray(R"({"queryCategories":[]})"), 0, one, 0},
     };
     for (const Case &c : cases) {
