@@ -3,6 +3,7 @@
 #include "core/AuthError.h"
 #include "core/BackendRequest.h"
 #include "core/NetworkError.h"
+#include "core/TransportError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,13 +61,13 @@ QCoro::Task<StylePreferences> StyleService::save(StylePreferences preferences)
     QPointer<StyleService> self(this);
     const QString idToken = co_await m_identity.idToken();
     if (!self) {
-        co_return preferences;
+        throw TransportError(TransportError::Kind::cancelled); // the service went away: nothing was saved
     }
     const QNetworkRequest request = BackendRequest::make(m_config, m_device, kPath, idToken);
     const QByteArray body = QJsonDocument(requestBody(preferences)).toJson(QJsonDocument::Compact);
     const BackendResponse response = co_await m_transport.post(request, body);
     if (!self) {
-        co_return preferences;
+        throw TransportError(TransportError::Kind::cancelled);
     }
     if (response.status < 200 || response.status > 299) {
         throw NetworkError::serverError(response.status);
