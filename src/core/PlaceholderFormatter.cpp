@@ -7,7 +7,7 @@
 namespace brevilox {
 namespace {
 
-struct Spec {
+struct Placeholder {
     int position = 0;   // 1-based
     QChar conversion;   // '@' or 'd'
     bool zeroPad = false;
@@ -16,9 +16,9 @@ struct Spec {
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Walks `format`, handing literal text to `literal` and each placeholder to `placeholder`.
+// Walks `format`, handing literal text to `literal` and each placeholder to `onPlaceholder`.
 void scan(const QString &format, const std::function<void(QStringView)> &literal,
-          const std::function<void(const Spec &, QStringView)> &placeholder)
+          const std::function<void(const Placeholder &, QStringView)> &onPlaceholder)
 {
     int next = 1;
     int i = 0;
@@ -36,7 +36,7 @@ void scan(const QString &format, const std::function<void(QStringView)> &literal
             i = j + 1;
             continue;
         }
-        Spec spec;
+        Placeholder placeholder;
         // Optional "n$" position.
         int k = j;
         int number = 0;
@@ -45,15 +45,15 @@ void scan(const QString &format, const std::function<void(QStringView)> &literal
             ++k;
         }
         if (k > j && k < n && format.at(k) == QLatin1Char('$') && number > 0) {
-            spec.position = number;
+            placeholder.position = number;
             j = k + 1;
         }
         if (j < n && format.at(j) == QLatin1Char('0')) {
-            spec.zeroPad = true;
+            placeholder.zeroPad = true;
             ++j;
         }
         while (j < n && isDigit(format.at(j))) {
-            spec.width = spec.width * 10 + format.at(j).digitValue();
+            placeholder.width = placeholder.width * 10 + format.at(j).digitValue();
             ++j;
         }
         while (j < n && (format.at(j) == QLatin1Char('l') || format.at(j) == QLatin1Char('h')
@@ -63,30 +63,30 @@ void scan(const QString &format, const std::function<void(QStringView)> &literal
         const QChar conversion = j < n ? format.at(j) : QChar();
         const QStringView raw = QStringView(format).mid(percent, std::min(j + 1, n) - percent);
         if (conversion == QLatin1Char('@')) {
-            spec.conversion = QLatin1Char('@');
+            placeholder.conversion = QLatin1Char('@');
         } else if (conversion == QLatin1Char('d') || conversion == QLatin1Char('i')
                    || conversion == QLatin1Char('u')) {
-            spec.conversion = QLatin1Char('d');
+            placeholder.conversion = QLatin1Char('d');
         } else {
             literal(raw);
             i = percent + raw.size();
             continue;
         }
-        if (spec.position == 0) {
-            spec.position = next++;
+        if (placeholder.position == 0) {
+            placeholder.position = next++;
         }
-        placeholder(spec, raw);
+        onPlaceholder(placeholder, raw);
         i = j + 1;
     }
 }
 
-QString pad(QString text, const Spec &spec)
+QString pad(QString text, const Placeholder &placeholder)
 {
-    if (text.size() >= spec.width) {
+    if (text.size() >= placeholder.width) {
         return text;
     }
-    const qsizetype missing = spec.width - text.size();
-    if (spec.zeroPad && spec.conversion == QLatin1Char('d')) {
+    const qsizetype missing = placeholder.width - text.size();
+    if (placeholder.zeroPad && placeholder.conversion == QLatin1Char('d')) {
         const int signLength = text.startsWith(QLatin1Char('-')) ? 1 : 0;
         text.insert(signLength, QString(missing, QLatin1Char('0')));
         return text;
@@ -102,21 +102,21 @@ QString PlaceholderFormatter::format(const QString &format, const QVariantList &
     out.reserve(format.size());
     scan(
         format, [&out](QStringView text) { out.append(text); },
-        [&out, &arguments](const Spec &spec, QStringView) {
-            const int index = spec.position - 1;
+        [&out, &arguments](const Placeholder &placeholder, QStringView) {
+            const int index = placeholder.position - 1;
             if (index >= arguments.size()) {
                 return;
             }
             const QVariant &argument = arguments.at(index);
             QString text;
-            if (spec.conversion == QLatin1Char('d')) {
+            if (placeholder.conversion == QLatin1Char('d')) {
                 bool ok = false;
                 const qlonglong value = argument.toLongLong(&ok);
                 text = ok ? QString::number(value) : argument.toString();
             } else {
                 text = argument.toString();
             }
-            out.append(pad(text, spec));
+            out.append(pad(text, placeholder));
         });
     return out;
 }
@@ -127,12 +127,12 @@ std::optional<QStringList> PlaceholderFormatter::signature(const QString &format
     bool clash = false;
     scan(
         format, [](QStringView) {},
-        [&kinds, &clash](const Spec &spec, QStringView) {
-            const auto it = kinds.constFind(spec.position);
-            if (it != kinds.constEnd() && *it != spec.conversion) {
+        [&kinds, &clash](const Placeholder &placeholder, QStringView) {
+            const auto it = kinds.constFind(placeholder.position);
+            if (it != kinds.constEnd() && *it != placeholder.conversion) {
                 clash = true;
             }
-            kinds.insert(spec.position, spec.conversion);
+            kinds.insert(placeholder.position, placeholder.conversion);
         });
     if (clash) {
         return std::nullopt;
