@@ -1,8 +1,64 @@
 #include "core/Localization.h"
 
-namespace brevilox {
+#include "core/StringsTable.h"
 
-// Placeholder until the language tables exist: every text is its key.
-QString localized(const QString &key) { return key; }
+#include <QMutex>
+
+#include <cstdio>
+
+namespace brevilox {
+namespace {
+
+QMutex &hookMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const StringsTable> &activeTable()
+{
+    static std::shared_ptr<const StringsTable> table;
+    return table;
+}
+
+} // namespace
+
+void setActiveLocalizationTable(std::shared_ptr<const StringsTable> table)
+{
+    QMutexLocker lock(&hookMutex());
+    activeTable() = std::move(table);
+}
+
+std::shared_ptr<const StringsTable> activeLocalizationTable()
+{
+    QMutexLocker lock(&hookMutex());
+    return activeTable();
+}
+
+const StringsTable &mainLocalizationTable()
+{
+    // Thread-safe one-time initialisation.
+    static const StringsTable table = [] {
+        QString error;
+        auto loaded = StringsTable::load(QStringLiteral(":/en.lproj/Localizable.strings"), &error);
+        if (!loaded) {
+            std::printf("⚠️ Localization: main table unavailable (%s)\n", error.toUtf8().constData());
+            std::fflush(stdout);
+            return StringsTable();
+        }
+        return std::move(*loaded);
+    }();
+    return table;
+}
+
+QString localized(const QString &key)
+{
+    if (const auto active = activeLocalizationTable()) {
+        if (auto text = active->value(key)) {
+            return *text;
+        }
+    }
+    return mainLocalizationTable().value(key).value_or(key);
+}
 
 } // namespace brevilox

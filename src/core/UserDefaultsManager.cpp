@@ -2,6 +2,8 @@
 
 #include "core/Stamp.h"
 
+#include <cstdio>
+
 namespace brevilox {
 
 UserDefaultsManager::UserDefaultsManager(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store)
@@ -49,6 +51,29 @@ void UserDefaultsManager::setStylePreferencesJson(const std::optional<QByteArray
         m_store.remove(kStylePreferences);
     }
     m_store.setString(kStylePreferencesStamp, newStamp());
+}
+
+std::optional<StylePreferences> UserDefaultsManager::stylePreferences() const
+{
+    const auto json = stylePreferencesJson();
+    return json ? StylePreferences::fromJsonText(*json) : std::nullopt;
+}
+
+void UserDefaultsManager::setStylePreferences(const std::optional<StylePreferences> &preferences)
+{
+    if (!preferences) {
+        setStylePreferencesJson(std::nullopt);
+        return;
+    }
+    QString error;
+    const std::optional<QByteArray> json = preferences->encoded(&error);
+    if (!json) {
+        std::printf("⚠️ UserDefaultsManager: failed to encode stylePreferences (%s); keeping previous cached value\n",
+                    error.toUtf8().constData());
+        std::fflush(stdout);
+        return;
+    }
+    setStylePreferencesJson(json);
 }
 
 void UserDefaultsManager::clearSession()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SettingsStore.h"
+#include "core/StylePreferences.h"
 
 #include <QObject>
 #include <QString>
@@ -44,6 +45,12 @@ public:
     // fresh "style_preferences_stamp".
     std::optional<QByteArray> stylePreferencesJson() const;
     void setStylePreferencesJson(const std::optional<QByteArray> &json);
+
+    // The style preferences decoded: absent when none are stored or they do not decode.
+    std::optional<StylePreferences> stylePreferences() const;
+    // Absent removes them; either way a fresh stamp is written. When the value cannot be encoded,
+    // a warning is printed and nothing changes (neither the value nor the stamp).
+    void setStylePreferences(const std::optional<StylePreferences> &preferences);
 
     // Ends the backend session in the store: token slot absent, signed-in mark false, the
     // keyboard counters removed.

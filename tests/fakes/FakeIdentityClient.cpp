@@ -1,0 +1,72 @@
+#include "fakes/FakeIdentityClient.h"
+
+namespace brevilox::test {
+
+void FakeIdentityClient::rethrowOnce(std::exception_ptr &failure)
+{
+    if (failure) {
+        std::rethrow_exception(std::exchange(failure, nullptr));
+    }
+}
+
+void FakeIdentityClient::setUser(const std::optional<User> &newUser)
+{
+    user = newUser;
+    const auto listeners = m_listeners; // a listener may unregister itself
+    for (const Listener &listener : listeners) {
+        listener(user);
+    }
+}
+
+IdentityClient::ListenerId FakeIdentityClient::addUserListener(Listener listener)
+{
+    const ListenerId id = m_nextId++;
+    m_listeners.insert(id, std::move(listener));
+    return id;
+}
+
+QCoro::Task<IdentityClient::User> FakeIdentityClient::signInWithGoogle(GoogleCredential credential)
+{
+    googleSignIns.append(credential);
+    rethrowOnce(signInFailure);
+    setUser(signInUser);
+    co_return signInUser;
+}
+
+QCoro::Task<IdentityClient::User> FakeIdentityClient::signInWithApple(AppleCredential credential)
+{
+    appleSignIns.append(credential);
+    rethrowOnce(signInFailure);
+    setUser(signInUser);
+    co_return signInUser;
+}
+
+QCoro::Task<QString> FakeIdentityClient::idToken()
+{
+    ++idTokenCalls;
+    rethrowOnce(idTokenFailure);
+    if (!user) {
+        throw std::runtime_error("no signed-in user");
+    }
+    co_return token;
+}
+
+QCoro::Task<> FakeIdentityClient::updateDisplayName(QString displayName)
+{
+    displayNameUpdates.append(displayName);
+    rethrowOnce(updateDisplayNameFailure);
+    if (user) {
+        user->displayName = displayName;
+    }
+    co_return;
+}
+
+QCoro::Task<> FakeIdentityClient::signOut()
+{
+    ++signOutCalls;
+    rethrowOnce(signOutFailure);
+    setUser(std::nullopt);
+    co_return;
+}
+
+} // namespace brevilox::test
