@@ -4,6 +4,8 @@
 
 namespace brevilox {
 
+// Awaited answers are bound to locals before they are tested: g++ 12 miscompiles a co_await inside
+// an if-condition or a comparison once the awaited task really suspends (a crash on resumption).
 namespace {
 const QString selectedTextAttribute = QStringLiteral("AXSelectedText");
 const QString secureTextFieldRole = QStringLiteral("AXSecureTextField");
@@ -16,10 +18,12 @@ AccessibilityTextTarget::AccessibilityTextTarget(Accessibility &accessibility, W
 
 QCoro::Task<bool> AccessibilityTextTarget::isSecureField(Accessibility &accessibility, AccessibleElementPtr element)
 {
-    if (co_await accessibility.stringAttribute(element, QStringLiteral("AXRole")) == secureTextFieldRole) {
+    const std::optional<QString> role = co_await accessibility.stringAttribute(element, QStringLiteral("AXRole"));
+    if (role == secureTextFieldRole) {
         co_return true;
     }
-    co_return co_await accessibility.stringAttribute(element, QStringLiteral("AXSubrole")) == secureTextFieldRole;
+    const std::optional<QString> subrole = co_await accessibility.stringAttribute(element, QStringLiteral("AXSubrole"));
+    co_return subrole == secureTextFieldRole;
 }
 
 QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
@@ -48,7 +52,8 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
         }
     }
 
-    if (co_await isSecureField(m_accessibility, element)) {
+    const bool secure = co_await isSecureField(m_accessibility, element);
+    if (secure) {
         throw TextCaptureError::secureField();
     }
 
@@ -79,10 +84,12 @@ QCoro::Task<> AccessibilityTextTarget::apply(QString text, CapturedText captured
     if (!captured.element || !captured.isAXSettable) {
         throw TextCaptureError::writeFailed();
     }
-    if (co_await isSecureField(m_accessibility, captured.element)) {
+    const bool secure = co_await isSecureField(m_accessibility, captured.element);
+    if (secure) {
         throw TextCaptureError::secureField();
     }
-    if (!co_await m_accessibility.setSelectedText(captured.element, text)) {
+    const bool written = co_await m_accessibility.setSelectedText(captured.element, text);
+    if (!written) {
         throw TextCaptureError::writeFailed();
     }
 }
@@ -113,10 +120,12 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     if (!owner || *owner != app->pid) {
         co_return std::nullopt;
     }
-    if (co_await isSecureField(m_accessibility, element)) {
+    const bool secure = co_await isSecureField(m_accessibility, element);
+    if (secure) {
         co_return std::nullopt;
     }
-    if (!co_await m_accessibility.selectedRange(element)) {
+    const std::optional<AXRange> range = co_await m_accessibility.selectedRange(element);
+    if (!range) {
         co_return std::nullopt;
     }
     record.isAXSettable = co_await m_accessibility.isAttributeSettable(element, selectedTextAttribute);
@@ -141,14 +150,17 @@ QCoro::Task<std::optional<FieldState>> AccessibilityTextTarget::readField(Captur
         }
         m_accessibility.setMessagingTimeout(element, readFieldTimeout);
     }
-    if (co_await isSecureField(m_accessibility, element)) {
+    const bool secure = co_await isSecureField(m_accessibility, element);
+    if (secure) {
         co_return std::nullopt;
     }
     const std::optional<QString> value = co_await m_accessibility.stringAttribute(element, QStringLiteral("AXValue"));
     if (!value) {
         co_return std::nullopt;
     }
-    co_return FieldState{*value, co_await m_accessibility.selectedRange(element)};
+    const std::optional<AXRange> selection = co_await m_accessibility.selectedRange(element);
+    FieldState state{*value, selection};
+    co_return state;
 }
 
 } // namespace brevilox

@@ -4,6 +4,7 @@
 #include "CoroutineTestHelpers.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeWorkspace.h"
+#include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,38 @@ TEST(FieldStateTest, SelectionTakesPartInEquality)
     EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, std::nullopt}));
     EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{1, 0}}));
     EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{0, 2}}));
+}
+
+// The real accessibility layer answers later, on another thread: every operation must survive
+// its awaits actually suspending.
+TEST_F(AccessibilityTextTargetTest, EveryOperationCompletesWhenAnswersTakeTime)
+{
+    test::ManualScheduler scheduler;
+    accessibility.scheduler = &scheduler;
+    accessibility.latency = std::chrono::milliseconds(10);
+
+    TaskProbe<CapturedText> captured(target.capture());
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(captured.done());
+    ASSERT_FALSE(captured.threw());
+    EXPECT_EQ(captured.value().text, QStringLiteral("brave"));
+
+    TaskProbe<bool> applied(applyTask(QStringLiteral("bold"), captured.value()));
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(applied.done());
+    EXPECT_FALSE(applied.threw());
+
+    TaskProbe<std::optional<FieldState>> field(target.readField(captured.value()));
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(field.done());
+    ASSERT_TRUE(field.value().has_value());
+    EXPECT_EQ(field.value()->text, QStringLiteral("Hello bold world"));
+    EXPECT_EQ(field.value()->selection, (AXRange{10, 0}));
+
+    TaskProbe<std::optional<CapturedText>> insertion(target.findInsertionPoint());
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(insertion.done());
+    EXPECT_TRUE(insertion.value().has_value());
 }
 
 TEST(TextCaptureErrorTest, EqualityComparesTheAppNameOfTheFirstCase)

@@ -40,7 +40,8 @@ QCoro::Task<AccessibleElementPtr> FakeAccessibility::focusedElement()
 {
     log << QStringLiteral("focusedElement");
     co_await delay();
-    co_return focused;
+    AccessibleElementPtr result = focused; // co_return of a member would move it out
+    co_return result;
 }
 
 QCoro::Task<std::optional<qint32>> FakeAccessibility::processId(AccessibleElementPtr element)

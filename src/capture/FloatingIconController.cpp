@@ -1,0 +1,117 @@
+#include "capture/FloatingIconController.h"
+
+#include "capture/IconWindow.h"
+#include "core/Localization.h"
+
+#include <QCursor>
+
+#include <cmath>
+
+namespace brevilox {
+
+namespace {
+
+// Whether `frame` holds `point`, its right and bottom edges excluded.
+bool holds(const QRectF &frame, const QPointF &point)
+{
+    return point.x() >= frame.left() && point.x() < frame.left() + frame.width() && point.y() >= frame.top()
+        && point.y() < frame.top() + frame.height();
+}
+
+} // namespace
+
+FloatingIconController::FloatingIconController(Scheduler &scheduler, std::function<QPointF()> mouseLocation,
+                                               WindowFactory makeWindow)
+    : m_scheduler(scheduler)
+    , m_mouseLocation(mouseLocation ? std::move(mouseLocation) : [] { return QPointF(QCursor::pos()); })
+    , m_state(std::make_unique<FloatingIconState>())
+{
+    m_window = makeWindow ? makeWindow(*m_state) : std::make_unique<IconWindow>(*m_state);
+    // The window belongs to this controller and goes with it, so its handlers may hold `this`.
+    m_window->setHandlers([this](bool entered) { handleHover(entered); }, [this] { handleClick(); });
+}
+
+FloatingIconController::~FloatingIconController()
+{
+    cancelHoverTimer();
+}
+
+void FloatingIconController::show(const QRectF &frame)
+{
+    m_window->setHelpText(localized(QStringLiteral("mac.icon.help")));
+    if (!m_window->isShown() || m_window->frame() != frame) {
+        // A hover on the icon's old place does not carry over to the new one: without this, a
+        // pointer resting where the icon was would open the panel once the old timer ran out.
+        cancelHoverTimer();
+        m_state->setHovering(false);
+        const QPointF pointer = m_mouseLocation();
+        m_restingPointer = holds(frame, pointer) ? std::optional<QPointF>(pointer) : std::nullopt;
+    }
+    m_window->setFrame(frame);
+    m_window->orderFront();
+}
+
+void FloatingIconController::hide()
+{
+    if (!m_window->isShown() && m_hoverTimer == 0) {
+        return;
+    }
+    cancelHoverTimer();
+    m_state->setHovering(false);
+    m_window->orderOut();
+}
+
+void FloatingIconController::handleHover(bool entered)
+{
+    if (!m_window->isShown()) {
+        return;
+    }
+    cancelHoverTimer();
+    if (entered) {
+        if (m_restingPointer) {
+            const QPointF pointer = m_mouseLocation();
+            if (std::hypot(pointer.x() - m_restingPointer->x(), pointer.y() - m_restingPointer->y())
+                <= kRestingTolerance) {
+                return; // the icon appeared under a pointer that has not really moved onto it
+            }
+        }
+        m_restingPointer.reset();
+        m_state->setHovering(true);
+        m_hoverTimer = m_scheduler.singleShot(kHoverDelay, [this] {
+            m_hoverTimer = 0;
+            hoverTimerFired();
+        });
+    } else {
+        m_restingPointer.reset();
+        m_state->setHovering(false);
+    }
+}
+
+void FloatingIconController::handleClick()
+{
+    open(true);
+}
+
+void FloatingIconController::hoverTimerFired()
+{
+    open(false);
+}
+
+void FloatingIconController::open(bool clicked)
+{
+    const QRectF frame = m_window->frame();
+    hide();
+    if (onOpen) {
+        const auto callback = onOpen;
+        callback(frame, clicked);
+    }
+}
+
+void FloatingIconController::cancelHoverTimer()
+{
+    if (m_hoverTimer != 0) {
+        m_scheduler.cancel(std::exchange(m_hoverTimer, 0));
+    }
+}
+
+} // namespace brevilox

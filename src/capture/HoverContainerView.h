@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace brevilox {
+
+// A widget that reports the pointer entering and leaving it through `onHoverChange` (true on enter,
+// false on leave; nothing happens while it is empty). The floating icon's host and the panel's
+// content build on it, since what they do depends on where the pointer is.
+//
+// Qt delivers enter and leave events from the window system's crossing events, which X11 sends to
+// any window under the pointer: they arrive whether or not our window has focus and whether or not
+// our application is active, so no extra tracking set-up is needed.
+class HoverContainerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit HoverContainerView(const QRect &frame = {}, QWidget *parent = nullptr);
+
+    std::function<void(bool entered)> onHoverChange;
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void report(bool entered);
+};
+
+} // namespace brevilox

@@ -1,0 +1,57 @@
+#include "capture/IconWindow.h"
+
+#include "capture/FloatingIconView.h"
+#include "capture/IconHostView.h"
+
+namespace brevilox {
+
+IconWindow::IconWindow(FloatingIconState &state)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Kept for the whole run: hiding only orders the window out.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(kSide, kSide);
+
+    m_host = new IconHostView(QRect(0, 0, kSide, kSide), this);
+    m_icon = new FloatingIconView(state, m_host);
+    m_icon->move(0, 0);
+}
+
+void IconWindow::setFrame(const QRectF &frame)
+{
+    m_frame = frame;
+    move(qRound(frame.left()), qRound(frame.top()));
+    update();
+}
+
+void IconWindow::orderFront()
+{
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+}
+
+void IconWindow::orderOut()
+{
+    hide();
+}
+
+void IconWindow::setHelpText(const QString &text)
+{
+    m_host->setToolTip(text);
+    m_host->setAccessibleName(text);
+}
+
+void IconWindow::setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick)
+{
+    m_host->onHoverChange = std::move(onHover);
+    m_host->onClick = std::move(onClick);
+}
+
+} // namespace brevilox

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "capture/FloatingIconState.h"
+#include "capture/IconWindowing.h"
+
+#include <QWidget>
+
+namespace brevilox {
+
+class FloatingIconView;
+class IconHostView;
+
+// The floating icon's window: a frameless, always-on-top tool window of 32 × 32 with a clear
+// background that never takes focus and never activates our application, so the application
+// holding the selection stays in front. Its host view reports hover and acts on the first press.
+class IconWindow final : public QWidget, public IconWindowing {
+    Q_OBJECT
+public:
+    static constexpr int kSide = 32;
+
+    // `state` must outlive the window.
+    explicit IconWindow(FloatingIconState &state);
+
+    IconHostView *hostView() const { return m_host; }
+    FloatingIconView *iconView() const { return m_icon; }
+
+    bool isShown() const override { return isVisible(); }
+    QRectF frame() const override { return m_frame; }
+    void setFrame(const QRectF &frame) override;
+    void orderFront() override;
+    void orderOut() override;
+    void setHelpText(const QString &text) override;
+    void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick) override;
+
+private:
+    IconHostView *m_host;
+    FloatingIconView *m_icon;
+    QRectF m_frame;
+};
+
+} // namespace brevilox
