@@ -77,12 +77,14 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
 
     // With keys still held the copy would become another shortcut: post nothing. The pasteboard
     // is untouched then, so there is nothing to restore either.
-    if (!co_await waitForKeyRelease()) {
+    const bool keysReleased = co_await waitForKeyRelease();
+    if (!keysReleased) {
         throw TextCaptureError::emptySelection();
     }
     postKey(copyKeyCode, Keyboard::commandFlag);
 
-    if (!co_await waitForChange(before)) {
+    const bool changed = co_await waitForChange(before);
+    if (!changed) {
         // The target did not copy: the pasteboard still holds the user's own content.
         throw TextCaptureError::emptySelection();
     }
@@ -119,7 +121,8 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
     }});
     const qint64 ours = m_pasteboard.changeCount();
 
-    if (!co_await waitForKeyRelease()) {
+    const bool keysReleased = co_await waitForKeyRelease();
+    if (!keysReleased) {
         restoreIfUnchanged(saved, ours);
         throw TextCaptureError::writeFailed();
     }
