@@ -40,7 +40,8 @@ QCoro::Task<AccessibleElementPtr> FakeAccessibility::focusedElement()
 {
     log << QStringLiteral("focusedElement");
     co_await delay();
-    co_return focused;
+    AccessibleElementPtr element = focused; // a copy: QCoro moves from what is co_returned
+    co_return element;
 }
 
 QCoro::Task<std::optional<qint32>> FakeAccessibility::processId(AccessibleElementPtr element)
