@@ -158,9 +158,10 @@ QCoro::Task<std::optional<FieldState>> AccessibilityTextTarget::readField(Captur
     if (!value) {
         co_return std::nullopt;
     }
-    const std::optional<AXRange> selection = co_await m_accessibility.selectedRange(element);
-    FieldState state{*value, selection};
-    co_return state;
+    // Awaited on its own line: g++ 12 mishandles a co_await inside a braced initializer (the copied
+    // text ends up without its reference and is freed under the caller).
+    const std::optional<AXRange> range = co_await m_accessibility.selectedRange(element);
+    co_return FieldState{*value, range};
 }
 
 } // namespace brevilox

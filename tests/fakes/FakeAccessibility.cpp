@@ -40,8 +40,8 @@ QCoro::Task<AccessibleElementPtr> FakeAccessibility::focusedElement()
 {
     log << QStringLiteral("focusedElement");
     co_await delay();
-    AccessibleElementPtr result = focused; // co_return of a member would move it out
-    co_return result;
+    AccessibleElementPtr element = focused; // a copy: QCoro moves from what is co_returned
+    co_return element;
 }
 
 QCoro::Task<std::optional<qint32>> FakeAccessibility::processId(AccessibleElementPtr element)
