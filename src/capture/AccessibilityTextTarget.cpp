@@ -82,7 +82,12 @@ QCoro::Task<> AccessibilityTextTarget::apply(QString text, CapturedText captured
     if (co_await isSecureField(m_accessibility, captured.element)) {
         throw TextCaptureError::secureField();
     }
-    if (!co_await m_accessibility.setSelectedText(captured.element, text)) {
+    // A record read from the element's selection is written only over that same text.
+    std::optional<QString> expected;
+    if (captured.source == CapturedText::Source::accessibility) {
+        expected = captured.text;
+    }
+    if (!co_await m_accessibility.setSelectedText(captured.element, text, expected)) {
         throw TextCaptureError::writeFailed();
     }
 }
