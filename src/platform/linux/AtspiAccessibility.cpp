@@ -155,13 +155,12 @@ QString roleName(AtspiAccessible *accessible)
     switch (role) {
     case ATSPI_ROLE_PASSWORD_TEXT:
         return secureTextField;
+    case ATSPI_ROLE_TEXT: // Qt's line edits and text edits alike; only the latter say multi-line
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_EDITBAR:
     case ATSPI_ROLE_AUTOCOMPLETE:
     case ATSPI_ROLE_SPIN_BUTTON:
         return multiLine() ? QStringLiteral("AXTextArea") : QStringLiteral("AXTextField");
-    case ATSPI_ROLE_TEXT:
-        return hasState(accessible, ATSPI_STATE_SINGLE_LINE) ? QStringLiteral("AXTextField") : QStringLiteral("AXTextArea");
     case ATSPI_ROLE_DOCUMENT_TEXT:
     case ATSPI_ROLE_DOCUMENT_EMAIL:
     case ATSPI_ROLE_TERMINAL:
@@ -315,7 +314,7 @@ std::optional<QString> selectedText(AtspiAccessible *accessible)
     }
     // A single-line field is its own world; in a document, look at the neighbours across the edges
     // the selection touches.
-    if (!hasState(accessible, ATSPI_STATE_SINGLE_LINE)) {
+    if (roleName(accessible) != QLatin1String("AXTextField")) {
         const gint characters = atspi_text_get_character_count(text.get(), error.out());
         if ((selection->start == 0 && neighbourContinuesSelection(accessible, -1)) ||
             (!error && selection->end == characters && neighbourContinuesSelection(accessible, +1))) {
@@ -437,6 +436,19 @@ AtspiAccessible *findFocused()
     return nullptr;
 }
 
+// Qt departs from AT-SPI's units: its offsets and the length argument of an insert count UTF-16
+// units, where the protocol (and GTK through ATK) count characters and the insert length in UTF-8
+// bytes. Qt cuts or pads inserted text to the length given, so the wrong unit appends NULs.
+bool countsUtf16(AtspiAccessible *accessible)
+{
+    // The toolkit is a property of the application object (Qt answers nowhere else).
+    Error error;
+    GRef<AtspiAccessible> application(atspi_accessible_get_application(accessible, error.out()));
+    const std::optional<QString> toolkit =
+        application ? takeString(atspi_accessible_get_toolkit_name(application.get(), error.out())) : std::nullopt;
+    return toolkit && toolkit->startsWith(QLatin1String("Qt"), Qt::CaseInsensitive);
+}
+
 bool replaceSelection(AtspiAccessible *accessible, const QString &replacement, const std::optional<QString> &expected)
 {
     GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
@@ -448,6 +460,7 @@ bool replaceSelection(AtspiAccessible *accessible, const QString &replacement, c
     if (!selection || selection->count > 1) {
         return false;
     }
+    const bool utf16 = countsUtf16(accessible);
     // Without a selection, the write goes in at the caret (as typing would).
     SelectionReplacement::Operations operations{
         [&](int start, int end) -> std::optional<QString> {
@@ -457,9 +470,9 @@ bool replaceSelection(AtspiAccessible *accessible, const QString &replacement, c
         },
         [&](int position, const QString &inserted) {
             const QByteArray utf8 = inserted.toUtf8();
+            const auto length = static_cast<gint>(utf16 ? inserted.size() : utf8.size());
             Error error;
-            return atspi_editable_text_insert_text(editable.get(), position, utf8.constData(),
-                                                   static_cast<gint>(utf8.size()), error.out()) &&
+            return atspi_editable_text_insert_text(editable.get(), position, utf8.constData(), length, error.out()) &&
                    !error;
         },
         [&](int start, int end) {
@@ -467,6 +480,9 @@ bool replaceSelection(AtspiAccessible *accessible, const QString &replacement, c
             return atspi_editable_text_delete_text(editable.get(), start, end, error.out()) && !error;
         },
     };
+    if (utf16) {
+        operations.length = [](const QString &t) { return static_cast<int>(t.size()); };
+    }
     const std::optional<int> caret =
         SelectionReplacement::replace(operations, selection->start, selection->end, expected, replacement);
     if (!caret) {
@@ -476,6 +492,50 @@ bool replaceSelection(AtspiAccessible *accessible, const QString &replacement, c
     Error error;
     atspi_text_set_caret_offset(text.get(), *caret, error.out());
     return true;
+}
+
+std::function<std::optional<QRectF>()> rangeExtentsJob(AccessibleElementPtr element, AXRange range)
+{
+    return [element, range]() -> std::optional<QRectF> {
+        AtspiAccessible *accessible = useElement(element);
+        if (!accessible || range.location < 0 || range.length < 0) {
+            return std::nullopt;
+        }
+        GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+        if (!text) {
+            return std::nullopt;
+        }
+        Error error;
+        AtspiRect *r = atspi_text_get_range_extents(text.get(), static_cast<gint>(range.location),
+                                                    static_cast<gint>(range.location + range.length),
+                                                    ATSPI_COORD_TYPE_SCREEN, error.out());
+        if (error) {
+            g_free(r);
+            return std::nullopt;
+        }
+        return rect(r);
+    };
+}
+
+std::function<std::optional<QRectF>()> extentsJob(AccessibleElementPtr element)
+{
+    return [element]() -> std::optional<QRectF> {
+        AtspiAccessible *accessible = useElement(element);
+        if (!accessible) {
+            return std::nullopt;
+        }
+        GRef<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
+        if (!component) {
+            return std::nullopt;
+        }
+        Error error;
+        AtspiRect *r = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out());
+        if (error) {
+            g_free(r);
+            return std::nullopt;
+        }
+        return rect(r);
+    };
 }
 
 } // namespace
@@ -549,19 +609,30 @@ void AtspiAccessibility::requestTrust()
     });
 }
 
+namespace {
+
+template<typename T>
+QCoro::Task<T> awaitCompletion(Completion<T> done)
+{
+    T result = co_await done;
+    co_return result;
+}
+
+} // namespace
+
 template<typename T>
 QCoro::Task<T> AtspiAccessibility::onAtspiThread(std::function<T()> job)
 {
-    // The answer comes back through the application object's thread (the UI thread), which
-    // outlives every task; `this` may be gone by then, so nothing after the await touches it.
+    // Not a coroutine itself, so that no lambda captures a coroutine parameter (GCC 12 gets those
+    // wrong). The answer comes back through the application object's thread (the UI thread), which
+    // outlives every task; `this` may be gone by then, and nothing after the await touches it.
     Completion<T> done;
     QObject *home = QCoreApplication::instance();
     AtspiThread::instance().post([job = std::move(job), done, home] {
         auto result = std::make_shared<T>(job());
         QMetaObject::invokeMethod(home, [done, result] { done.complete(std::move(*result)); }, Qt::QueuedConnection);
     });
-    T result = co_await done;
-    co_return result;
+    return awaitCompletion(done);
 }
 
 QCoro::Task<bool> AtspiAccessibility::setManualAccessibility(qint32 pid)
@@ -689,26 +760,10 @@ void AtspiAccessibility::setMessagingTimeout(const AccessibleElementPtr &element
 
 QCoro::Task<std::optional<QRectF>> AtspiAccessibility::boundsForRange(AccessibleElementPtr element, AXRange range)
 {
-    const std::optional<QRectF> devicePixels = co_await onAtspiThread<std::optional<QRectF>>(
-        [element, range]() -> std::optional<QRectF> {
-            AtspiAccessible *accessible = useElement(element);
-            if (!accessible || range.location < 0 || range.length < 0) {
-                return std::nullopt;
-            }
-            GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-            if (!text) {
-                return std::nullopt;
-            }
-            Error error;
-            AtspiRect *r = atspi_text_get_range_extents(text.get(), static_cast<gint>(range.location),
-                                                        static_cast<gint>(range.location + range.length),
-                                                        ATSPI_COORD_TYPE_SCREEN, error.out());
-            if (error) {
-                g_free(r);
-                return std::nullopt;
-            }
-            return rect(r);
-        });
+    // The job is built outside the coroutine: GCC 12 miscompiles lambdas that capture a
+    // coroutine's parameters.
+    const std::optional<QRectF> devicePixels =
+        co_await onAtspiThread<std::optional<QRectF>>(rangeExtentsJob(std::move(element), range));
     if (!devicePixels) {
         co_return std::nullopt;
     }
@@ -717,24 +772,7 @@ QCoro::Task<std::optional<QRectF>> AtspiAccessibility::boundsForRange(Accessible
 
 QCoro::Task<std::optional<QRectF>> AtspiAccessibility::frame(AccessibleElementPtr element)
 {
-    const std::optional<QRectF> devicePixels =
-        co_await onAtspiThread<std::optional<QRectF>>([element]() -> std::optional<QRectF> {
-            AtspiAccessible *accessible = useElement(element);
-            if (!accessible) {
-                return std::nullopt;
-            }
-            GRef<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
-            if (!component) {
-                return std::nullopt;
-            }
-            Error error;
-            AtspiRect *r = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out());
-            if (error) {
-                g_free(r);
-                return std::nullopt;
-            }
-            return rect(r);
-        });
+    const std::optional<QRectF> devicePixels = co_await onAtspiThread<std::optional<QRectF>>(extentsJob(std::move(element)));
     if (!devicePixels) {
         co_return std::nullopt;
     }

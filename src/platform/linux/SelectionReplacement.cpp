@@ -21,7 +21,7 @@ std::optional<int> SelectionReplacement::replace(const Operations &operations, i
     if (!old || (expected && *old != *expected)) {
         return std::nullopt;
     }
-    const int length = characterCount(replacement);
+    const int length = operations.length(replacement);
     if (length == 0) {
         if (start == end) {
             return start;
@@ -60,10 +60,13 @@ std::optional<int> SelectionReplacement::replace(const Operations &operations, i
         }
         newStart = p;
     } else {
-        const QList<uint> characters = old->toUcs4();
-        const int head = p - start;
-        const QString before = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), head);
-        const QString after = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()) + head, characters.size() - head);
+        // Split the old text where the new one landed, counting as the application does.
+        int cut = 0;
+        while (cut < old->size() && operations.length(old->left(cut)) < p - start) {
+            ++cut;
+        }
+        const QString before = old->left(cut);
+        const QString after = old->mid(cut);
         if (!holds(start, p, before) || !holds(p + length, end + length, after) ||
             !operations.remove(p + length, end + length) || !operations.remove(start, p)) {
             return std::nullopt;

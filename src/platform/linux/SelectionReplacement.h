@@ -10,7 +10,7 @@ namespace brevilox {
 // Replaces a range of another application's editable text through three primitive calls, in an
 // order that never loses the user's text: the new text is inserted after the old range first, read
 // back (applications' offsets can be one or two off, so it is looked for around where it should
-// be), and only then is the old range deleted. Offsets count characters (code points).
+// be), and only then is the old range deleted.
 class SelectionReplacement {
 public:
     struct Operations {
@@ -18,6 +18,9 @@ public:
         std::function<std::optional<QString>(int start, int end)> text;
         std::function<bool(int position, const QString &text)> insert;
         std::function<bool(int start, int end)> remove;
+        // How many offsets a text spans: characters (code points) by default; some toolkits count
+        // UTF-16 units instead.
+        std::function<int(const QString &text)> length = characterCount;
     };
 
     // Replaces [start, end) with `replacement`. With `expected`, nothing is touched unless the

@@ -100,4 +100,11 @@ TEST(SelectionReplacement, emptyReplacementDeletesAndCountsCharactersNotUnits)
     EXPECT_EQ(buffer.value, QStringLiteral("hello"));
 
     EXPECT_EQ(SelectionReplacement::characterCount(QString::fromUtf8("a\xF0\x9F\xAB\xA5" "b")), 3); // U+1FAE5
+
+    // An application counting UTF-16 units, with an insert landing inside the old text.
+    Buffer units{QString::fromUtf8("x \xF0\x9F\x8C\x8D! y"), -1}; // "x 🌍! y", "🌍!" at 2..5
+    SelectionReplacement::Operations operations = units.operations();
+    operations.length = [](const QString &text) { return int(text.size()); };
+    EXPECT_EQ(SelectionReplacement::replace(operations, 2, 5, QString::fromUtf8("\xF0\x9F\x8C\x8D!"), "ok"), 4);
+    EXPECT_EQ(units.value, QStringLiteral("x ok y"));
 }
