@@ -19,7 +19,11 @@ QCoro::Task<bool> AccessibilityTextTarget::isSecureField(Accessibility &accessib
     if (co_await accessibility.stringAttribute(element, QStringLiteral("AXRole")) == secureTextFieldRole) {
         co_return true;
     }
-    co_return co_await accessibility.stringAttribute(element, QStringLiteral("AXSubrole")) == secureTextFieldRole;
+    // Into a local first: GCC 12 destroys the awaited task too early in `co_return co_await t == v`
+    // when the task really suspends (a crash on resumption).
+    const bool secureSubrole =
+        co_await accessibility.stringAttribute(element, QStringLiteral("AXSubrole")) == secureTextFieldRole;
+    co_return secureSubrole;
 }
 
 QCoro::Task<CapturedText> AccessibilityTextTarget::capture()

@@ -120,3 +120,43 @@ TEST(AtspiAccessibilityDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHol
         EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave wide 🌍");
     }
 }
+
+// The capture layer chains these calls inside its own coroutines; each answer resumes the next
+// call from within the previous one's completion.
+QCoro::Task<bool> isSecure(Accessibility &accessibility, AccessibleElementPtr element)
+{
+    if (co_await accessibility.stringAttribute(element, "AXRole") == "AXSecureTextField") {
+        co_return true;
+    }
+    const bool secureSubrole = co_await accessibility.stringAttribute(element, "AXSubrole") == "AXSecureTextField";
+    co_return secureSubrole;
+}
+
+QCoro::Task<std::optional<QString>> selectedTextOf(Accessibility &accessibility, AccessibleElementPtr element)
+{
+    co_return co_await accessibility.stringAttribute(element, "AXSelectedText");
+}
+
+QCoro::Task<std::optional<QString>> captureSelection(Accessibility &accessibility)
+{
+    const AccessibleElementPtr element = co_await accessibility.focusedElement();
+    if (!element || co_await isSecure(accessibility, element)) {
+        co_return std::nullopt;
+    }
+    const std::optional<QString> selected = co_await selectedTextOf(accessibility, element);
+    if (!co_await accessibility.isAttributeSettable(element, "AXSelectedText")) {
+        co_return std::nullopt;
+    }
+    co_return selected;
+}
+
+TEST(AtspiAccessibilityDesktopTest, chainedCallsCaptureTheSelection)
+{
+    AtspiAccessibility accessibility;
+    AtspiTarget target(accessibility, "editor", "hello brave world");
+    ASSERT_TRUE(target.element);
+    ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(QCoro::waitFor(captureSelection(accessibility)), "hello brave world");
+    }
+}
