@@ -88,7 +88,12 @@ QCoro::Task<> AccessibilityTextTarget::apply(QString text, CapturedText captured
     if (secure) {
         throw TextCaptureError::secureField();
     }
-    const bool written = co_await m_accessibility.setSelectedText(captured.element, text);
+    // A record read from the element's selection is written only over that same text.
+    std::optional<QString> expected;
+    if (captured.source == CapturedText::Source::accessibility) {
+        expected = captured.text;
+    }
+    const bool written = co_await m_accessibility.setSelectedText(captured.element, text, expected);
     if (!written) {
         throw TextCaptureError::writeFailed();
     }

@@ -54,7 +54,10 @@ public:
     virtual QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr element, QString attribute) = 0;
     // Writes "AXSelectedText": replaces the element's current selection with `text`. True when the
     // element reported success (a write that timed out reports false, even if it landed later).
-    virtual QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text) = 0;
+    // With `expectedSelection`, nothing is written (false) unless the selection still holds exactly
+    // that text: a selection the user changed since it was read is never overwritten blindly.
+    virtual QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text,
+                                              std::optional<QString> expectedSelection) = 0;
 
     // How long any single message to `element` may wait for its application from now on.
     virtual void setMessagingTimeout(const AccessibleElementPtr &element, std::chrono::milliseconds timeout) = 0;

@@ -185,6 +185,34 @@ TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
     }
 }
 
+TEST_F(AccessibilityTextTargetTest, ApplyWritesOverTheCapturedSelectionOnly)
+{
+    CapturedText captured;
+    captured.text = QStringLiteral("brave");
+    captured.source = CapturedText::Source::accessibility;
+    captured.appPID = editorPid;
+    captured.isAXSettable = true;
+
+    // The selection changed since the capture: refused, nothing written.
+    Env moved;
+    moved.field->strings.insert(QStringLiteral("AXSelectedText"), QStringLiteral("world"));
+    captured.element = moved.field;
+    TaskProbe<bool> refused(moved.applyTask(QStringLiteral("bold"), captured));
+    ASSERT_TRUE(refused.threw());
+    EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), Kind::writeFailed);
+    EXPECT_EQ(moved.field->strings.value(QStringLiteral("AXValue")), QStringLiteral("Hello brave world"));
+    EXPECT_EQ(moved.field->expectedSelections, QList<std::optional<QString>>{QStringLiteral("brave")});
+
+    // An insertion point has no captured text to hold the write to.
+    Env insertion;
+    CapturedText point = captured;
+    point.text.clear();
+    point.source = CapturedText::Source::clipboard;
+    point.element = insertion.field;
+    EXPECT_TRUE(TaskProbe<bool>(insertion.applyTask(QStringLiteral("bold"), point)).done());
+    EXPECT_EQ(insertion.field->expectedSelections, QList<std::optional<QString>>{std::nullopt});
+}
+
 TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
 {
     struct Case {

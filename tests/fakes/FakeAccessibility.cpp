@@ -76,11 +76,17 @@ QCoro::Task<bool> FakeAccessibility::isAttributeSettable(AccessibleElementPtr el
     co_return attribute == QLatin1String("AXSelectedText") && fake(element).selectedTextSettable;
 }
 
-QCoro::Task<bool> FakeAccessibility::setSelectedText(AccessibleElementPtr element, QString text)
+QCoro::Task<bool> FakeAccessibility::setSelectedText(AccessibleElementPtr element, QString text,
+                                                     std::optional<QString> expectedSelection)
 {
     log << QStringLiteral("setSelectedText");
     co_await delay();
     FakeElement &e = fake(element);
+    e.expectedSelections << expectedSelection;
+    const QString selectedText = QStringLiteral("AXSelectedText");
+    if (expectedSelection && e.strings.contains(selectedText) && e.strings.value(selectedText) != *expectedSelection) {
+        co_return false;
+    }
     e.writes << text;
     bool result = true;
     if (!e.writeResults.empty()) {

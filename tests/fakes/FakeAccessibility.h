@@ -30,6 +30,9 @@ public:
     std::function<void(const QString &text)> onWrite;
 
     QStringList writes; // every text written
+    // The expected selection of every write attempt (absent when the caller gave none). A write
+    // whose expectation differs from a set "AXSelectedText" is refused: false, nothing written.
+    QList<std::optional<QString>> expectedSelections;
     std::optional<std::chrono::milliseconds> messagingTimeout;
 };
 
@@ -48,7 +51,8 @@ public:
     QCoro::Task<std::optional<QString>> stringAttribute(AccessibleElementPtr element, QString attribute) override;
     QCoro::Task<std::optional<AXRange>> selectedRange(AccessibleElementPtr element) override;
     QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr element, QString attribute) override;
-    QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text) override;
+    QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text,
+                                      std::optional<QString> expectedSelection) override;
     void setMessagingTimeout(const AccessibleElementPtr &element, std::chrono::milliseconds timeout) override;
     QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr element, AXRange range) override;
     QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr element) override;

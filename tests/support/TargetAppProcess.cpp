@@ -29,6 +29,10 @@ void TargetAppProcess::readOutput()
             m_lastText = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
         } else if (line == "text") {
             m_lastText.clear();
+        } else if (line.startsWith("field ")) {
+            const QList<QByteArray> parts = line.split(' ');
+            m_fieldTexts.insert(QString::fromUtf8(parts.value(1)),
+                                QString::fromUtf8(QByteArray::fromBase64(parts.value(2))));
         }
     }
 }
@@ -36,6 +40,11 @@ void TargetAppProcess::readOutput()
 bool TargetAppProcess::waitForText(const QString &expected, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_lastText == expected; }, timeoutMs);
+}
+
+bool TargetAppProcess::waitForFieldText(const QString &field, const QString &expected, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_fieldTexts.value(field) == expected; }, timeoutMs);
 }
 
 bool TargetAppProcess::run(const QString &program, const QStringList &arguments, int timeoutMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ public:
     // The last text the window reported, after waiting up to `timeoutMs` for `expected`.
     bool waitForText(const QString &expected, int timeoutMs = 5000);
     QString lastText() const { return m_lastText; }
+    // The last text a named field ("line", "editor", "password") reported; empty before any change.
+    QString fieldText(const QString &field) const { return m_fieldTexts.value(field); }
+    bool waitForFieldText(const QString &field, const QString &expected, int timeoutMs = 5000);
 
     // Runs a command (e.g. xdotool) and waits for it; true when it exited with 0.
     static bool run(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
@@ -27,6 +31,7 @@ private:
     QProcess m_process;
     quint64 m_windowId = 0;
     QString m_lastText;
+    QHash<QString, QString> m_fieldTexts;
 };
 
 } // namespace brevilox::test

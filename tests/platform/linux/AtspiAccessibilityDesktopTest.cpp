@@ -1,0 +1,162 @@
+#include "platform/linux/AtspiAccessibility.h"
+#include "support/TargetAppProcess.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+using test::TargetAppProcess;
+
+namespace {
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    const bool ok = TargetAppProcess::run("xdotool", arguments);
+    QTest::qWait(50);
+    return ok;
+}
+
+// Starts the target with one field focused and waits until AT-SPI reports that field as focused.
+class AtspiTarget {
+public:
+    AtspiTarget(AtspiAccessibility &accessibility, const QString &focus, const QString &text)
+        : process({"--focus", focus, "--text", text, "--title", "atspi-" + focus})
+    {
+        if (!process.isReady()) {
+            return;
+        }
+        xdotool({"windowactivate", "--sync", QString::number(process.windowId())});
+        (void)QTest::qWaitFor([&] {
+            element = await(accessibility.focusedElement());
+            return element && await(accessibility.processId(element)) == process.pid();
+        }, 10000);
+    }
+
+    TargetAppProcess process;
+    AccessibleElementPtr element;
+};
+
+} // namespace
+
+TEST(AtspiAccessibilityDesktopTest, trustFollowsTheSessionSwitch)
+{
+    AtspiAccessibility accessibility;
+    EXPECT_TRUE(accessibility.isProcessTrusted());
+}
+
+TEST(AtspiAccessibilityDesktopTest, readsTheSelectionOfEachTextField)
+{
+    AtspiAccessibility accessibility;
+    struct Case {
+        QString focus;
+        QString role;
+    };
+    for (const Case &c : {Case{"line", "AXTextField"}, Case{"editor", "AXTextArea"}}) {
+        SCOPED_TRACE(c.focus.toStdString());
+        AtspiTarget target(accessibility, c.focus, "hello brave world");
+        ASSERT_TRUE(target.element);
+        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXRole")), c.role);
+        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave world");
+        EXPECT_TRUE(await(accessibility.isAttributeSettable(target.element, "AXSelectedText")));
+
+        // A caret only: an empty selection and a zero-length range.
+        ASSERT_TRUE(xdotool({"key", "ctrl+End"}));
+        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXSelectedText")), QString());
+        EXPECT_EQ(await(accessibility.selectedRange(target.element)), (AXRange{17, 0}));
+
+        // Select "world" with real key presses.
+        ASSERT_TRUE(xdotool({"key", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "world";
+        }, 3000));
+        EXPECT_EQ(await(accessibility.selectedRange(target.element)), (AXRange{12, 5}));
+
+        // Rectangles: logical, inside the target's window (at 100,100, 480 × 320, plus decorations).
+        const std::optional<QRectF> frame = await(accessibility.frame(target.element));
+        const std::optional<QRectF> bounds = await(accessibility.boundsForRange(target.element, AXRange{12, 5}));
+        ASSERT_TRUE(frame && bounds);
+        const QRectF window(90, 90, 520, 380);
+        EXPECT_TRUE(window.contains(*frame)) << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+        EXPECT_TRUE(frame->contains(bounds->center())) << bounds->x() << "," << bounds->y();
+        EXPECT_GT(bounds->width(), 0);
+        EXPECT_GT(bounds->height(), 0);
+    }
+}
+
+TEST(AtspiAccessibilityDesktopTest, passwordFieldReportsTheSecureRole)
+{
+    AtspiAccessibility accessibility;
+    AtspiTarget target(accessibility, "password", "secret");
+    ASSERT_TRUE(target.element);
+    EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXRole")), "AXSecureTextField");
+}
+
+TEST(AtspiAccessibilityDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHoldsTheCapturedText)
+{
+    AtspiAccessibility accessibility;
+    for (const QString focus : {"line", "editor"}) {
+        SCOPED_TRACE(focus.toStdString());
+        AtspiTarget target(accessibility, focus, "hello brave world");
+        ASSERT_TRUE(target.element);
+        ASSERT_TRUE(xdotool({"key", "ctrl+End", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "world";
+        }, 3000));
+
+        // A stale capture is refused and changes nothing.
+        EXPECT_FALSE(await(accessibility.setSelectedText(target.element, "moon", QString("brave"))));
+        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave world");
+
+        EXPECT_TRUE(await(accessibility.setSelectedText(target.element, "wide 🌍", QString("world"))));
+        EXPECT_TRUE(target.process.waitForText("hello brave wide 🌍")) << target.process.lastText().toStdString();
+        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave wide 🌍");
+    }
+}
+
+// The capture layer chains these calls inside its own coroutines; each answer resumes the next
+// call from within the previous one's completion.
+QCoro::Task<bool> isSecure(Accessibility &accessibility, AccessibleElementPtr element)
+{
+    if (co_await accessibility.stringAttribute(element, "AXRole") == "AXSecureTextField") {
+        co_return true;
+    }
+    const bool secureSubrole = co_await accessibility.stringAttribute(element, "AXSubrole") == "AXSecureTextField";
+    co_return secureSubrole;
+}
+
+QCoro::Task<std::optional<QString>> selectedTextOf(Accessibility &accessibility, AccessibleElementPtr element)
+{
+    co_return co_await accessibility.stringAttribute(element, "AXSelectedText");
+}
+
+QCoro::Task<std::optional<QString>> captureSelection(Accessibility &accessibility)
+{
+    const AccessibleElementPtr element = co_await accessibility.focusedElement();
+    if (!element || co_await isSecure(accessibility, element)) {
+        co_return std::nullopt;
+    }
+    const std::optional<QString> selected = co_await selectedTextOf(accessibility, element);
+    if (!co_await accessibility.isAttributeSettable(element, "AXSelectedText")) {
+        co_return std::nullopt;
+    }
+    co_return selected;
+}
+
+TEST(AtspiAccessibilityDesktopTest, chainedCallsCaptureTheSelection)
+{
+    AtspiAccessibility accessibility;
+    AtspiTarget target(accessibility, "editor", "hello brave world");
+    ASSERT_TRUE(target.element);
+    ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(QCoro::waitFor(captureSelection(accessibility)), "hello brave world");
+    }
+}
