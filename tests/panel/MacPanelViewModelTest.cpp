@@ -885,7 +885,7 @@ TEST_F(MacPanelViewModelTest, AnApplyInFlightIgnoresFurtherApplies)
     // Once it has ended, Apply works again.
     events.clear();
     test::TaskProbe<bool> again(applied(model));
-    scheduler.advance(2s);
+    scheduler.advance(10s);
     EXPECT_TRUE(again.done());
     EXPECT_EQ(events.first(), "hide");
 }

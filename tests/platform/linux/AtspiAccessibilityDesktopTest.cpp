@@ -1,3 +1,7 @@
+#include "capture/AccessibilityTextTarget.h"
+#include "capture/TextCaptureError.h"
+#include "fakes/FakeWorkspace.h"
+#include "support/CoroutineTestHelpers.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "support/TargetAppProcess.h"
 
@@ -121,42 +125,30 @@ TEST(AtspiAccessibilityDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHol
     }
 }
 
-// The capture layer chains these calls inside its own coroutines; each answer resumes the next
-// call from within the previous one's completion.
-QCoro::Task<bool> isSecure(Accessibility &accessibility, AccessibleElementPtr element)
-{
-    if (co_await accessibility.stringAttribute(element, "AXRole") == "AXSecureTextField") {
-        co_return true;
-    }
-    const bool secureSubrole = co_await accessibility.stringAttribute(element, "AXSubrole") == "AXSecureTextField";
-    co_return secureSubrole;
-}
-
-QCoro::Task<std::optional<QString>> selectedTextOf(Accessibility &accessibility, AccessibleElementPtr element)
-{
-    co_return co_await accessibility.stringAttribute(element, "AXSelectedText");
-}
-
-QCoro::Task<std::optional<QString>> captureSelection(Accessibility &accessibility)
-{
-    const AccessibleElementPtr element = co_await accessibility.focusedElement();
-    if (!element || co_await isSecure(accessibility, element)) {
-        co_return std::nullopt;
-    }
-    const std::optional<QString> selected = co_await selectedTextOf(accessibility, element);
-    if (!co_await accessibility.isAttributeSettable(element, "AXSelectedText")) {
-        co_return std::nullopt;
-    }
-    co_return selected;
-}
-
-TEST(AtspiAccessibilityDesktopTest, chainedCallsCaptureTheSelection)
+// The real capture layer over AT-SPI: every answer really suspends, and each resumes the next call.
+TEST(AtspiAccessibilityDesktopTest, theCaptureLayerReadsSelectionsAndRefusesPasswordFields)
 {
     AtspiAccessibility accessibility;
-    AtspiTarget target(accessibility, "editor", "hello brave world");
-    ASSERT_TRUE(target.element);
-    ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(QCoro::waitFor(captureSelection(accessibility)), "hello brave world");
+    test::FakeWorkspace workspace;
+    AccessibilityTextTarget capture(accessibility, workspace);
+    {
+        AtspiTarget target(accessibility, "editor", "hello brave world");
+        ASSERT_TRUE(target.element);
+        workspace.frontmost = RunningApplication{qint32(target.process.pid()), "Target", target.process.windowId()};
+        ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(QCoro::waitFor(capture.capture()).text, "hello brave world");
+        }
+    }
+    {
+        AtspiTarget target(accessibility, "password", "secret");
+        ASSERT_TRUE(target.element);
+        workspace.frontmost = RunningApplication{qint32(target.process.pid()), "Target", target.process.windowId()};
+        ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+        // (QCoro::waitFor never returns from a task that throws: probe it instead.)
+        test::TaskProbe<CapturedText> refused(capture.capture());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused.done(); }, 5000));
+        ASSERT_TRUE(refused.threw());
+        EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), TextCaptureError::Kind::secureField);
     }
 }
