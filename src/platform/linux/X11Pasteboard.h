@@ -17,7 +17,9 @@ namespace brevilox {
 // The CLIPBOARD selection. Writes go through QClipboard (Qt then serves other clients' requests);
 // reads of another owner's content go through selection requests of our own on `source`'s
 // connection, answered asynchronously and bounded by a time budget, because Qt's own read blocks
-// the UI thread while the owner takes its time. The X clipboard holds one item: several written
+// the UI thread while the owner takes its time. Our own content is read the same way (Qt answers
+// while we wait): QClipboard's view of who owns the clipboard can be behind the server's, and
+// asking it for the content of an owner that just changed would block. The X clipboard holds one item: several written
 // items are merged into one (the first item's data wins for a type offered twice).
 //
 // Besides the types written, plain text is also offered as "text/plain" (which Qt serves under the
@@ -71,7 +73,6 @@ private:
     // The targets the owner offers, in its order (meta targets included); absent when it answers
     // none (no owner, or no answer in time: `timedOut` tells which).
     QCoro::Task<std::optional<QList<xcb_atom_t>>> targets(Scheduler::Duration deadline, bool *timedOut);
-    PasteboardSnapshot ownSnapshot() const;
     QString atomName(xcb_atom_t atom);
     xcb_atom_t internAtom(const QByteArray &name);
     bool isTextTarget(xcb_atom_t target);

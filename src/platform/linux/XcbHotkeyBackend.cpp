@@ -158,7 +158,8 @@ void XcbHotkeyBackend::ungrab(Hotkey &hotkey)
             xcb_ungrab_key(m_connection, code, m_root, uint16_t(hotkey.state | variant));
         }
     }
-    xcb_flush(m_connection);
+    // A round trip: once this returns, the chord is free for other clients.
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     hotkey.keycodes.clear();
 }
 

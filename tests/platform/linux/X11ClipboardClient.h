@@ -139,7 +139,7 @@ private:
         QByteArray data;
         if (reply) {
             data = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                              xcb_get_property_value_length(reply) * (reply->format / 8));
+                              xcb_get_property_value_length(reply));
         }
         free(reply);
         return data;
