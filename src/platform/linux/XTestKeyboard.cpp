@@ -1,0 +1,223 @@
+#include "platform/linux/XTestKeyboard.h"
+
+#include "platform/linux/QtX11Connection.h"
+#include "platform/linux/X11KeyMap.h"
+#include "platform/linux/X11WindowInfo.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <X11/keysym.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace brevilox {
+namespace {
+
+constexpr quint16 kKeyC = 8;
+constexpr quint16 kKeyV = 9;
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The keys held right now: 256 bits, one per keycode.
+std::optional<std::vector<uint8_t>> heldKeys(xcb_connection_t *c)
+{
+    Reply<xcb_query_keymap_reply_t> reply(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return std::vector<uint8_t>(reply->keys, reply->keys + 32);
+}
+
+bool isHeld(const std::vector<uint8_t> &keys, xcb_keycode_t keycode)
+{
+    return keys[keycode / 8] & (1 << (keycode % 8));
+}
+
+// The server's core key mapping, read fresh: the layout can change at any time.
+class KeyMapping {
+public:
+    explicit KeyMapping(xcb_connection_t *c)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        m_first = setup->min_keycode;
+        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        m_reply.reset(xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, m_first, count), nullptr));
+    }
+
+    // The keycode whose first keysym (the key's label) is `keysym`.
+    std::optional<xcb_keycode_t> keycode(quint32 keysym) const
+    {
+        if (!m_reply || m_reply->keysyms_per_keycode == 0) {
+            return std::nullopt;
+        }
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(m_reply.get());
+        const int length = xcb_get_keyboard_mapping_keysyms_length(m_reply.get());
+        for (int i = 0; i < length; i += m_reply->keysyms_per_keycode) {
+            if (syms[i] == keysym) {
+                return xcb_keycode_t(m_first + i / m_reply->keysyms_per_keycode);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    uint8_t m_first = 0;
+    Reply<xcb_get_keyboard_mapping_reply_t> m_reply;
+};
+
+void fakeKey(xcb_connection_t *c, bool press, xcb_keycode_t keycode)
+{
+    xcb_test_fake_input(c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+} // namespace
+
+quint64 XTestKeyboard::modifierFlags() const
+{
+    xcb_connection_t *c = QtX11Connection::connection();
+    if (!c) {
+        return 0;
+    }
+    const std::optional<std::vector<uint8_t>> keys = heldKeys(c);
+    Reply<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    if (!keys || !mapping) {
+        return 0;
+    }
+    // Which modifier (Shift, Lock, Control, Mod1..Mod5) each held key is bound to.
+    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    quint32 state = 0;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[modifier * perModifier + i];
+            if (code != 0 && isHeld(*keys, code)) {
+                state |= 1u << modifier;
+            }
+        }
+    }
+    return X11KeyMap::eventFlagsForState(state);
+}
+
+bool XTestKeyboard::isAnyKeyDown() const
+{
+    xcb_connection_t *c = QtX11Connection::connection();
+    const std::optional<std::vector<uint8_t>> keys = c ? heldKeys(c) : std::nullopt;
+    if (!keys) {
+        return false;
+    }
+    for (uint8_t byte : *keys) {
+        if (byte != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XTestKeyboard::isTerminalClass(const QString &wmClassPart)
+{
+    static const QStringList terminals = {
+        QStringLiteral("xterm"), QStringLiteral("urxvt"), QStringLiteral("rxvt"), QStringLiteral("konsole"),
+        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"), QStringLiteral("xfce4-terminal"),
+        QStringLiteral("kitty"), QStringLiteral("alacritty"), QStringLiteral("tilix"), QStringLiteral("terminator"),
+        QStringLiteral("st"), QStringLiteral("wezterm"),
+    };
+    // "org.wezfurlong.wezterm" names wezterm; "st-256color" names st.
+    QString name = wmClassPart.toLower();
+    name = name.mid(name.lastIndexOf(u'.') + 1);
+    for (const QString &terminal : terminals) {
+        if (name == terminal || name.startsWith(terminal + u'-')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XTestKeyboard::activeWindowIsTerminal() const
+{
+    xcb_connection_t *c = QtX11Connection::connection();
+    const std::optional<xcb_window_t> window = c ? X11WindowInfo::activeWindow(c, QtX11Connection::root()) : std::nullopt;
+    if (!window) {
+        return false;
+    }
+    // WM_CLASS holds "instance\0Class\0".
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!reply || reply->format != 8) {
+        return false;
+    }
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    for (const QByteArray &part : value.split('\0')) {
+        if (!part.isEmpty() && isTerminalClass(QString::fromLocal8Bit(part))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
+{
+    xcb_connection_t *c = QtX11Connection::connection();
+    const std::optional<quint32> keysym = X11KeyMap::keysymForKeyCode(keyCode);
+    if (!c || !keysym) {
+        return;
+    }
+    const KeyMapping mapping(c);
+    const std::optional<xcb_keycode_t> key = mapping.keycode(*keysym);
+    if (!key) {
+        return;
+    }
+    const bool shortcut = flags & (Keyboard::commandFlag | Keyboard::controlFlag);
+    bool terminalShift = false;
+    if (keyDown) {
+        m_terminalChords.erase(keyCode);
+        if (shortcut && (keyCode == kKeyC || keyCode == kKeyV) && !(flags & Keyboard::shiftFlag) &&
+            activeWindowIsTerminal()) {
+            m_terminalChords.insert(keyCode);
+            terminalShift = true;
+        }
+    } else {
+        terminalShift = m_terminalChords.erase(keyCode) > 0;
+    }
+
+    QList<quint32> modifiers;
+    if (shortcut) {
+        modifiers << XK_Control_L;
+    }
+    if ((flags & Keyboard::shiftFlag) || terminalShift) {
+        modifiers << XK_Shift_L;
+    }
+    if (flags & Keyboard::optionFlag) {
+        modifiers << XK_Alt_L;
+    }
+    QList<xcb_keycode_t> modifierKeys;
+    for (quint32 modifier : modifiers) {
+        if (const std::optional<xcb_keycode_t> code = mapping.keycode(modifier)) {
+            modifierKeys << *code;
+        }
+    }
+
+    if (keyDown) {
+        for (xcb_keycode_t code : modifierKeys) {
+            fakeKey(c, true, code);
+        }
+        fakeKey(c, true, *key);
+    } else {
+        fakeKey(c, false, *key);
+        for (auto it = modifierKeys.crbegin(); it != modifierKeys.crend(); ++it) {
+            fakeKey(c, false, *it);
+        }
+    }
+    xcb_flush(c);
+}
+
+} // namespace brevilox

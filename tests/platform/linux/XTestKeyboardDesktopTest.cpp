@@ -1,0 +1,98 @@
+// Keys through the X server: what is held, and what a posted chord turns into in the window that
+// has the focus.
+#include "platform/linux/XTestKeyboard.h"
+
+#include "platform/linux/QtX11Connection.h"
+#include "support/TargetAppProcess.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+using namespace brevilox;
+using test::TargetAppProcess;
+
+namespace {
+
+// A window of ours that records the chords it receives.
+class ChordRecorder : public QWidget {
+public:
+    QStringList chords;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift) {
+            chords << QKeySequence(event->keyCombination()).toString();
+        }
+    }
+};
+
+void setWindowClass(QWidget &widget, const QByteArray &instanceAndClass)
+{
+    xcb_connection_t *c = QtX11Connection::connection();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(widget.winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        uint32_t(instanceAndClass.size()), instanceAndClass.constData());
+    xcb_flush(c);
+}
+
+void postChord(XTestKeyboard &keyboard, quint16 keyCode, quint64 flags)
+{
+    keyboard.postKeyEvent(keyCode, flags, true);
+    keyboard.postKeyEvent(keyCode, flags, false);
+}
+
+} // namespace
+
+TEST(XTestKeyboardDesktopTest, reportsHeldKeysAndModifiers)
+{
+    XTestKeyboard keyboard;
+    EXPECT_FALSE(keyboard.isAnyKeyDown());
+    EXPECT_EQ(keyboard.modifierFlags(), 0u);
+
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keydown", "ctrl", "keydown", "shift"}));
+    EXPECT_EQ(keyboard.modifierFlags(), Keyboard::controlFlag | Keyboard::commandFlag | Keyboard::shiftFlag);
+    EXPECT_TRUE(keyboard.isAnyKeyDown());
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "shift", "keyup", "ctrl", "keydown", "m"}));
+    EXPECT_EQ(keyboard.modifierFlags(), 0u);
+    EXPECT_TRUE(keyboard.isAnyKeyDown()); // a letter held counts too
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "m"}));
+    EXPECT_FALSE(keyboard.isAnyKeyDown());
+}
+
+TEST(XTestKeyboardDesktopTest, commandChordsArriveAsCtrlChordsInTheTarget)
+{
+    TargetAppProcess target({"--text", "replace me"});
+    ASSERT_TRUE(target.isReady());
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+    XTestKeyboard keyboard;
+    postChord(keyboard, 0, Keyboard::commandFlag); // Ctrl+A: select all
+    postChord(keyboard, 7, 0);                     // x
+    EXPECT_TRUE(target.waitForText("x"));
+    EXPECT_FALSE(keyboard.isAnyKeyDown()); // every posted key was released again
+}
+
+TEST(XTestKeyboardDesktopTest, aTerminalGetsCtrlShiftForCopyAndPasteButOthersPlainCtrl)
+{
+    XTestKeyboard keyboard;
+    for (const auto &[windowClass, expected] :
+         {std::pair{QByteArray("xterm\0XTerm\0", 12), QStringList{"Ctrl+Shift+C", "Ctrl+Shift+V", "Ctrl+A"}},
+          std::pair{QByteArray("editor\0Editor\0", 14), QStringList{"Ctrl+C", "Ctrl+V", "Ctrl+A"}}}) {
+        ChordRecorder window;
+        window.setGeometry(600, 300, 200, 100);
+        window.winId();
+        setWindowClass(window, windowClass);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        postChord(keyboard, 8, Keyboard::commandFlag);
+        postChord(keyboard, 9, Keyboard::commandFlag);
+        postChord(keyboard, 0, Keyboard::commandFlag);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.chords.size() >= 3; }, 3000));
+        QTest::qWait(50);
+        EXPECT_EQ(window.chords, expected) << windowClass.constData();
+        EXPECT_FALSE(keyboard.isAnyKeyDown());
+    }
+}
