@@ -77,6 +77,13 @@ public:
     T *get() const { return m_object; }
     explicit operator bool() const { return m_object != nullptr; }
     T *release() { return std::exchange(m_object, nullptr); }
+    void reset(T *adopted)
+    {
+        if (m_object) {
+            g_object_unref(m_object);
+        }
+        m_object = adopted;
+    }
 
 private:
     T *m_object;
@@ -342,6 +349,22 @@ bool isEditable(AtspiAccessible *accessible)
 {
     GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
     return editable && hasState(accessible, ATSPI_STATE_EDITABLE) && !hasState(accessible, ATSPI_STATE_READ_ONLY);
+}
+
+// "AXEditableAncestor": any value when an ancestor (within a few levels) is editable, so that text
+// inside rich editors counts as editable too.
+std::optional<QString> editableAncestor(AtspiAccessible *accessible)
+{
+    constexpr int kMaxLevels = 16;
+    Error error;
+    GRef<AtspiAccessible> current(atspi_accessible_get_parent(accessible, error.out()));
+    for (int level = 0; current && !error && level < kMaxLevels; ++level) {
+        if (hasState(current.get(), ATSPI_STATE_EDITABLE) && !hasState(current.get(), ATSPI_STATE_READ_ONLY)) {
+            return QStringLiteral("editable");
+        }
+        current.reset(atspi_accessible_get_parent(current.get(), error.out()));
+    }
+    return std::nullopt;
 }
 
 std::optional<QRectF> rect(AtspiRect *r)
@@ -704,6 +727,9 @@ QCoro::Task<std::optional<QString>> AtspiAccessibility::stringAttribute(Accessib
         }
         if (attribute == valueAttribute) {
             return wholeText(accessible);
+        }
+        if (attribute == QLatin1String("AXEditableAncestor")) {
+            return editableAncestor(accessible);
         }
         if (attribute == QLatin1String("AXTitle")) {
             Error error;

@@ -1,3 +1,4 @@
+#include "capture/AXSelectionProbe.h"
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/TextCaptureError.h"
 #include "fakes/FakeWorkspace.h"
@@ -150,5 +151,36 @@ TEST(AtspiAccessibilityDesktopTest, theCaptureLayerReadsSelectionsAndRefusesPass
         ASSERT_TRUE(QTest::qWaitFor([&] { return refused.done(); }, 5000));
         ASSERT_TRUE(refused.threw());
         EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), TextCaptureError::Kind::secureField);
+    }
+}
+
+// The selection probe over AT-SPI: what the floating icon is placed by.
+TEST(AtspiAccessibilityDesktopTest, theSelectionProbeDescribesARealSelection)
+{
+    AtspiAccessibility accessibility;
+    AXSelectionProbe probe(accessibility);
+    {
+        AtspiTarget target(accessibility, "editor", "hello brave world");
+        ASSERT_TRUE(target.element);
+        ASSERT_TRUE(xdotool({"key", "End", "shift+Left", "shift+Left", "shift+Left"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "rld";
+        }, 3000));
+        const SelectionProbeResult result = await(probe.probe());
+        ASSERT_EQ(result.kind, SelectionProbeResult::Kind::snapshot);
+        EXPECT_EQ(result.snapshot.pid, target.process.pid());
+        EXPECT_EQ(result.snapshot.selectedLength, 3);
+        EXPECT_TRUE(result.snapshot.isEditable);
+        EXPECT_FALSE(result.snapshot.isSecure);
+        ASSERT_TRUE(result.snapshot.selectionRect && result.snapshot.elementFrame);
+        EXPECT_TRUE(result.snapshot.elementFrame->contains(result.snapshot.selectionRect->center()));
+    }
+    {
+        AtspiTarget target(accessibility, "password", "secret");
+        ASSERT_TRUE(target.element);
+        const SelectionProbeResult result = await(probe.probe());
+        ASSERT_EQ(result.kind, SelectionProbeResult::Kind::snapshot);
+        EXPECT_TRUE(result.snapshot.isSecure);
+        EXPECT_FALSE(result.snapshot.selectedLength);
     }
 }
