@@ -1,16 +1,27 @@
 // Capture of a selection through AT-SPI, end to end as the capture layer does it (focused element,
 // owner, role, selected text, settable), against the desktop tests' target application: a short
-// line edit and a 100 KB document. Needs a desktop session with accessibility on; run it inside
+// line edit and a 100 KB document; the selection probe; and the idle cost of a running selection
+// watcher. Needs a desktop session with accessibility on; run it inside
 // scripts/desktop-session.sh. Reports the mean time per capture and, as counters, the median and
 // 95th percentile of the single captures in milliseconds.
+#include "capture/AXSelectionProbe.h"
 #include "capture/AccessibilityTextTarget.h"
+#include "capture/SelectionWatcher.h"
+#include "core/TimerScheduler.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/X11InputMonitor.h"
+#include "platform/linux/X11WorkspaceNotifications.h"
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 
@@ -154,8 +165,92 @@ void largeDocument(benchmark::State &state)
     capture(state, QStringLiteral("editor"), text);
 }
 
+// The selection probe the watcher runs after every selection gesture.
+void selectionProbe(benchmark::State &state)
+{
+    AtspiAccessibility accessibility;
+    Target target(QStringLiteral("editor"), QStringLiteral("hello brave world"), 5);
+    AXSelectionProbe probe(accessibility);
+    const QDeadlineTimer ready(10000);
+    while (!ready.hasExpired()) {
+        const SelectionProbeResult result = QCoro::waitFor(probe.probe());
+        if (result.kind == SelectionProbeResult::Kind::snapshot && result.snapshot.selectedLength == 5) {
+            break;
+        }
+        pump(100);
+    }
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const SelectionProbeResult result = QCoro::waitFor(probe.probe());
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        benchmark::DoNotOptimize(result.kind);
+        state.SetIterationTime(elapsed.count());
+        milliseconds.push_back(elapsed.count() * 1000.0);
+    }
+    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+}
+
+// What a running selection watcher costs while the user does nothing: timers fired and CPU time
+// used by this process over two idle seconds.
+class CountingScheduler final : public Scheduler {
+public:
+    TimerScheduler inner;
+    int fired = 0;
+    Duration now() const override { return inner.now(); }
+    TimerId singleShot(Duration d, std::function<void()> f) override
+    {
+        return inner.singleShot(d, [this, f] { ++fired; f(); });
+    }
+    TimerId repeating(Duration d, std::function<void()> f) override
+    {
+        return inner.repeating(d, [this, f] { ++fired; f(); });
+    }
+    void cancel(TimerId id) override { inner.cancel(id); }
+};
+
+struct NoIcon final : FloatingIconPresenting {
+    void show(const QRectF &) override {}
+    void hide() override {}
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void idleWatcher(benchmark::State &state)
+{
+    AtspiAccessibility accessibility;
+    AXSelectionProbe probe(accessibility);
+    X11EventSource source;
+    X11InputMonitor input(source);
+    X11WorkspaceNotifications workspace(source);
+    CountingScheduler scheduler;
+    NoIcon icon;
+    SelectionWatcher watcher(probe, icon, qint32(QCoreApplication::applicationPid()),
+                             {input, workspace, scheduler, &LinuxScreens::pointerLocation, &LinuxScreens::screens});
+    watcher.start();
+    pump(300);
+    for (auto _ : state) {
+        const int firedBefore = scheduler.fired;
+        const double cpuBefore = cpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        idle.exec();
+        state.counters["timers_fired"] = scheduler.fired - firedBefore;
+        state.counters["cpu_ms_per_2s"] = (cpuSeconds() - cpuBefore) * 1000.0;
+    }
+}
+
 } // namespace
 
+BENCHMARK(selectionProbe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(shortField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(largeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
