@@ -1,0 +1,171 @@
+// The panel's own share of opening: from PanelController::show() until the window is exposed,
+// with a capture that answers at once (fake accessibility, pasteboard and backend), so that what is
+// measured is the session start's bookkeeping, the auto-run, placement and mapping the window.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise. Reports the mean time per show and, as
+// counters, the median and 95th percentile in milliseconds.
+#include "capture/AccessibilityTextTarget.h"
+#include "capture/PasteboardTextTarget.h"
+#include "capture/TextCaptureService.h"
+#include "core/CommandSelectionModel.h"
+#include "core/KeychainManager.h"
+#include "core/LanguageManager.h"
+#include "core/PromptManager.h"
+#include "core/SettingsStore.h"
+#include "core/TimerScheduler.h"
+#include "core/UserDefaultsManager.h"
+#include "panel/MacPanelViewModel.h"
+#include "panel/PanelController.h"
+#include "panel/TovanPanel.h"
+
+#include "fakes/FakeAccessibility.h"
+#include "fakes/FakeGlobalInputMonitor.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeSecretStore.h"
+#include "fakes/FakeWorkspace.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace brevilox;
+
+namespace {
+
+const QByteArray kCommands = R"({"allCommands":[
+  {"key":"grammar","value":"Fix grammar","title":"Fix grammar","emoji":""},
+  {"key":"rewrite","value":"Rewrite","title":"Rewrite","emoji":""}]})";
+const QByteArray kCategories = R"({"queryCategories":[
+  {"key":"tone","isMultiQueryAllowed":true,"value":"tone","title":"Tone","emoji":"","queries":[
+    {"key":"friendly","value":"Friendly","title":"Friendly","emoji":""}]}]})";
+
+class Gate final : public PlatformCapabilityGate {
+public:
+    bool isGranted() const override { return true; }
+};
+
+class InstantProcessing final : public TextProcessing {
+public:
+    QCoro::Task<QString> processText(QString, std::optional<QString>, QString text, QList<TextModifier>, bool,
+                                     std::optional<QString>, CancellationToken) override
+    {
+        co_return text.toUpper();
+    }
+};
+
+// A stand-in for the panel's screens: a few labels in a column.
+QWidget *content(MacPanelViewModel &)
+{
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    for (int i = 0; i < 8; ++i) {
+        layout->addWidget(new QLabel(QStringLiteral("Line %1 of the panel").arg(i), view));
+    }
+    return view;
+}
+
+double percentile(const std::vector<double> &values, double p)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * double(sorted.size())))];
+}
+
+void showToExposed(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TimerScheduler scheduler;
+    SettingsStore store(dir.path() + "/group.json");
+    UserDefaultsManager defaults(store);
+    defaults.setLoggedIn(true);
+    test::FakeSecretStore secrets;
+    secrets.items.insert(KeychainManager::kAccount, "token");
+    KeychainManager keychain(secrets, store);
+    PromptManager prompts(defaults, ResourceReader([](const QString &name) -> std::optional<QByteArray> {
+        if (name == "commands.json") {
+            return kCommands;
+        }
+        if (name == "query_categories.json") {
+            return kCategories;
+        }
+        return std::nullopt;
+    }));
+    QCoro::waitFor(prompts.loadConfiguration());
+    CommandSelectionModel selection(prompts);
+    selection.selectCommand("grammar");
+    LanguageManager languages(defaults);
+
+    test::FakeAccessibility accessibility;
+    auto element = test::FakeAccessibility::element(100);
+    element->strings.insert("AXSelectedText", "Hello wrold");
+    element->strings.insert("AXValue", "Note: Hello wrold");
+    element->selectedRange = AXRange{6, 11};
+    accessibility.focused = element;
+    test::FakeWorkspace workspace;
+    workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
+    test::FakePasteboard pasteboard;
+    test::FakeKeyboard keyboard;
+    AccessibilityTextTarget axTarget(accessibility, workspace);
+    PasteboardTextTarget pasteboardTarget(pasteboard, keyboard, accessibility, workspace, scheduler);
+    TextCaptureService capture(axTarget, pasteboardTarget, scheduler,
+                               TextCaptureService::defaultOptions(axTarget, workspace));
+    Gate gate;
+    InstantProcessing processor;
+    MacPanelViewModel model(MacPanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
+                                                            keychain, scheduler, workspace.pid});
+    test::FakeGlobalInputMonitor monitor;
+    PanelController controller(model, &content,
+                               PanelController::Environment{scheduler, monitor, workspace, languages,
+                                                            [] { return QPointF(2000, 2000); }, {}});
+
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150));
+        const QDeadlineTimer deadline(5000);
+        QWindow *window = controller.panel().windowHandle();
+        while (!(window && window->isExposed()) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            window = controller.panel().windowHandle();
+        }
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        if (!window || !window->isExposed()) {
+            state.SkipWithError("the panel was never exposed");
+            return;
+        }
+        state.SetIterationTime(elapsed.count());
+        milliseconds.push_back(elapsed.count() * 1000.0);
+
+        controller.close();
+        while (window->isExposed() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+}
+
+} // namespace
+
+BENCHMARK(showToExposed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

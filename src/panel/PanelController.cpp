@@ -1,0 +1,302 @@
+#include "panel/PanelController.h"
+
+#include "capture/HoverContainerView.h"
+#include "core/MacLocalizedRoot.h"
+#include "panel/MacPanelViewModel.h"
+#include "panel/TovanPanel.h"
+#include "platform/Workspace.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevilox {
+
+namespace {
+
+using Event = PanelVisibilityPolicy::Event;
+using Decision = PanelVisibilityPolicy::Decision;
+using OpenReason = PanelVisibilityPolicy::OpenReason;
+
+// Half-open, as a pointer test: a point on the shared edge of two screens belongs to one of them.
+bool holds(const QRectF &rect, const QPointF &point)
+{
+    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top()
+           && point.y() < rect.bottom();
+}
+
+} // namespace
+
+PanelController::PanelController(MacPanelViewModel &viewModel, ContentFactory content, Environment environment,
+                                 QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_environment(std::move(environment)),
+      m_panel(std::make_unique<TovanPanel>())
+{
+    if (!m_environment.mouseLocation) {
+        m_environment.mouseLocation = [] { return QPointF(QCursor::pos()); };
+    }
+    if (!m_environment.screens) {
+        m_environment.screens = &PanelController::systemScreens;
+    }
+
+    // The content: the screens inside the language root, inside the hover-reporting container.
+    const QRect frame(0, 0, TovanPanel::kSide, TovanPanel::kSide);
+    m_container = new HoverContainerView(frame);
+    auto *layout = new QVBoxLayout(m_container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MacPanelViewModel *model = &m_viewModel;
+    layout->addWidget(new MacLocalizedRoot(
+        m_environment.languageManager,
+        [model, content = std::move(content)]() -> QWidget * { return content ? content(*model) : nullptr; }));
+    m_panel->setContentView(m_container);
+
+    QPointer<PanelController> self(this);
+    m_container->onHoverChange = [self](bool entered) {
+        if (self) {
+            self->send(Event::of(entered ? Event::Kind::mouseEntered : Event::Kind::mouseExited));
+        }
+    };
+    m_panel->onInteraction = [self] {
+        if (self) {
+            self->m_panel->makeKey();
+            self->send(Event::of(Event::Kind::interacted));
+        }
+    };
+    m_viewModel.setCurrentSessionNumber([self]() -> quint64 { return self ? self->m_sessionID : 0; });
+    m_viewModel.setHidePanel([self]() -> QCoro::Task<> {
+        if (self) {
+            co_await self->hidePanel();
+        }
+    });
+    m_viewModel.setShowPanel([self] {
+        if (self) {
+            self->showPanel();
+        }
+    });
+    m_viewModel.setClosePanel([self] {
+        if (self) {
+            self->close();
+        }
+    });
+}
+
+PanelController::~PanelController()
+{
+    cancelHideTimer();
+    removeOutsideMonitor();
+}
+
+// --- show and close ---
+
+void PanelController::show(OpenReason reason, bool captureSelection, const QPointF &point)
+{
+    const quint64 session = ++m_sessionID;
+    if (onVisibilityChange) {
+        onVisibilityChange(true);
+    }
+    // Runs to the view model's first wait at once; the rest continues when the session start ends.
+    runShow(session, reason, captureSelection, point);
+}
+
+QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool captureSelection, QPointF point)
+{
+    QPointer<PanelController> self(this);
+    try {
+        co_await m_viewModel.beginSession(session, reason != OpenReason::hotkey, captureSelection);
+    } catch (...) {
+        // A session start that failed still opens the panel on whatever screen it left.
+    }
+    if (!self || m_sessionID != session) {
+        co_return; // a newer show or a close took over while the selection was read
+    }
+    m_viewModel.autoRunIfReady();
+    m_panel->setFrameOrigin(origin(point, m_panel->frame().size(), m_environment.screens()));
+    m_panel->orderFront();
+    if (reason != OpenReason::iconHover) {
+        m_panel->makeKey();
+    }
+    send(Event::opened(reason));
+    if (isMouseInside()) {
+        send(Event::of(Event::Kind::mouseEntered));
+    }
+    if (!m_outsideMonitor) {
+        installOutsideMonitor();
+    }
+    emit panelShown(session);
+}
+
+void PanelController::close()
+{
+    ++m_sessionID; // a show still waiting for its session start is now stale
+    m_viewModel.cancelGeneration();
+    m_panel->orderOut();
+    removeOutsideMonitor();
+    send(Event::of(Event::Kind::closed));
+    if (onVisibilityChange) {
+        onVisibilityChange(false);
+    }
+}
+
+// --- the view model's hooks ---
+
+QCoro::Task<> PanelController::hidePanel()
+{
+    send(Event::of(Event::Kind::suspended));
+    m_panel->orderOut();
+
+    // On X11 our panel held the focus: the text goes back only into the window that has it again.
+    const std::optional<CapturedText> &captured = m_viewModel.captured();
+    const WindowId window = captured ? captured->sourceWindow : 0;
+    if (window == 0) {
+        co_return;
+    }
+    try {
+        const bool active = co_await m_environment.workspace.activateWindow(window, kFocusHandBackTimeout);
+        Q_UNUSED(active); // the write-back's own frontmost check decides what a failure means
+    } catch (...) {
+        // Likewise: a hand-back that failed leaves the decision to the write-back.
+    }
+}
+
+void PanelController::showPanel()
+{
+    // A panel closed meanwhile (or never opened) stays closed.
+    if (!m_visibility.isOpen) {
+        return;
+    }
+    m_panel->orderFront();
+    m_panel->makeKey();
+    send(Event::reshown(isMouseInside()));
+}
+
+// --- the visibility policy ---
+
+void PanelController::send(const Event &event)
+{
+    const QList<Decision> decisions = m_visibility.handle(event);
+    for (const Decision &decision : decisions) {
+        switch (decision.kind) {
+        case Decision::Kind::startTimer:
+            startHideTimer(decision.seconds);
+            break;
+        case Decision::Kind::cancelTimer:
+            cancelHideTimer();
+            break;
+        case Decision::Kind::close:
+            close();
+            break;
+        }
+    }
+}
+
+void PanelController::startHideTimer(double seconds)
+{
+    cancelHideTimer();
+    const auto delay = Scheduler::Duration(static_cast<qint64>(std::llround(seconds * 1000.0)));
+    QPointer<PanelController> self(this);
+    m_hideTimer = m_environment.scheduler.singleShot(delay, [self] {
+        if (self) {
+            self->m_hideTimer = 0;
+            self->send(Event::of(Event::Kind::hideTimerFired));
+        }
+    });
+}
+
+void PanelController::cancelHideTimer()
+{
+    if (m_hideTimer != 0) {
+        m_environment.scheduler.cancel(m_hideTimer);
+        m_hideTimer = 0;
+    }
+}
+
+// --- presses in other applications ---
+
+void PanelController::installOutsideMonitor()
+{
+    QPointer<PanelController> self(this);
+    // Refused: stays empty, and the next completed show tries again.
+    m_outsideMonitor = m_environment.input.addMonitor(kOutsideMask, [self](const GlobalInputMonitor::Event &event) {
+        if (self) {
+            self->handleOutside(event);
+        }
+    });
+}
+
+void PanelController::removeOutsideMonitor()
+{
+    if (m_outsideMonitor) {
+        m_environment.input.removeMonitor(*m_outsideMonitor);
+        m_outsideMonitor.reset();
+    }
+}
+
+void PanelController::handleOutside(const GlobalInputMonitor::Event &event)
+{
+    // The monitor leaves out what is aimed at our own windows; a press on the panel or a key while
+    // it has the focus must never count as outside, whichever monitor delivers it.
+    if (event.type == GlobalInputMonitor::keyDown) {
+        if (m_panel->isShown() && m_panel->isActiveWindow()) {
+            return;
+        }
+        send(Event::of(Event::Kind::keyPressedOutside));
+        return;
+    }
+    if (m_panel->isShown() && holds(m_panel->frame(), event.location)) {
+        return;
+    }
+    send(Event::of(Event::Kind::clickedOutside));
+}
+
+// --- placement ---
+
+bool PanelController::isMouseInside() const
+{
+    return m_panel->isShown() && holds(m_panel->frame(), mouseLocation());
+}
+
+QPointF PanelController::mouseLocation() const
+{
+    return m_environment.mouseLocation();
+}
+
+QPointF PanelController::origin(const QPointF &near, const QSizeF &size, const QList<ScreenInfo> &screens)
+{
+    QRectF area(0, 0, 1440, 900);
+    if (!screens.isEmpty()) {
+        const auto screen = std::find_if(screens.begin(), screens.end(),
+                                         [&near](const ScreenInfo &s) { return holds(s.frame, near); });
+        area = (screen != screens.end() ? *screen : screens.first()).visibleFrame;
+    }
+    const double w = size.width();
+    const double h = size.height();
+
+    double x = near.x() - kOffsetX;
+    double y = near.y() + kOffsetY; // hangs below the point
+    if (y + h > area.bottom()) {
+        y = near.y() - kOffsetY - h; // stands above it
+    }
+    // Lower bounds first, so that a panel too large for the area keeps its top and right margins.
+    x = std::max(x, area.left() + kScreenMargin);
+    x = std::min(x, area.right() - w - kScreenMargin);
+    y = std::min(y, area.bottom() - h - kScreenMargin);
+    y = std::max(y, area.top() + kScreenMargin);
+    return {x, y};
+}
+
+QList<ScreenInfo> PanelController::systemScreens()
+{
+    QList<ScreenInfo> screens;
+    for (QScreen *screen : QGuiApplication::screens()) { // the primary screen comes first
+        screens << ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())};
+    }
+    return screens;
+}
+
+} // namespace brevilox
