@@ -57,7 +57,8 @@ public:
     static constexpr double kOffsetY = 16;    // and its top edge this far below it (or above)
     static constexpr double kScreenMargin = 8;
     static constexpr std::chrono::milliseconds kFocusHandBackTimeout{500};
-    static constexpr quint64 kOutsideMask = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::keyDown;
+    static constexpr quint64 kOutsideMask = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::rightMouseDown |
+                                           GlobalInputMonitor::otherMouseDown | GlobalInputMonitor::keyDown;
 
     // `viewModel` must outlive the controller. The controller becomes the view model's owner of
     // session numbers and supplies its hidePanel, showPanel and closePanel hooks.

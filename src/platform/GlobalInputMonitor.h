@@ -17,9 +17,11 @@ public:
     enum EventMask : quint64 {
         leftMouseDown = 1ull << 1,
         leftMouseUp = 1ull << 2,
+        rightMouseDown = 1ull << 3,
         keyDown = 1ull << 10,
         keyUp = 1ull << 11,
         scrollWheel = 1ull << 22,
+        otherMouseDown = 1ull << 25, // the middle button and any further one
     };
 
     struct Event {

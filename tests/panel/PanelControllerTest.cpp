@@ -180,9 +180,9 @@ public: // the table cases below act on the fixture
             QCoreApplication::sendEvent(&controller.container(), &leave);
         }
     }
-    void clickOutside(QPointF at = {1800, 900})
+    void clickOutside(QPointF at = {1800, 900}, GlobalInputMonitor::EventMask button = GlobalInputMonitor::leftMouseDown)
     {
-        monitor.inner.send({GlobalInputMonitor::leftMouseDown, at});
+        monitor.inner.send({button, at});
     }
     void keyOutside()
     {
@@ -398,6 +398,10 @@ TEST_F(PanelControllerTest, PressesElsewhereCloseAsTheReasonAllowsButNeverPresse
         {"hotkey panel, click elsewhere", Reason::hotkey, [](auto &t) { t.clickOutside(); }, true},
         {"hover panel, key elsewhere", Reason::iconHover, [](auto &t) { t.keyOutside(); }, true},
         {"hover panel, click elsewhere", Reason::iconHover, [](auto &t) { t.clickOutside(); }, true},
+        {"hotkey panel, right click elsewhere", Reason::hotkey,
+         [](auto &t) { t.clickOutside({1800, 900}, GlobalInputMonitor::rightMouseDown); }, true},
+        {"hotkey panel, middle click elsewhere", Reason::hotkey,
+         [](auto &t) { t.clickOutside({1800, 900}, GlobalInputMonitor::otherMouseDown); }, true},
         // Whatever the monitor lets through: a click on the panel and a key while it has the focus.
         {"click on the panel", Reason::iconHover,
          [](auto &t) { t.clickOutside(t.controller.panel().frame().center()); }, false},

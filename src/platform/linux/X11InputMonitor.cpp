@@ -153,6 +153,10 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
         return;
     }
     if (detail != 1) {
+        if (type == XCB_INPUT_RAW_BUTTON_PRESS) { // right (3), middle (2) and further buttons (8, 9, ...)
+            event.type = detail == 3 ? rightMouseDown : otherMouseDown;
+            deliver(event);
+        }
         return;
     }
     if (type == XCB_INPUT_RAW_BUTTON_PRESS) {

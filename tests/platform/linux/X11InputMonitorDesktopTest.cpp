@@ -27,7 +27,8 @@ protected:
     {
         ASSERT_TRUE(source.isValid());
         const auto all = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp |
-                         GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp | GlobalInputMonitor::scrollWheel;
+                         GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp | GlobalInputMonitor::scrollWheel |
+                         GlobalInputMonitor::rightMouseDown | GlobalInputMonitor::otherMouseDown;
         ASSERT_TRUE(monitor.addMonitor(all, [this](const Event &e) { events.append(e); }));
     }
     bool waitForEvents(int count) { return QTest::qWaitFor([&] { return events.size() >= count; }, 5000); }
@@ -79,6 +80,17 @@ TEST_F(X11InputMonitorDesktopTest, reportsScrollsAndIgnoresClicksOnOwnWindows)
     ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "5"}));
     ASSERT_TRUE(waitForEvents(1));
     EXPECT_EQ(events[0].type, GlobalInputMonitor::scrollWheel);
+
+    events.clear();
+    ASSERT_TRUE(xdotool({"click", "3"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"})); // the window manager opens a desktop menu on these
+    ASSERT_TRUE(xdotool({"click", "2"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    const auto hasType = [&](GlobalInputMonitor::EventMask type) {
+        return std::any_of(events.begin(), events.end(), [type](const Event &e) { return e.type == type; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasType(GlobalInputMonitor::otherMouseDown); }, 5000));
+    EXPECT_EQ(events[0].type, GlobalInputMonitor::rightMouseDown);
 
     QWidget own;
     own.setGeometry(1200, 600, 200, 200);
