@@ -39,7 +39,10 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
     m_descriptionLabel->setAlignment(Qt::AlignHCenter);
     m_descriptionLabel->setWordWrap(true);
     m_descriptionLabel->setContentsMargins(24, 0, 24, 0);
-    m_descriptionLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Always as tall as all its lines: the policy keeps word wrap's height-for-width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    m_descriptionLabel->setSizePolicy(policy);
     layout->addWidget(m_descriptionLabel);
 
     if (m_buttonTitle) {
