@@ -320,12 +320,12 @@ QCoro::Task<int> Renderer::run()
     co_await settle();
     shoot(QStringLiteral("wall-login"));
 
-    // A reply to the clipboard's text, from an insertion point of an app.
+    // "Reply" offers one category more: the chips overflow the row and fade out at its end.
     m_selection.selectCommand(QStringLiteral("reply"));
-    capture(QStringLiteral("Mail"), CapturedText::Source::clipboard);
+    capture(QStringLiteral("Mail"));
     m_model.setScreen(Screen::command());
     co_await settle();
-    shoot(QStringLiteral("command-reply"));
+    shoot(QStringLiteral("command-many-chips"));
 
     root->close();
     delete root;

@@ -95,12 +95,13 @@ CommandBarView::CommandBarView(MacPanelViewModel &viewModel, QWidget *parent)
     m_chipRow->setWidgetResizable(false);
     m_chipRow->viewport()->setAutoFillBackground(false);
     auto *chipHolder = new QWidget;
-    chipHolder->setAutoFillBackground(false);
     m_chipLayout = new QHBoxLayout(chipHolder);
     m_chipLayout->setContentsMargins(1, 1, 1, 1);
     m_chipLayout->setSpacing(8);
     m_chipLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_chipRow->setWidget(chipHolder);
+    // setWidget() gives the holder a background of its own; the panel's card shows through instead.
+    chipHolder->setAutoFillBackground(false);
     m_chipRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     new FadePlacer(m_chipRow, new TrailingFade(m_chipRow));
     layout->addWidget(m_chipRow);

@@ -13,10 +13,11 @@ PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nu
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     m_flow = new FlowLayout(8, 8, holder);
     m_flow->setContentsMargins(17, 1, 17, 1);
     setWidget(holder);
+    // setWidget() gives the holder a background of its own; the panel's card shows through instead.
+    holder->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
