@@ -100,6 +100,8 @@ TEST_F(MacResultViewTest, ShortcutsWhileARunIsInFlight)
 TEST_F(MacResultViewTest, TypedEditsAreWhatCopyRetakeAndApplyUse)
 {
     runAndAnswer("Hello world");
+    view->editor()->setFocus(); // the shortcuts answer while the user types in the box
+    ASSERT_EQ(QApplication::focusWidget(), view->editor());
     view->editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(view->editor(), "!!");
     EXPECT_EQ(model.resultText(), "Hello world!!");

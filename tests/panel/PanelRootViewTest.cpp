@@ -15,6 +15,7 @@
 #include "panel/PanelViewFixture.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 namespace brevilox::test {
 namespace {
@@ -86,6 +87,18 @@ TEST_F(PanelRootViewTest, EscapeGoesToTheViewModelOnEveryScreenAndCloseClosesEve
         root->header()->closeButton()->click();
         EXPECT_EQ(events, QStringList{"close"});
     }
+}
+
+TEST_F(PanelRootViewTest, ReturnRunsFromTheCommandScreenWhileTheCapturedTextHasFocus)
+{
+    model.setScreen(Screen::command());
+    auto *text = root->content()->findChild<QPlainTextEdit *>();
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    press(Qt::Key_Return);
+    EXPECT_EQ(processor.calls.size(), 1u);
+    EXPECT_EQ(model.screen().kind, Kind::result);
 }
 
 TEST_F(PanelRootViewTest, HeaderSourceLine)

@@ -175,9 +175,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return window.get();
     }
+    // A key press as the window delivers it: to the focused widget, else the window.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == window.get() ? focus : window.get(), Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
     }
     // Every text written back into the source application, by either way.
