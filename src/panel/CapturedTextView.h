@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace brevilox {
+
+class MacPanelViewModel;
+
+// The command screen's content: where the text came from, the text itself (selectable, not
+// editable, scrolling when long) and a hint naming the command a run would apply. Reads the view
+// model only; redraws on its changes.
+class CapturedTextView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CapturedTextView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+
+    QString labelText() const;
+    QString capturedText() const;
+    QString hintText() const;
+
+private:
+    void refresh();
+
+    MacPanelViewModel &m_viewModel;
+    QLabel *m_label;
+    QPlainTextEdit *m_text;
+    QLabel *m_hint;
+    std::optional<QString> m_shownText;
+};
+
+} // namespace brevilox

@@ -1,0 +1,232 @@
+#include "panel/CommandBarView.h"
+
+#include "core/Localization.h"
+#include "panel/CommandRunButton.h"
+#include "panel/MacPanelViewModel.h"
+#include "panel/PanelIconButton.h"
+#include "panel/PanelStyle.h"
+#include "panel/design/BXPill.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace brevilox {
+namespace {
+
+// Lays the panel background over the row's trailing edge, from clear to opaque, so chips fade out
+// there instead of being cut.
+class TrailingFade final : public QWidget {
+public:
+    explicit TrailingFade(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, width(), 0);
+        QColor background = panelColor(BXColor::background());
+        QColor clear = background;
+        clear.setAlpha(0);
+        gradient.setColorAt(0, clear);
+        gradient.setColorAt(1, background);
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+// Keeps the fade on the scroll area's trailing 20 points.
+class FadePlacer final : public QObject {
+public:
+    FadePlacer(QWidget *area, QWidget *fade) : QObject(area), m_area(area), m_fade(fade)
+    {
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            m_fade->setGeometry(m_area->width() - CommandBarView::kFadeWidth, 0, CommandBarView::kFadeWidth,
+                                m_area->height());
+            m_fade->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_area;
+    QWidget *m_fade;
+};
+
+// The 1-point white line between the run button and the chevron.
+class Separator final : public QWidget {
+public:
+    explicit Separator(QWidget *parent) : QWidget(parent) { setFixedSize(1, CommandRunButton::kHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), panelColor(BXColor::white()));
+    }
+};
+
+} // namespace
+
+CommandBarView::CommandBarView(MacPanelViewModel &viewModel, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel), m_chipRow(new QScrollArea(this)), m_chipLayout(nullptr),
+      m_runButton(new CommandRunButton(this)),
+      m_chevron(new PanelIconButton(QStringLiteral("ic_chevron.down"), QSizeF(16, 16), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    m_chipRow->setFixedHeight(kChipRowHeight);
+    m_chipRow->setFrameShape(QFrame::NoFrame);
+    m_chipRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipRow->setWidgetResizable(false);
+    m_chipRow->viewport()->setAutoFillBackground(false);
+    auto *chipHolder = new QWidget;
+    m_chipLayout = new QHBoxLayout(chipHolder);
+    m_chipLayout->setContentsMargins(1, 1, 1, 1);
+    m_chipLayout->setSpacing(8);
+    m_chipLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_chipRow->setWidget(chipHolder);
+    // setWidget() gives the holder a background of its own; the panel's card shows through instead.
+    chipHolder->setAutoFillBackground(false);
+    m_chipRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    new FadePlacer(m_chipRow, new TrailingFade(m_chipRow));
+    layout->addWidget(m_chipRow);
+
+    auto *split = new QHBoxLayout;
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    m_runButton->setToolTip(localized(QStringLiteral("mac.panel.run.help")));
+    connect(m_runButton, &QAbstractButton::clicked, this, &CommandBarView::run);
+    split->addWidget(m_runButton, 0, Qt::AlignVCenter);
+    split->addWidget(new Separator(this), 0, Qt::AlignVCenter);
+    m_chevron->setTint(panelColor(BXColor::white()));
+    m_chevron->setFixedButtonSize(QSizeF(CommandRunButton::kHeight, CommandRunButton::kHeight));
+    m_chevron->setBackground(panelColor(BXColor::fillSecondary()),
+                             {0, CommandRunButton::kCornerRadius, CommandRunButton::kCornerRadius, 0});
+    m_chevron->setToolTip(localized(QStringLiteral("mac.panel.commands.help")));
+    connect(m_chevron, &QAbstractButton::clicked, this,
+            [this] { m_viewModel.setScreen(MacPanelViewModel::Screen::commandPicker()); });
+    split->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    split->addStretch(1);
+    layout->addLayout(split);
+
+    // Return is the window's default action while the command screen shows; a disabled run
+    // button takes its shortcut with it.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), m_runButton);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &CommandBarView::run);
+        m_returnShortcuts << shortcut;
+    }
+
+    connect(&m_viewModel, &MacPanelViewModel::screenChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &MacPanelViewModel::isLoadingChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &MacPanelViewModel::canRunChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &MacPanelViewModel::capturedChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &MacPanelViewModel::selectionChanged, this, &CommandBarView::refresh);
+    refresh();
+}
+
+void CommandBarView::run()
+{
+    if (!m_runButton->isEnabled()) {
+        return;
+    }
+    m_viewModel.run(false);
+}
+
+void CommandBarView::refresh()
+{
+    const CommandSelectionModel &selection = m_viewModel.selection();
+    const bool canRun = m_viewModel.canRun();
+    const bool loading = m_viewModel.isLoading();
+    m_runButton->setTitle(selection.selectedCommand() ? selection.displayTitle(*selection.selectedCommand()) : QString());
+    m_runButton->setLoading(loading);
+    m_runButton->setEnabled(canRun);
+    // A button waiting only for its run stays fully drawn, with the spinner.
+    m_runButton->setOpacity(canRun || loading ? 1.0 : 0.5);
+    const bool onCommand = m_viewModel.screen().kind == MacPanelViewModel::Screen::Kind::command;
+    for (QShortcut *shortcut : m_returnShortcuts) {
+        shortcut->setEnabled(onCommand);
+    }
+    refreshChips();
+}
+
+void CommandBarView::refreshChips()
+{
+    const CommandSelectionModel &selection = m_viewModel.selection();
+    const QList<QPair<QString, BXQueryCategory>> categories = selection.availableModifierCategories();
+
+    QStringList keys;
+    for (const auto &entry : categories) {
+        keys << entry.first;
+    }
+    QStringList shownKeys;
+    for (const auto &chip : m_chips) {
+        shownKeys << chip.first;
+    }
+
+    if (keys != shownKeys) {
+        // A chip's own click may have led here: old chips go once control has left them.
+        for (const auto &chip : m_chips) {
+            chip.second->hide();
+            m_chipLayout->removeWidget(chip.second);
+            chip.second->deleteLater();
+        }
+        m_chips.clear();
+        for (const auto &entry : categories) {
+            const QString key = entry.first;
+            const BXQueryCategory category = entry.second;
+            auto *pill = new BXPill(QString(), false, false, false, kChipMaxWidth,
+                                    [this, category] {
+                                        m_viewModel.setScreen(MacPanelViewModel::Screen::modifierPicker(category));
+                                    },
+                                    [this, key] { clearChip(key); });
+            m_chipLayout->addWidget(pill, 0, Qt::AlignVCenter);
+            m_chips.append({key, pill});
+        }
+    }
+    for (int i = 0; i < categories.size(); ++i) {
+        const BXQueryCategory &category = categories.at(i).second;
+        BXPill *pill = m_chips.at(i).second;
+        const bool chosen = selection.hasSelection(category.key);
+        pill->setPillText(selection.modifierSummary(category));
+        pill->setIsSelected(chosen);
+        pill->setHasClearButton(chosen);
+        pill->setAction([this, category] {
+            m_viewModel.setScreen(MacPanelViewModel::Screen::modifierPicker(category));
+        });
+    }
+    if (QWidget *holder = m_chipRow->widget()) {
+        holder->adjustSize();
+    }
+    m_chipRow->setVisible(!categories.isEmpty());
+}
+
+void CommandBarView::clearChip(const QString &categoryKey)
+{
+    CommandSelectionModel &selection = m_viewModel.selection();
+    QMap<QString, QList<Query>> modifiers = selection.selectedModifiers();
+    modifiers.insert(categoryKey, {});
+    selection.setSelectedModifiers(modifiers);
+    selection.saveSelection();
+    if (m_viewModel.screen().kind == MacPanelViewModel::Screen::Kind::result) {
+        m_viewModel.commitSelection();
+    }
+}
+
+} // namespace brevilox

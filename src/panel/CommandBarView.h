@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class QHBoxLayout;
+class QScrollArea;
+class QShortcut;
+
+namespace brevilox {
+
+class BXPill;
+class CommandRunButton;
+class MacPanelViewModel;
+class PanelIconButton;
+
+// The control strip under the panel header: one chip per modifier category the selected command
+// offers (each opens that category's picker; a chosen one can be cleared), and the split button
+// that runs the command or opens the command picker. Reads the view model only.
+class CommandBarView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kChipRowHeight = 34;
+    static constexpr int kFadeWidth = 20;
+    static constexpr qreal kChipMaxWidth = 170.0;
+
+    explicit CommandBarView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+
+    CommandRunButton *runButton() const { return m_runButton; }
+    PanelIconButton *chevronButton() const { return m_chevron; }
+    // The chip row (hidden when the command offers no category) and its chips by category key.
+    QScrollArea *chipRow() const { return m_chipRow; }
+    QList<QPair<QString, BXPill *>> chips() const { return m_chips; }
+
+    // Clears the choice of one category: the entry stays, empty; saved; a result is recomputed.
+    void clearChip(const QString &categoryKey);
+
+private:
+    void refresh();
+    void refreshChips();
+    void run();
+
+    MacPanelViewModel &m_viewModel;
+    QScrollArea *m_chipRow;
+    QHBoxLayout *m_chipLayout;
+    QList<QPair<QString, BXPill *>> m_chips;
+    CommandRunButton *m_runButton;
+    PanelIconButton *m_chevron;
+    QList<QShortcut *> m_returnShortcuts;
+};
+
+} // namespace brevilox

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace brevilox {
+
+class MacPanelViewModel;
+class PickerChipGrid;
+class PickerHeader;
+
+// Every command of the catalogue as a chip. A command with sub-commands leads to the language
+// picker without being selected; any other is selected and committed.
+class CommandPickerView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CommandPickerView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+
+    PickerHeader *header() const { return m_header; }
+    PickerChipGrid *grid() const { return m_grid; }
+
+private:
+    void refresh();
+    void pick(const QString &key);
+
+    MacPanelViewModel &m_viewModel;
+    PickerHeader *m_header;
+    PickerChipGrid *m_grid;
+};
+
+} // namespace brevilox

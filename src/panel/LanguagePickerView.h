@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace brevilox {
+
+class MacPanelViewModel;
+class PickerChipGrid;
+class PickerHeader;
+
+// The target languages of "translate" as chips; a pick selects "translate" with that one language
+// and commits. Back returns to the command picker.
+class LanguagePickerView final : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTranslate = QStringLiteral("translate");
+
+    explicit LanguagePickerView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+
+    PickerHeader *header() const { return m_header; }
+    PickerChipGrid *grid() const { return m_grid; }
+
+private:
+    void refresh();
+
+    MacPanelViewModel &m_viewModel;
+    PickerHeader *m_header;
+    PickerChipGrid *m_grid;
+};
+
+} // namespace brevilox

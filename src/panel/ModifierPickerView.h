@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/BXQueryCategory.h"
+#include "core/Scheduler.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace brevilox {
+
+class BXButton;
+class MacPanelViewModel;
+class PickerChipGrid;
+class PickerHeader;
+
+// The options of one modifier category as chips. The category is looked up again in the catalogue
+// each time it is used, so a refreshed catalogue is followed; one the catalogue no longer holds is
+// shown as it was opened. A single-choice pick commits at once; a multi-choice category commits
+// with Done (or Return), back or Escape.
+class ModifierPickerView final : public QWidget {
+    Q_OBJECT
+public:
+    ModifierPickerView(MacPanelViewModel &viewModel, Scheduler &scheduler, BXQueryCategory category,
+                       QWidget *parent = nullptr);
+
+    const BXQueryCategory &category() const { return m_category; }
+    BXQueryCategory liveCategory() const;
+
+    PickerHeader *header() const { return m_header; }
+    QLabel *descriptionLabel() const { return m_description; }
+    PickerChipGrid *grid() const { return m_grid; }
+    QWidget *doneBar() const { return m_doneBar; }
+    BXButton *doneButton() const { return m_done; }
+
+    void tap(const Query &option);
+
+private:
+    void refresh();
+
+    MacPanelViewModel &m_viewModel;
+    BXQueryCategory m_category;
+    PickerHeader *m_header;
+    QLabel *m_description;
+    PickerChipGrid *m_grid;
+    QWidget *m_doneBar;
+    BXButton *m_done;
+};
+
+} // namespace brevilox

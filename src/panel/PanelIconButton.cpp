@@ -1,0 +1,116 @@
+#include "panel/PanelIconButton.h"
+
+#include "panel/PanelStyle.h"
+#include "panel/design/ImageLibrary.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace brevilox {
+
+PanelIconButton::PanelIconButton(QString imageName, QSizeF iconSize, QWidget *parent)
+    : QAbstractButton(parent), m_imageName(std::move(imageName)), m_iconSize(iconSize)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::ArrowCursor);
+}
+
+void PanelIconButton::setTint(const QColor &tint)
+{
+    if (m_tint == tint) {
+        return;
+    }
+    m_tint = tint;
+    update();
+}
+
+void PanelIconButton::setPadding(const QMarginsF &padding)
+{
+    m_padding = padding;
+    updateGeometry();
+    update();
+}
+
+void PanelIconButton::setLabel(const QString &text, const QFont &font, qreal spacing)
+{
+    m_text = text;
+    m_font = font;
+    m_spacing = spacing;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void PanelIconButton::setBackground(const QColor &fill, std::array<qreal, 4> radii)
+{
+    m_fill = fill;
+    m_radii = radii;
+    update();
+}
+
+void PanelIconButton::setFixedButtonSize(const QSizeF &size)
+{
+    m_fixedSize = size;
+    updateGeometry();
+}
+
+QSizeF PanelIconButton::labelSize() const
+{
+    QSizeF size = m_iconSize;
+    if (!m_text.isEmpty()) {
+        const QFontMetricsF metrics(m_font);
+        size.rwidth() += m_spacing + metrics.horizontalAdvance(m_text);
+        size.setHeight(std::max(size.height(), metrics.height()));
+    }
+    return size;
+}
+
+QSize PanelIconButton::sizeHint() const
+{
+    if (m_fixedSize) {
+        return m_fixedSize->toSize();
+    }
+    const QSizeF label = labelSize();
+    return QSize(int(std::ceil(m_padding.left() + label.width() + m_padding.right())),
+                 int(std::ceil(m_padding.top() + label.height() + m_padding.bottom())));
+}
+
+QSize PanelIconButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void PanelIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    if (m_fill) {
+        painter.fillPath(roundedRectPath(bounds, m_radii[0], m_radii[1], m_radii[2], m_radii[3]), *m_fill);
+    }
+    if (isDown()) {
+        painter.setOpacity(0.7);
+    }
+    const QRectF inner = bounds.marginsRemoved(m_padding);
+    const QSizeF label = labelSize();
+    const QPointF origin(inner.left() + (inner.width() - label.width()) / 2,
+                         inner.top() + (inner.height() - label.height()) / 2);
+    const QRectF iconRect(QPointF(origin.x(), origin.y() + (label.height() - m_iconSize.height()) / 2), m_iconSize);
+    const qreal dpr = devicePixelRatioF();
+    const QImage icon = ImageLibrary::renderTemplate(m_imageName, m_iconSize, m_tint, dpr);
+    if (!icon.isNull()) {
+        painter.drawImage(iconRect, icon);
+    }
+    if (!m_text.isEmpty()) {
+        painter.setFont(m_font);
+        painter.setPen(m_tint);
+        const QRectF textRect(iconRect.right() + m_spacing, origin.y(),
+                              label.width() - m_iconSize.width() - m_spacing, label.height());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+}
+
+} // namespace brevilox

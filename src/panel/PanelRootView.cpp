@@ -1,0 +1,183 @@
+#include "panel/PanelRootView.h"
+
+#include "panel/CapturedTextView.h"
+#include "panel/CommandBarView.h"
+#include "panel/CommandPickerView.h"
+#include "panel/LanguagePickerView.h"
+#include "panel/MacResultView.h"
+#include "panel/ModifierPickerView.h"
+#include "panel/PanelHeader.h"
+#include "panel/PanelStyle.h"
+#include "panel/PanelToastView.h"
+#include "panel/PanelWallView.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace brevilox {
+namespace {
+
+using Kind = MacPanelViewModel::Screen::Kind;
+
+bool worksOnText(Kind kind)
+{
+    return kind == Kind::command || kind == Kind::result || kind == Kind::empty;
+}
+
+// The card's hairline, drawn over everything else (content never covers the border).
+class CardBorder final : public QWidget {
+public:
+    explicit CardBorder(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        parent->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(panelColor(BXColor::fillTertiary()), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(shape, PanelRootView::kCornerRadius, PanelRootView::kCornerRadius);
+    }
+};
+
+// The divider under the command bar.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), panelColor(BXColor::fillTertiary()));
+    }
+};
+
+} // namespace
+
+PanelRootView::PanelRootView(MacPanelViewModel &viewModel, Scheduler &scheduler, std::function<void()> requestAccess,
+                             QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel), m_scheduler(scheduler), m_requestAccess(std::move(requestAccess)),
+      m_header(new PanelHeader(viewModel, this)), m_commandBarArea(new QWidget(this)),
+      m_commandBar(new CommandBarView(viewModel, m_commandBarArea)), m_contentArea(new QWidget(this)),
+      m_border(nullptr), m_toast(nullptr)
+{
+    // The panel is light whatever the desktop uses.
+    setPalette(lightPanelPalette());
+    setAutoFillBackground(false);
+    setFixedSize(kSize, kSize);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+
+    auto *barLayout = new QVBoxLayout(m_commandBarArea);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    auto *barPadding = new QVBoxLayout;
+    barPadding->setContentsMargins(16, 0, 16, 12);
+    barPadding->addWidget(m_commandBar);
+    barLayout->addLayout(barPadding);
+    barLayout->addWidget(new Divider(m_commandBarArea));
+    layout->addWidget(m_commandBarArea);
+
+    auto *contentLayout = new QVBoxLayout(m_contentArea);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    layout->addWidget(m_contentArea, 1);
+
+    m_border = new CardBorder(this);
+    m_toast = new PanelToastView(this);
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_viewModel.handleEscape(); });
+
+    connect(&m_viewModel, &MacPanelViewModel::screenChanged, this, &PanelRootView::showScreen);
+    connect(&m_viewModel, &MacPanelViewModel::shortcutDisplayChanged, this, [this] {
+        // The empty wall names the shortcut: built again with the new one.
+        if (m_viewModel.screen().kind == Kind::empty) {
+            m_shownScreen.reset();
+            showScreen();
+        }
+    });
+    connect(&m_viewModel, &MacPanelViewModel::toastMessageChanged, this,
+            [this] { m_toast->setMessage(m_viewModel.toastMessage()); });
+    showScreen();
+    m_toast->setMessage(m_viewModel.toastMessage());
+    m_border->setGeometry(rect());
+    m_border->raise();
+    m_toast->raise();
+}
+
+QWidget *PanelRootView::makeContent(const MacPanelViewModel::Screen &screen)
+{
+    switch (screen.kind) {
+    case Kind::command:
+        return new CapturedTextView(m_viewModel);
+    case Kind::commandPicker:
+        return new CommandPickerView(m_viewModel);
+    case Kind::languagePicker:
+        return new LanguagePickerView(m_viewModel);
+    case Kind::modifierPicker:
+        return new ModifierPickerView(m_viewModel, m_scheduler, screen.category.value_or(BXQueryCategory{}));
+    case Kind::result:
+        return new MacResultView(m_viewModel, m_scheduler);
+    case Kind::empty:
+        return PanelWallView::empty(m_viewModel, m_scheduler);
+    case Kind::needPermission:
+        return PanelWallView::needPermission(m_viewModel, m_scheduler, m_requestAccess);
+    case Kind::needLogin:
+        return PanelWallView::needLogin(m_viewModel, m_scheduler);
+    }
+    return new QWidget;
+}
+
+void PanelRootView::showScreen()
+{
+    const MacPanelViewModel::Screen screen = m_viewModel.screen();
+    m_commandBarArea->setVisible(worksOnText(screen.kind));
+    if (m_shownScreen && *m_shownScreen == screen) {
+        return;
+    }
+    m_shownScreen = screen;
+    if (m_content) {
+        // The change may come from inside the old view (a chip, a button): it goes once control has
+        // left it, and hidden at once, so its shortcuts stop answering.
+        m_contentArea->layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = makeContent(screen);
+    m_content->setParent(m_contentArea);
+    m_contentArea->layout()->addWidget(m_content);
+    m_content->show();
+    m_border->raise();
+    m_toast->raise();
+}
+
+void PanelRootView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(panelColor(BXColor::background()));
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+}
+
+} // namespace brevilox

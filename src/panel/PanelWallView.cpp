@@ -1,0 +1,102 @@
+#include "panel/PanelWallView.h"
+
+#include "core/Localization.h"
+#include "panel/MacPanelViewModel.h"
+#include "panel/PanelStyle.h"
+#include "panel/design/BXButton.h"
+
+#include <QLabel>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title, QString description,
+                             std::optional<QString> buttonTitle, std::function<void()> action, QWidget *parent)
+    : QWidget(parent), m_emoji(std::move(emoji)), m_title(std::move(title)), m_description(std::move(description)),
+      m_buttonTitle(std::move(buttonTitle)), m_action(std::move(action))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 0, 24, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+
+    auto *emojiLabel = new QLabel(m_emoji, this);
+    emojiLabel->setFont(panelFont(28));
+    emojiLabel->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(emojiLabel);
+    layout->addSpacing(16);
+
+    auto *titleLabel = new QLabel(m_title, this);
+    styleText(titleLabel, 14, QFont::DemiBold, BXColor::textPrimary());
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    titleLabel->setWordWrap(true);
+    layout->addWidget(titleLabel);
+    layout->addSpacing(8);
+
+    m_descriptionLabel = new QLabel(m_description, this);
+    styleText(m_descriptionLabel, 12, QFont::Normal, BXColor::textSecondary());
+    m_descriptionLabel->setAlignment(Qt::AlignHCenter);
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setContentsMargins(24, 0, 24, 0);
+    // Always as tall as all its lines: the policy keeps word wrap's height-for-width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    m_descriptionLabel->setSizePolicy(policy);
+    layout->addWidget(m_descriptionLabel);
+
+    if (m_buttonTitle) {
+        layout->addSpacing(20);
+        m_button = new BXButton(scheduler, BXButtonContent{*m_buttonTitle, [this] {
+                                                               if (m_action) {
+                                                                   m_action();
+                                                               }
+                                                           }, {}},
+                                BXButtonType::primary, this);
+        m_button->setTextStyle(BXTextStyle::bodyM);
+        m_button->setTextWeight(BXTextWeight::medium);
+        layout->addWidget(m_button, 0, Qt::AlignHCenter);
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            auto *shortcut = new QShortcut(QKeySequence(key), m_button);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, m_button, &QAbstractButton::click);
+        }
+    }
+    layout->addStretch(1);
+}
+
+PanelWallView *PanelWallView::empty(MacPanelViewModel &viewModel, Scheduler &scheduler)
+{
+    return new PanelWallView(scheduler, QStringLiteral("🍃"), localized(QStringLiteral("keyboard.empty.title")),
+                             localizedFormat(QStringLiteral("mac.wall.empty.description"), viewModel.shortcutDisplay()),
+                             std::nullopt, [] {});
+}
+
+PanelWallView *PanelWallView::needPermission(MacPanelViewModel &viewModel, Scheduler &scheduler,
+                                             std::function<void()> requestAccess)
+{
+    MacPanelViewModel *model = &viewModel;
+    return new PanelWallView(scheduler, QStringLiteral("🔐"), localized(QStringLiteral("mac.wall.permission.title")),
+                             viewModel.paneName().wallPermissionDescription(),
+                             localized(QStringLiteral("mac.wall.permission.button")),
+                             [model, requestAccess = std::move(requestAccess)] {
+                                 // The panel does not wait for the user's answer.
+                                 if (requestAccess) {
+                                     requestAccess();
+                                 }
+                                 model->closePanel();
+                             });
+}
+
+PanelWallView *PanelWallView::needLogin(MacPanelViewModel &viewModel, Scheduler &scheduler)
+{
+    MacPanelViewModel *model = &viewModel;
+    return new PanelWallView(scheduler, QStringLiteral("🫥"), localized(QStringLiteral("keyboard.login.title")),
+                             localized(QStringLiteral("keyboard.login.description")),
+                             localized(QStringLiteral("keyboard.login.button")), [model] {
+                                 model->closePanel();
+                                 model->requestLogin();
+                             });
+}
+
+} // namespace brevilox

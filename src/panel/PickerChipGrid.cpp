@@ -1,0 +1,60 @@
+#include "panel/PickerChipGrid.h"
+
+#include "panel/design/BXPill.h"
+#include "panel/design/FlowLayout.h"
+
+namespace brevilox {
+
+PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nullptr)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    m_flow = new FlowLayout(8, 8, holder);
+    m_flow->setContentsMargins(17, 1, 17, 1);
+    setWidget(holder);
+    // setWidget() gives the holder a background of its own; the panel's card shows through instead.
+    holder->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+BXPill *PickerChipGrid::pill(const QString &key) const
+{
+    const qsizetype index = m_keys.indexOf(key);
+    return index < 0 ? nullptr : m_pills.at(index);
+}
+
+void PickerChipGrid::setChips(const QList<Chip> &chips)
+{
+    QStringList keys;
+    for (const Chip &chip : chips) {
+        keys << chip.key;
+    }
+    if (keys != m_keys) {
+        // A chip's own click may have led here: old chips go once control has left them.
+        for (BXPill *old : m_pills) {
+            old->hide();
+            m_flow->removeWidget(old);
+            old->deleteLater();
+        }
+        m_pills.clear();
+        for (const Chip &chip : chips) {
+            auto *pill = new BXPill(chip.text, chip.isSelected, false, false, kChipMaxWidth, chip.action, [] {});
+            m_flow->addWidget(pill);
+            m_pills << pill;
+        }
+        m_keys = keys;
+        return;
+    }
+    for (int i = 0; i < chips.size(); ++i) {
+        BXPill *pill = m_pills.at(i);
+        pill->setPillText(chips.at(i).text);
+        pill->setIsSelected(chips.at(i).isSelected);
+        pill->setAction(chips.at(i).action);
+    }
+}
+
+} // namespace brevilox

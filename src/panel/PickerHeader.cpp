@@ -1,0 +1,45 @@
+#include "panel/PickerHeader.h"
+
+#include "core/Localization.h"
+#include "panel/PanelIconButton.h"
+#include "panel/PanelStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace brevilox {
+
+PickerHeader::PickerHeader(QString title, std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent), m_back(new PanelIconButton(QStringLiteral("ic_chevron.left"), QSizeF(16, 16), this)),
+      m_title(new QLabel(title, this)), m_onBack(std::move(onBack))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 12);
+    layout->setSpacing(8);
+
+    m_back->setLabel(localized(QStringLiteral("Go back")), panelFont(12, QFont::Medium), 2);
+    m_back->setTint(panelColor(BXColor::textSecondary()));
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_onBack) {
+            m_onBack();
+        }
+    });
+    layout->addWidget(m_back, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    styleText(m_title, 14, QFont::DemiBold, BXColor::textPrimary());
+    layout->addWidget(m_title, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addSpacing(60); // balances the back button
+}
+
+QString PickerHeader::title() const
+{
+    return m_title->text();
+}
+
+void PickerHeader::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+} // namespace brevilox
