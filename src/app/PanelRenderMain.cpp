@@ -104,8 +104,9 @@ public:
         const Completion<Outcome> outcome;
         m_pending.push_back(outcome);
         cancel.onCancel([outcome] {
-            outcome.complete(std::make_exception_ptr(ProcessingError::networkError(
-                std::make_exception_ptr(std::runtime_error("cancelled")))));
+            Outcome cancelled(std::in_place_index<1>, std::make_exception_ptr(ProcessingError::networkError(
+                                                          std::make_exception_ptr(std::runtime_error("cancelled")))));
+            outcome.complete(std::move(cancelled));
         });
         const Outcome result = co_await outcome;
         if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {

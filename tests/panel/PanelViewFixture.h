@@ -50,8 +50,9 @@ public:
         calls.push_back(Call{command, isRetry, previousResult, cancel, {}});
         const Completion<Outcome> outcome = calls.back().outcome;
         cancel.onCancel([outcome] {
-            outcome.complete(std::make_exception_ptr(
-                ProcessingError::networkError(std::make_exception_ptr(std::runtime_error("cancelled")))));
+            Outcome cancelled(std::in_place_index<1>, std::make_exception_ptr(ProcessingError::networkError(
+                                                          std::make_exception_ptr(std::runtime_error("cancelled")))));
+            outcome.complete(std::move(cancelled));
         });
         const Outcome result = co_await outcome;
         if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
