@@ -26,7 +26,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QLabel>
+#include "panel/PanelRootView.h"
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -61,17 +61,6 @@ public:
         co_return text.toUpper();
     }
 };
-
-// A stand-in for the panel's screens: a few labels in a column.
-QWidget *content(MacPanelViewModel &)
-{
-    auto *view = new QWidget;
-    auto *layout = new QVBoxLayout(view);
-    for (int i = 0; i < 8; ++i) {
-        layout->addWidget(new QLabel(QStringLiteral("Line %1 of the panel").arg(i), view));
-    }
-    return view;
-}
 
 double percentile(const std::vector<double> &values, double p)
 {
@@ -123,7 +112,10 @@ void showToExposed(benchmark::State &state)
     MacPanelViewModel model(MacPanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
                                                             keychain, scheduler, workspace.pid});
     test::FakeGlobalInputMonitor monitor;
-    PanelController controller(model, &content,
+    PanelController controller(model,
+                               [&scheduler](MacPanelViewModel &viewModel) -> QWidget * {
+                                   return new PanelRootView(viewModel, scheduler, [] {});
+                               },
                                PanelController::Environment{scheduler, monitor, workspace, languages,
                                                             [] { return QPointF(2000, 2000); }, {}});
 
