@@ -66,8 +66,8 @@ std::optional<qint32> X11WindowInfo::pidOfWindow(xcb_connection_t *connection, x
         if (reply) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
                  xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                // Only the pid was asked for, so every answer is one.
+                if (xcb_res_client_id_value_value_length(it.data) >= 1) {
                     return qint32(*xcb_res_client_id_value_value(it.data));
                 }
             }
