@@ -5,6 +5,7 @@
 #include "platform/linux/SelectionReplacement.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -650,35 +651,25 @@ QCoro::Task<T> AtspiAccessibility::onAtspiThread(std::function<T()> job)
     // wrong). The answer comes back through the application object's thread (the UI thread), which
     // outlives every task; `this` may be gone by then, and nothing after the await touches it.
     Completion<T> done;
-    QObject *home = QCoreApplication::instance();
+    // Guarded: a job still running while the application object goes away at exit posts nowhere.
+    QPointer<QCoreApplication> home = QCoreApplication::instance();
     AtspiThread::instance().post([job = std::move(job), done, home] {
         auto result = std::make_shared<T>(job());
-        QMetaObject::invokeMethod(home, [done, result] { done.complete(std::move(*result)); }, Qt::QueuedConnection);
+        if (home) {
+            QMetaObject::invokeMethod(home.data(), [done, result] { done.complete(std::move(*result)); },
+                                      Qt::QueuedConnection);
+        }
     });
     return awaitCompletion(done);
 }
 
-QCoro::Task<bool> AtspiAccessibility::setManualAccessibility(qint32 pid)
+QCoro::Task<bool> AtspiAccessibility::setManualAccessibility(qint32)
 {
-    // AT-SPI has no switch that makes one application build its tree; what can be answered is
-    // whether an application of that process has registered on the accessibility bus.
-    return onAtspiThread<bool>([pid] {
-        if (!AtspiThread::instance().isConnected()) {
-            return false;
-        }
-        useTimeout(walkMessageTimeout);
-        GRef<AtspiAccessible> desktop(atspi_get_desktop(0));
-        Error error;
-        const gint applications = std::min(atspi_accessible_get_child_count(desktop.get(), error.out()), maxApplications);
-        for (gint a = 0; a < applications; ++a) {
-            GRef<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop.get(), a, error.out()));
-            if (application && static_cast<qint32>(atspi_accessible_get_process_id(application.get(), error.out())) == pid &&
-                !error) {
-                return true;
-            }
-        }
-        return false;
-    });
+    // AT-SPI has no switch that makes one application build its tree, so there is nothing to ask
+    // and nothing accepted. (Walking the desktop to tell whether the process registered would cost
+    // every capture a round of messages, up to a time-out per hung application, for an answer
+    // nobody uses.)
+    co_return false;
 }
 
 QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
