@@ -141,6 +141,10 @@ void showToExposed(benchmark::State &state)
         while (window->isExposed() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
+        // The application's event loop deletes what was deleteLater()'d once control returns to it;
+        // processEvents() called from outside any loop never does, and widgets left over from one
+        // show would still be connected to the view model in the next.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["p50_ms"] = percentile(milliseconds, 0.50);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);

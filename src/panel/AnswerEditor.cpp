@@ -17,6 +17,11 @@ void AnswerEditor::setAnswer(const QString &text)
     if (text == m_answer && m_shown == documentText()) {
         return;
     }
+    resetAnswer(text);
+}
+
+void AnswerEditor::resetAnswer(const QString &text)
+{
     m_answer = text;
     m_setting = true;
     setPlainText(text);

@@ -18,6 +18,9 @@ public:
 
     // Shows `text`; nothing is announced. The same text again changes nothing (the cursor stays).
     void setAnswer(const QString &text);
+    // Shows `text` as a new editor would, even when it is already shown: the cursor at the start,
+    // no selection and nothing to undo. Nothing is announced.
+    void resetAnswer(const QString &text);
     // The answer as given, with the user's edits.
     const QString &answer() const { return m_answer; }
 

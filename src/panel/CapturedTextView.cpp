@@ -61,6 +61,12 @@ QString CapturedTextView::hintText() const
     return m_hint->text();
 }
 
+void CapturedTextView::reset()
+{
+    m_shownText.reset();
+    refresh();
+}
+
 void CapturedTextView::refresh()
 {
     const std::optional<CapturedText> &captured = m_viewModel.captured();

@@ -23,6 +23,10 @@ public:
     QString capturedText() const;
     QString hintText() const;
 
+    // Before the view is shown again: the view model's state, with the text set afresh (no
+    // selection, scrolled to the top).
+    void reset();
+
 private:
     void refresh();
 

@@ -24,6 +24,12 @@ CommandPickerView::CommandPickerView(MacPanelViewModel &viewModel, QWidget *pare
     refresh();
 }
 
+void CommandPickerView::reset()
+{
+    refresh();
+    m_grid->scrollToTop();
+}
+
 void CommandPickerView::refresh()
 {
     const CommandSelectionModel &selection = m_viewModel.selection();

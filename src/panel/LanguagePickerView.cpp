@@ -23,6 +23,12 @@ LanguagePickerView::LanguagePickerView(MacPanelViewModel &viewModel, QWidget *pa
     refresh();
 }
 
+void LanguagePickerView::reset()
+{
+    refresh();
+    m_grid->scrollToTop();
+}
+
 void LanguagePickerView::refresh()
 {
     CommandSelectionModel &selection = m_viewModel.selection();

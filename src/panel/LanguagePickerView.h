@@ -20,6 +20,10 @@ public:
     PickerHeader *header() const { return m_header; }
     PickerChipGrid *grid() const { return m_grid; }
 
+    // Before the view is shown again: the chips read afresh (the catalogue may have been reloaded)
+    // and scrolled to the top.
+    void reset();
+
 private:
     void refresh();
 

@@ -145,6 +145,12 @@ void MacResultView::startApply()
         &m_viewModel, [viewModel] { applyDetached(viewModel); }, Qt::QueuedConnection);
 }
 
+void MacResultView::reset()
+{
+    m_editor->resetAnswer(m_viewModel.resultText());
+    refresh();
+}
+
 void MacResultView::refresh()
 {
     const CommandSelectionModel &selection = m_viewModel.selection();

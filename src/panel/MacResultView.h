@@ -36,6 +36,9 @@ public:
     BXButton *retakeButton() const { return m_retake; }
     BXButton *applyButton() const { return m_apply; }
 
+    // Before the view is shown again: the view model's state, and the answer set afresh.
+    void reset();
+
 private:
     void refresh();
     void startApply();

@@ -69,6 +69,13 @@ void ModifierPickerView::tap(const Query &option)
     }
 }
 
+void ModifierPickerView::reset(BXQueryCategory category)
+{
+    m_category = std::move(category);
+    refresh();
+    m_grid->scrollToTop();
+}
+
 void ModifierPickerView::refresh()
 {
     const BXQueryCategory live = liveCategory();

@@ -35,6 +35,10 @@ public:
 
     void tap(const Query &option);
 
+    // Before the view is shown again, for `category` as the screen now names it: the chips read
+    // afresh and scrolled to the top.
+    void reset(BXQueryCategory category);
+
 private:
     void refresh();
 

@@ -26,6 +26,16 @@ bool worksOnText(Kind kind)
     return kind == Kind::command || kind == Kind::result || kind == Kind::empty;
 }
 
+// One kept view per screen kind, and per category for the modifier pickers.
+QString viewKey(const MacPanelViewModel::Screen &screen)
+{
+    QString key = QString::number(int(screen.kind));
+    if (screen.kind == Kind::modifierPicker) {
+        key += QLatin1Char(':') + screen.category.value_or(BXQueryCategory{}).key;
+    }
+    return key;
+}
+
 // The card's hairline, drawn over everything else (content never covers the border).
 class CardBorder final : public QWidget {
 public:
@@ -111,6 +121,7 @@ PanelRootView::PanelRootView(MacPanelViewModel &viewModel, Scheduler &scheduler,
     connect(&m_viewModel, &MacPanelViewModel::screenChanged, this, &PanelRootView::showScreen);
     connect(&m_viewModel, &MacPanelViewModel::shortcutDisplayChanged, this, [this] {
         // The empty wall names the shortcut: built again with the new one.
+        dropView(viewKey(MacPanelViewModel::Screen::empty()));
         if (m_viewModel.screen().kind == Kind::empty) {
             m_shownScreen.reset();
             showScreen();
@@ -148,6 +159,47 @@ QWidget *PanelRootView::makeContent(const MacPanelViewModel::Screen &screen)
     return new QWidget;
 }
 
+void PanelRootView::resetContent(QWidget *view, const MacPanelViewModel::Screen &screen)
+{
+    switch (screen.kind) {
+    case Kind::command:
+        static_cast<CapturedTextView *>(view)->reset();
+        break;
+    case Kind::commandPicker:
+        static_cast<CommandPickerView *>(view)->reset();
+        break;
+    case Kind::languagePicker:
+        static_cast<LanguagePickerView *>(view)->reset();
+        break;
+    case Kind::modifierPicker:
+        static_cast<ModifierPickerView *>(view)->reset(screen.category.value_or(BXQueryCategory{}));
+        break;
+    case Kind::result:
+        static_cast<MacResultView *>(view)->reset();
+        break;
+    case Kind::empty:
+    case Kind::needPermission:
+    case Kind::needLogin:
+        break; // the walls' texts change only with the language, which builds a new root
+    }
+}
+
+void PanelRootView::dropView(const QString &key)
+{
+    QWidget *view = m_views.take(key);
+    if (!view) {
+        return;
+    }
+    if (view == m_content) {
+        m_content = nullptr;
+    }
+    // The change may come from inside the view: it goes once control has left it, and hidden at
+    // once, so its shortcuts stop answering.
+    m_contentArea->layout()->removeWidget(view);
+    view->hide();
+    view->deleteLater();
+}
+
 void PanelRootView::showScreen()
 {
     const MacPanelViewModel::Screen screen = m_viewModel.screen();
@@ -157,15 +209,20 @@ void PanelRootView::showScreen()
     }
     m_shownScreen = screen;
     if (m_content) {
-        // The change may come from inside the old view (a chip, a button): it goes once control has
-        // left it, and hidden at once, so its shortcuts stop answering.
-        m_contentArea->layout()->removeWidget(m_content);
+        // Hidden at once, so its shortcuts stop answering.
         m_content->hide();
-        m_content->deleteLater();
     }
-    m_content = makeContent(screen);
-    m_content->setParent(m_contentArea);
-    m_contentArea->layout()->addWidget(m_content);
+    const QString key = viewKey(screen);
+    QWidget *view = m_views.value(key);
+    if (view) {
+        resetContent(view, screen);
+    } else {
+        view = makeContent(screen);
+        view->setParent(m_contentArea);
+        m_contentArea->layout()->addWidget(view);
+        m_views.insert(key, view);
+    }
+    m_content = view;
     m_content->show();
     m_border->raise();
     m_toast->raise();

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "panel/MacPanelViewModel.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +20,10 @@ class PanelToastView;
 // toast near the bottom edge. Escape goes to the view model on every screen.
 //
 // It keeps nothing of its own: what it shows is read from the view model, so a new root (the
-// language changed) shows the same state.
+// language changed) shows the same state. Each screen's view is built the first time it is needed
+// (a modifier picker once per category) and kept: a view shown again is first reset from the view
+// model, so it looks as a newly built one would. Only the shown view is visible; a hidden view's
+// shortcuts do not answer.
 class PanelRootView final : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ protected:
 private:
     void showScreen();
     QWidget *makeContent(const MacPanelViewModel::Screen &screen);
+    void resetContent(QWidget *view, const MacPanelViewModel::Screen &screen);
+    void dropView(const QString &key);
 
     MacPanelViewModel &m_viewModel;
     Scheduler &m_scheduler;
@@ -53,6 +59,7 @@ private:
     CommandBarView *m_commandBar;
     QWidget *m_contentArea;
     QWidget *m_content = nullptr;
+    QHash<QString, QWidget *> m_views; // the views built so far, by viewKey()
     std::optional<MacPanelViewModel::Screen> m_shownScreen;
     QWidget *m_border;
     PanelToastView *m_toast;

@@ -3,6 +3,8 @@
 #include "panel/design/BXPill.h"
 #include "panel/design/FlowLayout.h"
 
+#include <QScrollBar>
+
 namespace brevilox {
 
 PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nullptr)
@@ -25,6 +27,11 @@ BXPill *PickerChipGrid::pill(const QString &key) const
 {
     const qsizetype index = m_keys.indexOf(key);
     return index < 0 ? nullptr : m_pills.at(index);
+}
+
+void PickerChipGrid::scrollToTop()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
 void PickerChipGrid::setChips(const QList<Chip> &chips)

@@ -31,6 +31,7 @@ public:
     QList<BXPill *> pills() const { return m_pills; }
     // The pill of `key`, or null.
     BXPill *pill(const QString &key) const;
+    void scrollToTop();
 
 private:
     FlowLayout *m_flow;

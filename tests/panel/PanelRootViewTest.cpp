@@ -11,6 +11,8 @@
 #include "panel/PanelIconButton.h"
 #include "panel/PanelToastView.h"
 #include "panel/PanelWallView.h"
+#include "panel/PickerChipGrid.h"
+#include "panel/design/BXPill.h"
 
 #include "panel/PanelViewFixture.h"
 
@@ -99,6 +101,74 @@ TEST_F(PanelRootViewTest, ReturnRunsFromTheCommandScreenWhileTheCapturedTextHasF
     press(Qt::Key_Return);
     EXPECT_EQ(processor.calls.size(), 1u);
     EXPECT_EQ(model.screen().kind, Kind::result);
+}
+
+TEST_F(PanelRootViewTest, AViewShownAgainIsKeptButLooksNewlyBuiltAndHiddenViewsDoNotAnswerShortcuts)
+{
+    runAndAnswer("Hello world");
+    auto *editor = root->content()->findChild<AnswerEditor *>();
+    ASSERT_NE(editor, nullptr);
+    editor->moveCursor(QTextCursor::End);
+
+    model.setScreen(Screen::command());
+    auto *text = root->content()->findChild<QPlainTextEdit *>();
+    ASSERT_NE(text, nullptr);
+    text->selectAll();
+    // The result screen's retake and copy are hidden with it.
+    press(Qt::Key_R, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(processor.calls.size(), 1u);
+    EXPECT_TRUE(pasteboardText().isEmpty());
+
+    model.setScreen(Screen::result());
+    EXPECT_EQ(root->content()->findChild<AnswerEditor *>(), editor);
+    EXPECT_EQ(editor->answer(), "Hello world");
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(processor.calls.size(), 2u);
+
+    model.setScreen(Screen::command());
+    EXPECT_EQ(root->content()->findChild<QPlainTextEdit *>(), text);
+    EXPECT_FALSE(text->textCursor().hasSelection());
+    EXPECT_EQ(root->findChildren<MacResultView *>().size(), 1);
+    EXPECT_EQ(root->findChildren<CapturedTextView *>().size(), 1);
+}
+
+TEST_F(PanelRootViewTest, AModifierPickerShownAgainFollowsTheCategoryItIsOpenedFor)
+{
+    // A category the catalogue does not hold is shown as the screen names it.
+    const auto mood = [](const QString &option) {
+        BXQueryCategory category;
+        category.key = "mood";
+        category.title = "Mood";
+        category.queries = {Query::custom(option)};
+        return category;
+    };
+    const auto chipTexts = [this] {
+        QStringList texts;
+        for (BXPill *pill : root->content()->findChild<PickerChipGrid *>()->pills()) {
+            texts << pill->pillText();
+        }
+        return texts;
+    };
+    model.setScreen(Screen::modifierPicker(mood("Cheerful")));
+    EXPECT_EQ(chipTexts(), QStringList{"Cheerful"});
+    model.setScreen(Screen::modifierPicker(prompts.modifierCategories().value("tone")));
+    model.setScreen(Screen::modifierPicker(mood("Gloomy")));
+    EXPECT_EQ(chipTexts(), QStringList{"Gloomy"});
+}
+
+TEST_F(PanelRootViewTest, TheEmptyWallNamesTheNewShortcutAlsoWhenItChangedWhileHidden)
+{
+    const auto description = [this] { return static_cast<PanelWallView *>(root->content())->description(); };
+    model.setScreen(Screen::empty());
+    model.setShortcutDisplay("⌃⇧K");
+    EXPECT_EQ(description(), localizedFormat("mac.wall.empty.description", QString("⌃⇧K")));
+
+    model.setScreen(Screen::command());
+    model.setShortcutDisplay("⌃⇧J");
+    model.setScreen(Screen::empty());
+    EXPECT_EQ(description(), localizedFormat("mac.wall.empty.description", QString("⌃⇧J")));
 }
 
 TEST_F(PanelRootViewTest, HeaderSourceLine)

@@ -1,10 +1,14 @@
 #include "panel/design/ImageLibrary.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <optional>
 
 namespace brevilox {
 
@@ -56,6 +60,46 @@ QImage emptyImage(const QSizeF &size, qreal devicePixelRatio)
     return image;
 }
 
+// Drawings already rendered, by name, size and pixel ratio: the panel paints the same few icons on
+// every show, and parsing an SVG costs far more than copying the image. Images are shared
+// copy-on-write, so a caller that paints on its copy leaves the cached one alone.
+class RenderCache {
+public:
+    static constexpr qsizetype kMaxEntries = 256; // a bound for sizes that never repeat
+
+    static QString key(const QString &name, const QSizeF &size, qreal devicePixelRatio)
+    {
+        return name + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
+               + QString::number(size.height()) + QLatin1Char('@') + QString::number(devicePixelRatio);
+    }
+
+    std::optional<QImage> find(const QString &key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_images.constFind(key);
+        return found != m_images.constEnd() ? std::optional<QImage>(*found) : std::nullopt;
+    }
+
+    void insert(const QString &key, const QImage &image)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_images.size() >= kMaxEntries) {
+            m_images.clear();
+        }
+        m_images.insert(key, image);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, QImage> m_images;
+};
+
+RenderCache &renderCache()
+{
+    static RenderCache cache;
+    return cache;
+}
+
 QImage fillShape(QImage image, const QColor &color)
 {
     QPainter painter(&image);
@@ -83,7 +127,14 @@ QIcon ImageLibrary::icon(const QString &name)
 
 QImage ImageLibrary::render(const QString &name, const QSizeF &size, qreal devicePixelRatio)
 {
-    if (!contains(name) || size.isEmpty()) {
+    if (size.isEmpty()) {
+        return {};
+    }
+    const QString key = RenderCache::key(name, size, devicePixelRatio);
+    if (std::optional<QImage> cached = renderCache().find(key)) {
+        return *cached;
+    }
+    if (!contains(name)) {
         return {};
     }
     QSvgRenderer renderer(resourcePath(name));
@@ -95,6 +146,7 @@ QImage ImageLibrary::render(const QString &name, const QSizeF &size, qreal devic
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     painter.end();
+    renderCache().insert(key, image);
     return image;
 }
 

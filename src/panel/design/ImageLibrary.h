@@ -16,7 +16,8 @@ public:
     static QString resourcePath(const QString &name);
     static bool contains(const QString &name);
 
-    // The image as drawn (null for an unknown name).
+    // The image as drawn (null for an unknown name). Renderings are kept, so drawing the same image
+    // at the same size again costs a copy.
     static QIcon icon(const QString &name);
     static QImage render(const QString &name, const QSizeF &size, qreal devicePixelRatio = 1.0);
 

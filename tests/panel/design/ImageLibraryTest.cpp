@@ -51,6 +51,21 @@ TEST(ImageLibraryTest, TemplateImagesTakeOneColourAndKeepItsAlpha)
     EXPECT_EQ(fromIcon.pixelColor(8, 8).rgb(), QColor(Qt::red).rgb());
 }
 
+TEST(ImageLibraryTest, AKeptRenderingIsNeverChangedByATemplateMadeFromIt)
+{
+    const QString name = QStringLiteral("ic_checkmark");
+    const QImage first = ImageLibrary::render(name, QSizeF(16, 16));
+    ASSERT_FALSE(first.isNull());
+    const QImage pristine = first.copy();
+    const QImage tinted = ImageLibrary::renderTemplate(name, QSizeF(16, 16), Qt::red);
+    EXPECT_NE(tinted, pristine);
+    EXPECT_EQ(ImageLibrary::render(name, QSizeF(16, 16)), pristine);
+    EXPECT_EQ(first, pristine);
+    // Another size or pixel ratio is its own rendering.
+    EXPECT_EQ(ImageLibrary::render(name, QSizeF(16, 16), 2.0).size(), QSize(32, 32));
+    EXPECT_EQ(ImageLibrary::render(name, QSizeF(20, 20)).size(), QSize(20, 20));
+}
+
 TEST(ImageLibraryTest, SystemSymbolsMapToThemeNamesWithOurFallback)
 {
     EXPECT_EQ(ImageLibrary::themeIconName(QStringLiteral("exclamationmark.triangle")),
