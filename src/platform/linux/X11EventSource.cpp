@@ -1,5 +1,7 @@
 #include "platform/linux/X11EventSource.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <xcb/xinput.h>
 // xkb.h names a struct member "explicit", a C++ keyword.
 #define explicit explicit_
@@ -29,6 +31,9 @@ X11EventSource::X11EventSource(QObject *parent) : QObject(parent)
     m_root = screens.data->root;
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11EventSource::dispatch);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11EventSource::dispatchQueued);
+    }
     loadKeymap();
 }
 
@@ -145,22 +150,36 @@ quint32 X11EventSource::baseKeysym(uint8_t keycode)
 void X11EventSource::dispatch()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        const uint8_t type = event->response_type & 0x7f;
-        if (m_xkbEventBase != 0 && type == m_xkbEventBase) {
-            loadKeymap();
-        }
-        // Listeners may remove themselves (or others) while being called.
-        const auto listeners = m_listeners;
-        for (const auto &[id, listener] : listeners) {
-            if (m_listeners.count(id)) {
-                listener(event);
-            }
-        }
-        free(event);
+        deliver(event);
     }
     if (xcb_connection_has_error(m_connection)) {
         m_notifier->setEnabled(false);
     }
+}
+
+void X11EventSource::dispatchQueued()
+{
+    // A synchronous request made outside dispatch() may have read events from the socket into
+    // xcb's queue, where the socket notifier never sees them: hand them out before the loop sleeps.
+    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+        deliver(event);
+    }
+}
+
+void X11EventSource::deliver(xcb_generic_event_t *event)
+{
+    const uint8_t type = event->response_type & 0x7f;
+    if (m_xkbEventBase != 0 && type == m_xkbEventBase) {
+        loadKeymap();
+    }
+    // Listeners may remove themselves (or others) while being called.
+    const auto listeners = m_listeners;
+    for (const auto &[id, listener] : listeners) {
+        if (m_listeners.count(id)) {
+            listener(event);
+        }
+    }
+    free(event);
 }
 
 } // namespace brevilox

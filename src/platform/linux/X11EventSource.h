@@ -46,6 +46,8 @@ public:
 
 private:
     void dispatch();
+    void dispatchQueued();
+    void deliver(xcb_generic_event_t *event); // takes ownership
     void loadKeymap();
 
     xcb_connection_t *m_connection = nullptr;
