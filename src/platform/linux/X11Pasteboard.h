@@ -62,6 +62,7 @@ private:
         xcb_atom_t property = XCB_ATOM_NONE;
         bool busy = false;
         bool stale = false; // a request that timed out may still be answered into it
+        xcb_atom_t staleTarget = XCB_ATOM_NONE; // what that request asked for
     };
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

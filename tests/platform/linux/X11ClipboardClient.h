@@ -102,6 +102,11 @@ public:
         return names;
     }
 
+    // A slow owner: requests for `target` wait unanswered until stopHolding(); then, before it
+    // answers the next request for that target, it refuses the waiting ones, in order.
+    void holdRequestsFor(const QByteArray &target) { m_holdTarget = target; }
+    void stopHolding() { m_holdTarget.clear(); }
+
     // As a clipboard manager: reads TARGETS and UTF8_STRING of every new owner's content at once.
     void manage() { m_managing = true; }
     QList<QByteArray> managerReads; // the UTF8_STRING content of each read
@@ -154,6 +159,26 @@ private:
             if (!m_answer) {
                 return;
             }
+            const QByteArray requested = atomName(request->target);
+            if (!m_holdTarget.isEmpty() && requested == m_holdTarget) {
+                m_held.append(*request);
+                return;
+            }
+            for (qsizetype i = 0; i < m_held.size();) {
+                if (m_held[i].target == request->target) {
+                    xcb_selection_notify_event_t refusal{};
+                    refusal.response_type = XCB_SELECTION_NOTIFY;
+                    refusal.time = m_held[i].time;
+                    refusal.requestor = m_held[i].requestor;
+                    refusal.selection = m_held[i].selection;
+                    refusal.target = m_held[i].target;
+                    refusal.property = XCB_ATOM_NONE;
+                    xcb_send_event(m_connection, 0, m_held[i].requestor, 0, reinterpret_cast<const char *>(&refusal));
+                    m_held.removeAt(i);
+                } else {
+                    ++i;
+                }
+            }
             xcb_selection_notify_event_t notify{};
             notify.response_type = XCB_SELECTION_NOTIFY;
             notify.time = request->time;
@@ -204,6 +229,8 @@ private:
     QTimer m_pump;
     Content m_content;
     bool m_answer = true;
+    QByteArray m_holdTarget;
+    QList<xcb_selection_request_event_t> m_held;
     std::optional<QByteArray> m_reply;
     bool m_replied = false;
     bool m_managing = false;

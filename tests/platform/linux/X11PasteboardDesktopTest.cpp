@@ -161,3 +161,17 @@ TEST_F(X11PasteboardDesktopTest, onlyTheFrontmostApplicationReadingCountsNotACli
     pasteboard.writeItems({{PasteboardEntry{kString, "next"}}});
     EXPECT_FALSE(pasteboard.wasWrittenContentRead());
 }
+
+TEST_F(X11PasteboardDesktopTest, aLateRefusalOfATimedOutRequestDoesNotEndANewerOne)
+{
+    X11Pasteboard bounded(source, scheduler, std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.own({{"UTF8_STRING", "late but there"}}));
+    other.holdRequestsFor("UTF8_STRING");
+    QTest::qWait(20);
+    EXPECT_EQ(QCoro::waitFor(bounded.readString()), std::nullopt); // timed out waiting for the owner
+
+    // The owner catches up: it refuses the old request just before it answers the new one. The
+    // refusal belongs to the old request and must not end the new one.
+    other.stopHolding();
+    EXPECT_EQ(QCoro::waitFor(bounded.readString()), QStringLiteral("late but there"));
+}
