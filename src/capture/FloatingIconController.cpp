@@ -28,7 +28,8 @@ FloatingIconController::FloatingIconController(Scheduler &scheduler, std::functi
 {
     m_window = makeWindow ? makeWindow(*m_state) : std::make_unique<IconWindow>(*m_state);
     // The window belongs to this controller and goes with it, so its handlers may hold `this`.
-    m_window->setHandlers([this](bool entered) { handleHover(entered); }, [this] { handleClick(); });
+    m_window->setHandlers([this](bool entered) { handleHover(entered); }, [this] { handleClick(); },
+                          [this] { handlePointerMoved(); });
 }
 
 FloatingIconController::~FloatingIconController()
@@ -59,6 +60,19 @@ void FloatingIconController::hide()
     cancelHoverTimer();
     m_state->setHovering(false);
     m_window->orderOut();
+}
+
+// A window that appears under the pointer is entered at once on X11, before the pointer moves: an
+// enter ignored for a resting pointer then counts as soon as the pointer has really moved.
+void FloatingIconController::handlePointerMoved()
+{
+    if (!m_window->isShown() || !m_restingPointer || m_hoverTimer != 0) {
+        return;
+    }
+    const QPointF pointer = m_mouseLocation();
+    if (std::hypot(pointer.x() - m_restingPointer->x(), pointer.y() - m_restingPointer->y()) > kRestingTolerance) {
+        handleHover(true);
+    }
 }
 
 void FloatingIconController::handleHover(bool entered)

@@ -49,6 +49,7 @@ public:
 
 private:
     void handleHover(bool entered);
+    void handlePointerMoved();
     void handleClick();
     void hoverTimerFired();
     void open(bool clicked);

@@ -28,6 +28,16 @@ IconHostView::IconHostView(const QRect &frame, QWidget *parent) : HoverContainer
     }();
     Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+}
+
+void IconHostView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (onPointerMoved) {
+        const auto handler = onPointerMoved;
+        handler();
+    }
 }
 
 void IconHostView::mousePressEvent(QMouseEvent *event)

@@ -14,9 +14,12 @@ public:
     explicit IconHostView(const QRect &frame = {}, QWidget *parent = nullptr);
 
     std::function<void()> onClick;
+    // The pointer moved over the view (mouse tracking is on).
+    std::function<void()> onPointerMoved;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void childEvent(QChildEvent *event) override;
 };
 

@@ -48,8 +48,10 @@ void IconWindow::setHelpText(const QString &text)
     m_host->setAccessibleName(text);
 }
 
-void IconWindow::setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick)
+void IconWindow::setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick,
+                             std::function<void()> onMove)
 {
+    m_host->onPointerMoved = std::move(onMove);
     m_host->onHoverChange = std::move(onHover);
     m_host->onClick = std::move(onClick);
 }

@@ -30,7 +30,8 @@ public:
     void orderFront() override;
     void orderOut() override;
     void setHelpText(const QString &text) override;
-    void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick) override;
+    void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick,
+                     std::function<void()> onMove) override;
 
 private:
     IconHostView *m_host;

@@ -23,8 +23,10 @@ public:
     virtual void orderOut() = 0;
     // The tooltip and accessible name of the icon.
     virtual void setHelpText(const QString &text) = 0;
-    // `onHover`: the pointer entered (true) or left (false) the icon; `onClick`: a press on it.
-    virtual void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick) = 0;
+    // `onHover`: the pointer entered (true) or left (false) the icon; `onClick`: a press on it;
+    // `onMove`: the pointer moved while over it.
+    virtual void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick,
+                             std::function<void()> onMove) = 0;
 };
 
 } // namespace brevilox

@@ -19,6 +19,7 @@ struct FakeIconWindow final : IconWindowing {
     QStringList calls;
     std::function<void(bool)> hover;
     std::function<void()> click;
+    std::function<void()> move;
 
     bool isShown() const override { return shown; }
     QRectF frame() const override { return currentFrame; }
@@ -38,10 +39,12 @@ struct FakeIconWindow final : IconWindowing {
         shown = false;
     }
     void setHelpText(const QString &text) override { helpText = text; }
-    void setHandlers(std::function<void(bool)> onHover, std::function<void()> onClick) override
+    void setHandlers(std::function<void(bool)> onHover, std::function<void()> onClick,
+                     std::function<void()> onMove) override
     {
         hover = std::move(onHover);
         click = std::move(onClick);
+        move = std::move(onMove);
     }
 };
 
@@ -126,6 +129,28 @@ TEST_F(FloatingIconControllerTest, RestingPointerCountsOnlyAfterRealMovement)
         EXPECT_EQ(controller.state().isHovering(), c.hovers);
         EXPECT_EQ(controller.hasHoverTimer(), c.hovers);
     }
+}
+
+// On X11 a window that appears under the pointer is entered at once: that enter is ignored, and the
+// hover starts when the pointer then moves more than 2.0 over the icon.
+TEST_F(FloatingIconControllerTest, RestingPointerThatThenMovesOverTheIconStartsTheHover)
+{
+    pointer = kInside;
+    controller.show(kFrame);
+    enterAt(kInside);
+    EXPECT_FALSE(controller.state().isHovering());
+
+    pointer = kInside + QPointF(1.5, 0);
+    fake->move();
+    EXPECT_FALSE(controller.hasHoverTimer());
+
+    pointer = kInside + QPointF(3, 0);
+    fake->move();
+    EXPECT_TRUE(controller.state().isHovering());
+    fake->move(); // further moves do not restart the wait
+    scheduler.advance(500ms);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_FALSE(opened[0].clicked);
 }
 
 TEST_F(FloatingIconControllerTest, MovingOutAndBackInCountsAtOnce)

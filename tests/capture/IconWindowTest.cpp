@@ -60,7 +60,8 @@ TEST(IconWindowTest, HostViewReportsHoverAndTakesEveryPress)
     IconWindow window(state);
     QList<bool> hovers;
     int clicks = 0;
-    window.setHandlers([&hovers](bool entered) { hovers << entered; }, [&clicks] { ++clicks; });
+    int moves = 0;
+    window.setHandlers([&hovers](bool entered) { hovers << entered; }, [&clicks] { ++clicks; }, [&moves] { ++moves; });
     window.setFrame(QRectF(10, 10, 32, 32));
     window.orderFront();
 
@@ -80,6 +81,10 @@ TEST(IconWindowTest, HostViewReportsHoverAndTakesEveryPress)
     QTest::mousePress(handle, Qt::RightButton, {}, QPoint(16, 16));
     QTest::mouseRelease(handle, Qt::RightButton, {}, QPoint(16, 16));
     EXPECT_EQ(clicks, 1);
+
+    // Moves over the icon are reported without a button held (mouse tracking).
+    QTest::mouseMove(handle, QPoint(20, 20));
+    EXPECT_GE(moves, 1);
 }
 
 TEST(IconWindowTest, HelpTextIsTheTooltipAndTheButtonsName)
