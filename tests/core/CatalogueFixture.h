@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ResourceReader.h"
+
 #include <QByteArray>
 
 // A small catalogue for the catalogue and selection tests. "translate" stays the fourth command.
@@ -30,5 +32,19 @@ inline const QByteArray kCategories = R"({"queryCategories":[
     {"key":"manager","value":"Manager","title":"Manager","emoji":""}]},
   {"key":"stance","isMultiQueryAllowed":false,"value":"stance","title":"Stance","emoji":"","queries":[
     {"key":"agree","value":"Agree","title":"Agree","emoji":""}]}]})";
+
+// A resource reader that serves this catalogue.
+inline ResourceReader reader()
+{
+    return ResourceReader([](const QString &name) -> std::optional<QByteArray> {
+        if (name == QLatin1String("commands.json")) {
+            return kCommands;
+        }
+        if (name == QLatin1String("query_categories.json")) {
+            return kCategories;
+        }
+        return std::nullopt;
+    });
+}
 
 } // namespace brevilox::test::catalogue

@@ -15,19 +15,6 @@ using namespace brevilox;
 
 namespace {
 
-ResourceReader fixtureReader()
-{
-    return ResourceReader([](const QString &name) -> std::optional<QByteArray> {
-        if (name == "commands.json") {
-            return test::catalogue::kCommands;
-        }
-        if (name == "query_categories.json") {
-            return test::catalogue::kCategories;
-        }
-        return std::nullopt;
-    });
-}
-
 QStringList keysOf(const auto &list)
 {
     QStringList keys;
@@ -60,7 +47,7 @@ protected:
     QTemporaryDir dir;
     SettingsStore store{dir.path() + "/group.json"};
     UserDefaultsManager defaults{store};
-    PromptManager prompts{defaults, fixtureReader()};
+    PromptManager prompts{defaults, test::catalogue::reader()};
     CommandSelectionModel model{prompts};
 };
 

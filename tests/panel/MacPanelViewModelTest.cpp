@@ -10,6 +10,7 @@
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
 #include "core/CatalogueFixture.h"
+#include "fakes/FakeTextProcessing.h"
 #include "core/QtPrinters.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeKeyboard.h"
@@ -31,50 +32,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = MacPanelViewModel::Screen::Kind;
-using Outcome = std::variant<QString, std::exception_ptr>;
+using Outcome = test::FakeTextProcessing::Outcome;
 
 template<typename E>
 std::exception_ptr error(E e)
 {
     return std::make_exception_ptr(std::move(e));
 }
-
-// Text processing whose answers the test gives when it likes. A cancelled request throws as the
-// real client does.
-class FakeTextProcessing final : public TextProcessing {
-public:
-    struct Call {
-        QString command;
-        std::optional<QString> parameter;
-        QString text;
-        QList<TextModifier> modifiers;
-        bool isRetry = false;
-        std::optional<QString> previousResult;
-        CancellationToken cancel;
-        Completion<Outcome> outcome;
-    };
-
-    QCoro::Task<QString> processText(QString command, std::optional<QString> parameter, QString text,
-                                     QList<TextModifier> modifiers, bool isRetry,
-                                     std::optional<QString> previousResult, CancellationToken cancel) override
-    {
-        calls.push_back(Call{command, parameter, text, modifiers, isRetry, previousResult, cancel, {}});
-        const Completion<Outcome> outcome = calls.back().outcome;
-        cancel.onCancel([outcome] {
-            outcome.complete(error(ProcessingError::networkError(error(std::runtime_error("cancelled")))));
-        });
-        const Outcome result = co_await outcome;
-        if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
-            std::rethrow_exception(*failure);
-        }
-        QString answer = std::get<QString>(result);
-        co_return answer;
-    }
-
-    void answer(Outcome outcome) { calls.back().outcome.complete(std::move(outcome)); }
-
-    std::deque<Call> calls;
-};
 
 class PlainGate final : public PlatformCapabilityGate {
 public:
@@ -92,19 +56,6 @@ QCoro::Task<bool> applied(MacPanelViewModel &model)
 {
     co_await model.applyResult();
     co_return true;
-}
-
-ResourceReader fixtureReader()
-{
-    return ResourceReader([](const QString &name) -> std::optional<QByteArray> {
-        if (name == "commands.json") {
-            return test::catalogue::kCommands;
-        }
-        if (name == "query_categories.json") {
-            return test::catalogue::kCategories;
-        }
-        return std::nullopt;
-    });
 }
 
 constexpr qint32 kEditorPid = 100;
@@ -207,7 +158,7 @@ protected:
     UserDefaultsManager defaults{store};
     test::FakeSecretStore secrets;
     KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, fixtureReader()};
+    PromptManager prompts{defaults, test::catalogue::reader()};
     CommandSelectionModel selection{prompts};
 
     test::FakeAccessibility accessibility;
@@ -219,7 +170,7 @@ protected:
     TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
                                TextCaptureService::defaultOptions(axTarget, workspace)};
     PlainGate gate;
-    FakeTextProcessing processor;
+    test::FakeTextProcessing processor;
 
     MacPanelViewModel model{MacPanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
                                                             keychain, scheduler, kOwnPid}};
@@ -512,7 +463,7 @@ TEST_F(MacPanelViewModelTest, RunSendsTheChoiceAndMapsEveryOutcome)
         EXPECT_EQ(screen(), Kind::result);
         EXPECT_TRUE(model.isLoading());
         EXPECT_FALSE(model.canRun());
-        const FakeTextProcessing::Call &call = processor.calls.back();
+        const test::FakeTextProcessing::Call &call = processor.calls.back();
         EXPECT_EQ(call.command, "translate");
         EXPECT_EQ(call.parameter, QStringLiteral("german"));
         EXPECT_EQ(call.text, "Hello wrold");
@@ -569,7 +520,7 @@ TEST_F(MacPanelViewModelTest, ALateAnswerAfterANewRunIsDropped)
     choose("rewrite");
     begin();
     model.run(false);
-    FakeTextProcessing::Call &first = processor.calls.front();
+    test::FakeTextProcessing::Call &first = processor.calls.front();
     model.run(false);
     EXPECT_TRUE(first.cancel.isCancelled());
     processor.answer(QStringLiteral("second"));

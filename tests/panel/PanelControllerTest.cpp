@@ -12,6 +12,7 @@
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
 #include "core/CatalogueFixture.h"
+#include "fakes/FakeTextProcessing.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeGlobalInputMonitor.h"
 #include "fakes/FakeKeyboard.h"
@@ -32,34 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reason = PanelVisibilityPolicy::OpenReason;
-
-// Text processing that records its calls and answers when the test says.
-class FakeTextProcessing final : public TextProcessing {
-public:
-    QCoro::Task<QString> processText(QString command, std::optional<QString>, QString text, QList<TextModifier>, bool,
-                                     std::optional<QString>, CancellationToken cancel) override
-    {
-        if (onCall) {
-            onCall();
-        }
-        calls.push_back({command, text, cancel, {}});
-        const Completion<QString> answer = calls.back().answer;
-        cancel.onCancel([answer] { answer.complete(QString()); });
-        const QString result = co_await answer;
-        if (cancel.isCancelled()) {
-            throw ProcessingError::networkError(std::make_exception_ptr(std::runtime_error("cancelled")));
-        }
-        co_return result;
-    }
-    struct Call {
-        QString command;
-        QString text;
-        CancellationToken cancel;
-        Completion<QString> answer;
-    };
-    std::deque<Call> calls;
-    std::function<void()> onCall;
-};
 
 class PlainGate final : public PlatformCapabilityGate {
 public:
@@ -88,19 +61,6 @@ public:
     QList<quint64> masks;
     std::function<void(const QString &)> onChange;
 };
-
-ResourceReader fixtureReader()
-{
-    return ResourceReader([](const QString &name) -> std::optional<QByteArray> {
-        if (name == "commands.json") {
-            return test::catalogue::kCommands;
-        }
-        if (name == "query_categories.json") {
-            return test::catalogue::kCategories;
-        }
-        return std::nullopt;
-    });
-}
 
 QCoro::Task<bool> applied(MacPanelViewModel &model)
 {
@@ -200,7 +160,7 @@ public: // the table cases below act on the fixture
     UserDefaultsManager defaults{store};
     test::FakeSecretStore secrets;
     KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, fixtureReader()};
+    PromptManager prompts{defaults, test::catalogue::reader()};
     CommandSelectionModel selection{prompts};
     LanguageManager languages{defaults};
 
@@ -214,7 +174,7 @@ public: // the table cases below act on the fixture
     TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
                                TextCaptureService::defaultOptions(axTarget, workspace)};
     PlainGate gate;
-    FakeTextProcessing processor;
+    test::FakeTextProcessing processor;
     MacPanelViewModel model{MacPanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
                                                             keychain, scheduler, kOwnPid}};
 
@@ -541,7 +501,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
         const std::size_t runs = processor.calls.size();
         showAndFinish(Reason::hotkey);
         ASSERT_EQ(processor.calls.size(), runs + 1);
-        processor.calls.back().answer.complete("Hello world");
+        processor.answer("Hello world");
         QCoreApplication::processEvents();
         // On X11 our panel now holds the focus.
         workspace.frontmost = RunningApplication{kOwnPid, QStringLiteral("Brevilox"), 99};
@@ -564,7 +524,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
 TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlone)
 {
     showAndFinish(Reason::hotkey);
-    processor.calls.back().answer.complete("Hello world");
+    processor.answer("Hello world");
     QCoreApplication::processEvents();
     workspace.activationDelay = 30ms;
 

@@ -10,6 +10,7 @@
 
 #include "ManualScheduler.h"
 #include "core/CatalogueFixture.h"
+#include "fakes/FakeTextProcessing.h"
 #include "core/QtPrinters.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSecretStore.h"
@@ -30,42 +31,6 @@ namespace brevilox::test {
 
 using Kind = MacPanelViewModel::Screen::Kind;
 using Screen = MacPanelViewModel::Screen;
-
-// Text processing that answers when the test says so; a cancelled request fails as the real one.
-class ScriptedTextProcessing final : public TextProcessing {
-public:
-    using Outcome = std::variant<QString, std::exception_ptr>;
-    struct Call {
-        QString command;
-        bool isRetry = false;
-        std::optional<QString> previousResult;
-        CancellationToken cancel;
-        Completion<Outcome> outcome;
-    };
-
-    QCoro::Task<QString> processText(QString command, std::optional<QString>, QString, QList<TextModifier>,
-                                     bool isRetry, std::optional<QString> previousResult,
-                                     CancellationToken cancel) override
-    {
-        calls.push_back(Call{command, isRetry, previousResult, cancel, {}});
-        const Completion<Outcome> outcome = calls.back().outcome;
-        cancel.onCancel([outcome] {
-            Outcome cancelled(std::in_place_index<1>, std::make_exception_ptr(ProcessingError::networkError(
-                                                          std::make_exception_ptr(std::runtime_error("cancelled")))));
-            outcome.complete(std::move(cancelled));
-        });
-        const Outcome result = co_await outcome;
-        if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
-            std::rethrow_exception(*failure);
-        }
-        QString answer = std::get<QString>(result);
-        co_return answer;
-    }
-
-    void answer(Outcome outcome) { calls.back().outcome.complete(std::move(outcome)); }
-
-    std::deque<Call> calls;
-};
 
 // A source application that takes every write.
 class RecordingTarget final : public TextTarget {
@@ -214,7 +179,7 @@ protected:
                                     []() -> QCoro::Task<std::optional<CapturedText>> { co_return std::nullopt; },
                                     [](CapturedText) -> QCoro::Task<std::optional<FieldState>> { co_return std::nullopt; }}};
     GrantedGate gate;
-    ScriptedTextProcessing processor;
+    test::FakeTextProcessing processor;
     FakePasteboard pasteboard;
     MacPanelViewModel model{MacPanelViewModel::Dependencies{selection, gate, captureService, processor, pasteboard,
                                                             defaults, keychain, scheduler, /*ownPid=*/4242}};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Completion.h"
+#include "core/TextProcessing.h"
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <variant>
+
+namespace brevilox::test {
+
+// Text processing that records every call and answers when the test says so. A cancelled request
+// fails as the real client's does (a network error), at once.
+class FakeTextProcessing final : public TextProcessing {
+public:
+    using Outcome = std::variant<QString, std::exception_ptr>;
+
+    struct Call {
+        QString command;
+        std::optional<QString> parameter;
+        QString text;
+        QList<TextModifier> modifiers;
+        bool isRetry = false;
+        std::optional<QString> previousResult;
+        CancellationToken cancel;
+        Completion<Outcome> outcome;
+    };
+
+    QCoro::Task<QString> processText(QString command, std::optional<QString> parameter, QString text,
+                                     QList<TextModifier> modifiers, bool isRetry,
+                                     std::optional<QString> previousResult, CancellationToken cancel) override;
+
+    // Answers the newest call with a text or an error.
+    void answer(Outcome outcome) { calls.back().outcome.complete(std::move(outcome)); }
+    static Outcome failure(std::exception_ptr error) { return Outcome(std::in_place_index<1>, std::move(error)); }
+
+    std::deque<Call> calls;
+    std::function<void()> onCall; // runs as a call arrives, before it is recorded
+};
+
+} // namespace brevilox::test
