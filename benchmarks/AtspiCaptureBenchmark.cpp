@@ -4,7 +4,7 @@
 // watcher. Needs a desktop session with accessibility on; run it inside
 // scripts/desktop-session.sh. Reports the mean time per capture and, as counters, the median and
 // 95th percentile of the single captures in milliseconds.
-#include "capture/AXSelectionProbe.h"
+#include "capture/SelectionProbe.h"
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/SelectionWatcher.h"
 #include "core/TimerScheduler.h"
@@ -170,7 +170,7 @@ void selectionProbe(benchmark::State &state)
 {
     AtspiAccessibility accessibility;
     Target target(QStringLiteral("editor"), QStringLiteral("hello brave world"), 5);
-    AXSelectionProbe probe(accessibility);
+    SelectionProbe probe(accessibility);
     const QDeadlineTimer ready(10000);
     while (!ready.hasExpired()) {
         const SelectionProbeResult result = QCoro::waitFor(probe.probe());
@@ -226,7 +226,7 @@ double cpuSeconds()
 void idleWatcher(benchmark::State &state)
 {
     AtspiAccessibility accessibility;
-    AXSelectionProbe probe(accessibility);
+    SelectionProbe probe(accessibility);
     X11EventSource source;
     X11InputMonitor input(source);
     X11WorkspaceNotifications workspace(source);

@@ -32,11 +32,11 @@ public:
     QCoro::Task<AccessibleElementPtr> focusedElement() override { co_return AccessibleElementPtr(); }
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> stringAttribute(AccessibleElementPtr, QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<AXRange>> selectedRange(AccessibleElementPtr) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr) override { co_return std::nullopt; }
     QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr, QString) override { co_return false; }
     QCoro::Task<bool> setSelectedText(AccessibleElementPtr, QString, std::optional<QString>) override { co_return false; }
     void setMessagingTimeout(const AccessibleElementPtr &, std::chrono::milliseconds) override {}
-    QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr, AXRange) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr, TextRange) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr) override { co_return std::nullopt; }
 };
 

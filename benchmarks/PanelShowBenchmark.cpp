@@ -13,9 +13,9 @@
 #include "core/SettingsStore.h"
 #include "core/TimerScheduler.h"
 #include "core/UserDefaultsManager.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelController.h"
-#include "panel/TovanPanel.h"
+#include "panel/PanelWindow.h"
 
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeGlobalInputMonitor.h"
@@ -97,7 +97,7 @@ void showToExposed(benchmark::State &state)
     auto element = test::FakeAccessibility::element(100);
     element->strings.insert("AXSelectedText", "Hello wrold");
     element->strings.insert("AXValue", "Note: Hello wrold");
-    element->selectedRange = AXRange{6, 11};
+    element->selectedRange = TextRange{6, 11};
     accessibility.focused = element;
     test::FakeWorkspace workspace;
     workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
@@ -109,11 +109,11 @@ void showToExposed(benchmark::State &state)
                                TextCaptureService::defaultOptions(axTarget, workspace));
     Gate gate;
     InstantProcessing processor;
-    MacPanelViewModel model(MacPanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
+    PanelViewModel model(PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
                                                             keychain, scheduler, workspace.pid});
     test::FakeGlobalInputMonitor monitor;
     PanelController controller(model,
-                               [&scheduler](MacPanelViewModel &viewModel) -> QWidget * {
+                               [&scheduler](PanelViewModel &viewModel) -> QWidget * {
                                    return new PanelRootView(viewModel, scheduler, [] {});
                                },
                                PanelController::Environment{scheduler, monitor, workspace, languages,

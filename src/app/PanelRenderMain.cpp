@@ -18,7 +18,7 @@
 #include "core/TextProcessing.h"
 #include "core/TimerScheduler.h"
 #include "core/UserDefaultsManager.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelRootView.h"
 #include "platform/Pasteboard.h"
 #include "platform/SecretStore.h"
@@ -170,7 +170,7 @@ private:
     TextCaptureService m_captureService{m_axTarget, m_pasteTarget, m_scheduler, TextCaptureService::Options{}};
     ScriptedProcessing m_processor;
     SamplePasteboard m_pasteboard;
-    MacPanelViewModel m_model{MacPanelViewModel::Dependencies{m_selection, m_gate, m_captureService, m_processor,
+    PanelViewModel m_model{PanelViewModel::Dependencies{m_selection, m_gate, m_captureService, m_processor,
                                                               m_pasteboard, m_defaults, m_keychain, m_scheduler,
                                                               /*ownPid=*/1}};
     QPointer<PanelRootView> m_root;
@@ -232,7 +232,7 @@ bool Renderer::shoot(const QString &name)
 
 QCoro::Task<int> Renderer::run()
 {
-    using Screen = MacPanelViewModel::Screen;
+    using Screen = PanelViewModel::Screen;
     co_await m_prompts.loadConfiguration();
     if (!m_prompts.isConfigLoaded()) {
         QTextStream(stderr) << "the command catalogue did not load\n";

@@ -72,7 +72,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
         co_return record;
     }
 
-    const std::optional<AXRange> range = co_await m_accessibility.selectedRange(element);
+    const std::optional<TextRange> range = co_await m_accessibility.selectedRange(element);
     if (range && range->length == 0) {
         throw TextCaptureError::emptySelection();
     }
@@ -129,7 +129,7 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     if (secure) {
         co_return std::nullopt;
     }
-    const std::optional<AXRange> range = co_await m_accessibility.selectedRange(element);
+    const std::optional<TextRange> range = co_await m_accessibility.selectedRange(element);
     if (!range) {
         co_return std::nullopt;
     }
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<FieldState>> AccessibilityTextTarget::readField(Captur
     }
     // Awaited on its own line: g++ 12 mishandles a co_await inside a braced initializer (the copied
     // text ends up without its reference and is freed under the caller).
-    const std::optional<AXRange> range = co_await m_accessibility.selectedRange(element);
+    const std::optional<TextRange> range = co_await m_accessibility.selectedRange(element);
     co_return FieldState{*value, range};
 }
 

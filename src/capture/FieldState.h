@@ -13,7 +13,7 @@ namespace brevilox {
 // both absent or both present and equal.
 struct FieldState {
     QString text;
-    std::optional<AXRange> selection;
+    std::optional<TextRange> selection;
     bool operator==(const FieldState &) const = default;
 };
 

@@ -49,7 +49,7 @@ void FloatingIconController::show(const QRectF &frame)
         m_restingPointer = holds(frame, pointer) ? std::optional<QPointF>(pointer) : std::nullopt;
     }
     m_window->setFrame(frame);
-    m_window->orderFront();
+    m_window->showOnTop();
 }
 
 void FloatingIconController::hide()
@@ -59,7 +59,7 @@ void FloatingIconController::hide()
     }
     cancelHoverTimer();
     m_state->setHovering(false);
-    m_window->orderOut();
+    m_window->hideWindow();
 }
 
 // A window that appears under the pointer is entered at once on X11, before the pointer moves: an

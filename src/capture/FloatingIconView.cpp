@@ -1,7 +1,7 @@
 #include "capture/FloatingIconView.h"
 
-#include "capture/TovanLogoView.h"
-#include "panel/design/BXColor.h"
+#include "capture/LogoView.h"
+#include "design/BXColor.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -65,7 +65,7 @@ void FloatingIconView::paintEvent(QPaintEvent * /*event*/)
     painter.setBrush(Qt::white);
     painter.drawEllipse(disc);
 
-    TovanLogoView::draw(painter, QPointF(-kLogoSize / 2, -kLogoSize / 2), kLogoSize);
+    LogoView::draw(painter, QPointF(-kLogoSize / 2, -kLogoSize / 2), kLogoSize);
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(BXColor::fillTertiary().light(), 1.0));

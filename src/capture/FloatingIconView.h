@@ -11,8 +11,8 @@ class QVariantAnimation;
 
 namespace brevilox {
 
-// The floating icon's drawing, 32 × 32: the 16-point logo on a white 24-point disc ringed by a
-// 1-point line in the light tertiary fill, grown by 1.12 around its centre while the state says
+// The floating icon's drawing, 32 × 32: the 16 px logo on a white 24 px disc ringed by a
+// 1 px line in the light tertiary fill, grown by 1.12 around its centre while the state says
 // the pointer hovers (eased out over 0.12 s). Always drawn in the light scheme.
 class FloatingIconView final : public QWidget {
     Q_OBJECT

@@ -29,7 +29,7 @@ void IconWindow::setFrame(const QRectF &frame)
     update();
 }
 
-void IconWindow::orderFront()
+void IconWindow::showOnTop()
 {
     if (!isVisible()) {
         show();
@@ -37,7 +37,7 @@ void IconWindow::orderFront()
     raise();
 }
 
-void IconWindow::orderOut()
+void IconWindow::hideWindow()
 {
     hide();
 }

@@ -27,8 +27,8 @@ public:
     bool isShown() const override { return isVisible(); }
     QRectF frame() const override { return m_frame; }
     void setFrame(const QRectF &frame) override;
-    void orderFront() override;
-    void orderOut() override;
+    void showOnTop() override;
+    void hideWindow() override;
     void setHelpText(const QString &text) override;
     void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick,
                      std::function<void()> onMove) override;

@@ -19,8 +19,8 @@ public:
     virtual void setFrame(const QRectF &frame) = 0;
     // Shows the window above every other window without activating our application or taking
     // focus from the application in front.
-    virtual void orderFront() = 0;
-    virtual void orderOut() = 0;
+    virtual void showOnTop() = 0;
+    virtual void hideWindow() = 0;
     // The tooltip and accessible name of the icon.
     virtual void setHelpText(const QString &text) = 0;
     // `onHover`: the pointer entered (true) or left (false) the icon; `onClick`: a press on it;

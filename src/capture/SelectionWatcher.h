@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/FloatingIconPresenting.h"
-#include "capture/ScreenInfo.h"
+#include "platform/ScreenInfo.h"
 #include "capture/SelectionProbing.h"
 #include "core/CancellationToken.h"
 #include "core/Scheduler.h"

@@ -26,7 +26,7 @@ CommandSelectionModel::CommandSelectionModel(PromptManager &promptManager, QObje
 {
 }
 
-void CommandSelectionModel::setSelectedCommand(const std::optional<BXCommand> &command)
+void CommandSelectionModel::setSelectedCommand(const std::optional<Command> &command)
 {
     m_selectedCommand = command;
     emit selectedCommandChanged();
@@ -55,7 +55,7 @@ void CommandSelectionModel::saveSelection()
     std::optional<QStringList> subCommandKeys;
     if (m_selectedSubCommands) {
         subCommandKeys = QStringList();
-        for (const BXCommand &sub : m_selectedSubCommands->subCommands) {
+        for (const Command &sub : m_selectedSubCommands->subCommands) {
             subCommandKeys->append(sub.key);
         }
     }
@@ -78,11 +78,11 @@ void CommandSelectionModel::restoreSelection()
     if (!saved.commandKey || !commands.contains(*saved.commandKey)) {
         setSelectedCommand(m_promptManager.commandsArray().first());
     } else {
-        const BXCommand command = commands.value(*saved.commandKey);
+        const Command command = commands.value(*saved.commandKey);
         setSelectedCommand(command);
         if (saved.subCommandKeys && command.subCommands) {
-            QList<BXCommand> kept;
-            for (const BXCommand &sub : *command.subCommands) {
+            QList<Command> kept;
+            for (const Command &sub : *command.subCommands) {
                 if (saved.subCommandKeys->contains(sub.key)) {
                     kept.append(sub);
                 }
@@ -113,10 +113,10 @@ void CommandSelectionModel::restoreSelection()
     }
 }
 
-QList<QPair<QString, BXCommand>> CommandSelectionModel::availableCommands() const
+QList<QPair<QString, Command>> CommandSelectionModel::availableCommands() const
 {
-    QList<QPair<QString, BXCommand>> result;
-    for (const BXCommand &command : m_promptManager.commandsArray()) {
+    QList<QPair<QString, Command>> result;
+    for (const Command &command : m_promptManager.commandsArray()) {
         result.append({command.key, command});
     }
     return result;
@@ -143,10 +143,10 @@ void CommandSelectionModel::selectCommand(const QString &key, const QStringList 
     if (found == m_promptManager.commands().constEnd() || !found->subCommands) {
         return;
     }
-    const BXCommand command = *found;
+    const Command command = *found;
     setSelectedCommand(command);
-    QList<BXCommand> chosen;
-    for (const BXCommand &sub : *command.subCommands) {
+    QList<Command> chosen;
+    for (const Command &sub : *command.subCommands) {
         if (subCommandKeys.contains(sub.key)) {
             chosen.append(sub);
         }
@@ -154,7 +154,7 @@ void CommandSelectionModel::selectCommand(const QString &key, const QStringList 
     setSelectedSubCommands(SubCommandSelection{key, chosen});
 }
 
-QString CommandSelectionModel::displayTitle(const BXCommand &command) const
+QString CommandSelectionModel::displayTitle(const Command &command) const
 {
     if (command.key == kTranslate) {
         return command.displayTitle();
@@ -162,7 +162,7 @@ QString CommandSelectionModel::displayTitle(const BXCommand &command) const
     if (m_selectedSubCommands && m_selectedSubCommands->commandKey == command.key
         && !m_selectedSubCommands->subCommands.isEmpty()) {
         QString joined;
-        for (const BXCommand &sub : m_selectedSubCommands->subCommands) {
+        for (const Command &sub : m_selectedSubCommands->subCommands) {
             joined += sub.displayTitle();
         }
         return joined;
@@ -170,7 +170,7 @@ QString CommandSelectionModel::displayTitle(const BXCommand &command) const
     return command.displayTitle();
 }
 
-std::optional<BXCommand> CommandSelectionModel::currentSubCommand() const
+std::optional<Command> CommandSelectionModel::currentSubCommand() const
 {
     if (!m_selectedSubCommands || m_selectedSubCommands->subCommands.isEmpty()) {
         return std::nullopt;
@@ -199,10 +199,10 @@ void CommandSelectionModel::pruneSubCommands()
     if (found == m_promptManager.commands().constEnd() || !found->subCommands) {
         return;
     }
-    QList<BXCommand> remaining;
-    for (const BXCommand &selected : m_selectedSubCommands->subCommands) {
+    QList<Command> remaining;
+    for (const Command &selected : m_selectedSubCommands->subCommands) {
         const bool offered = std::any_of(found->subCommands->cbegin(), found->subCommands->cend(),
-                                         [&selected](const BXCommand &sub) { return sub.key == selected.key; });
+                                         [&selected](const Command &sub) { return sub.key == selected.key; });
         if (offered) {
             remaining.append(selected);
         }
@@ -254,9 +254,9 @@ bool CommandSelectionModel::hasSelection(const QString &categoryKey) const
     return entry != m_selectedModifiers.constEnd() && !entry->isEmpty();
 }
 
-QMap<BXQueryCategory, QList<Query>> CommandSelectionModel::modifiersForRequest() const
+QMap<QueryCategory, QList<Query>> CommandSelectionModel::modifiersForRequest() const
 {
-    QMap<BXQueryCategory, QList<Query>> result;
+    QMap<QueryCategory, QList<Query>> result;
     const auto &categories = m_promptManager.modifierCategories();
     for (auto it = m_selectedModifiers.constBegin(); it != m_selectedModifiers.constEnd(); ++it) {
         const auto category = categories.constFind(it.key());
@@ -267,7 +267,7 @@ QMap<BXQueryCategory, QList<Query>> CommandSelectionModel::modifiersForRequest()
     return result;
 }
 
-QString CommandSelectionModel::modifierSummary(const BXQueryCategory &category) const
+QString CommandSelectionModel::modifierSummary(const QueryCategory &category) const
 {
     const QList<Query> chosen = m_selectedModifiers.value(category.key);
     if (chosen.isEmpty()) {
@@ -281,16 +281,16 @@ QString CommandSelectionModel::modifierSummary(const BXQueryCategory &category) 
     return joined.isEmpty() ? category.displayTitle() : joined;
 }
 
-QList<QPair<QString, BXQueryCategory>> CommandSelectionModel::availableModifierCategories() const
+QList<QPair<QString, QueryCategory>> CommandSelectionModel::availableModifierCategories() const
 {
     const QString selectedKey = m_selectedCommand ? m_selectedCommand->key : QString();
     if (m_selectedCommand && (selectedKey == kTranslate || selectedKey == kGrammar)) {
         return {};
     }
     const bool isReply = m_selectedCommand && selectedKey == kReply;
-    std::optional<BXQueryCategory> stance;
-    QList<QPair<QString, BXQueryCategory>> others;
-    for (const BXQueryCategory &category : m_promptManager.modifierCategoriesArray()) {
+    std::optional<QueryCategory> stance;
+    QList<QPair<QString, QueryCategory>> others;
+    for (const QueryCategory &category : m_promptManager.modifierCategoriesArray()) {
         if (category.key == kStance) {
             if (isReply && !stance) {
                 stance = category;

@@ -18,19 +18,19 @@ class CommandSelectionModel final : public QObject {
 public:
     struct SubCommandSelection {
         QString commandKey;          // the command they were chosen for
-        QList<BXCommand> subCommands;
+        QList<Command> subCommands;
     };
 
     explicit CommandSelectionModel(PromptManager &promptManager, QObject *parent = nullptr);
 
     PromptManager &promptManager() const { return m_promptManager; }
 
-    const std::optional<BXCommand> &selectedCommand() const { return m_selectedCommand; }
+    const std::optional<Command> &selectedCommand() const { return m_selectedCommand; }
     const std::optional<SubCommandSelection> &selectedSubCommands() const { return m_selectedSubCommands; }
     // Category key → chosen options in the order they were added; an entry may be empty.
     const QMap<QString, QList<Query>> &selectedModifiers() const { return m_selectedModifiers; }
 
-    void setSelectedCommand(const std::optional<BXCommand> &command);
+    void setSelectedCommand(const std::optional<Command> &command);
     void setSelectedSubCommands(const std::optional<SubCommandSelection> &selection);
     void setSelectedModifiers(const QMap<QString, QList<Query>> &modifiers);
 
@@ -41,7 +41,7 @@ public:
     void restoreSelection();
 
     // Every command of the catalogue with its key, in catalogue order.
-    QList<QPair<QString, BXCommand>> availableCommands() const;
+    QList<QPair<QString, Command>> availableCommands() const;
     bool isCommandSelected(const QString &key) const;
     // Selects a known command and clears the sub-commands; the options stay.
     void selectCommand(const QString &key);
@@ -51,8 +51,8 @@ public:
 
     // The sub-commands' titles run together for a command with chosen sub-commands (never for
     // "translate"), else the command's own display title.
-    QString displayTitle(const BXCommand &command) const;
-    std::optional<BXCommand> currentSubCommand() const;
+    QString displayTitle(const Command &command) const;
+    std::optional<Command> currentSubCommand() const;
     // A sub-command must still be chosen before the command can run.
     bool needsSubCommandSelection() const;
     // Drops chosen sub-commands that the catalogue's command no longer offers.
@@ -63,12 +63,12 @@ public:
     bool isQuerySelected(const QString &queryKey, const QString &categoryKey) const;
     bool hasSelection(const QString &categoryKey) const;
     // The non-empty selections of categories the catalogue knows, keyed by the catalogue's category.
-    QMap<BXQueryCategory, QList<Query>> modifiersForRequest() const;
+    QMap<QueryCategory, QList<Query>> modifiersForRequest() const;
     // The chosen options' titles joined with ", ", or the category's display title.
-    QString modifierSummary(const BXQueryCategory &category) const;
+    QString modifierSummary(const QueryCategory &category) const;
     // The categories the selected command offers: none for "translate" and "grammar"; "stance"
     // only for "reply", and then first.
-    QList<QPair<QString, BXQueryCategory>> availableModifierCategories() const;
+    QList<QPair<QString, QueryCategory>> availableModifierCategories() const;
 
 signals:
     void selectedCommandChanged();
@@ -77,7 +77,7 @@ signals:
 
 private:
     PromptManager &m_promptManager;
-    std::optional<BXCommand> m_selectedCommand;
+    std::optional<Command> m_selectedCommand;
     std::optional<SubCommandSelection> m_selectedSubCommands;
     QMap<QString, QList<Query>> m_selectedModifiers;
 };

@@ -38,7 +38,7 @@ std::optional<PromptManager::CommandsConfig> PromptManager::CommandsConfig::from
     }
     JsonFields fields{*object};
     CommandsConfig config;
-    config.allCommands = fields.requiredList<BXCommand>(QStringLiteral("allCommands"), &BXCommand::fromJson);
+    config.allCommands = fields.requiredList<Command>(QStringLiteral("allCommands"), &Command::fromJson);
     return fields.ok ? std::optional(config) : std::nullopt;
 }
 
@@ -51,7 +51,7 @@ std::optional<PromptManager::QueryCategoriesConfig> PromptManager::QueryCategori
     JsonFields fields{*object};
     QueryCategoriesConfig config;
     config.queryCategories =
-        fields.requiredList<BXQueryCategory>(QStringLiteral("queryCategories"), &BXQueryCategory::fromJson);
+        fields.requiredList<QueryCategory>(QStringLiteral("queryCategories"), &QueryCategory::fromJson);
     return fields.ok ? std::optional(config) : std::nullopt;
 }
 
@@ -156,7 +156,7 @@ void PromptManager::applyStylePreferences()
         if (found == m_modifierCategories.constEnd() || !options) {
             continue;
         }
-        BXQueryCategory category = *found;
+        QueryCategory category = *found;
         QStringList names;
         for (const ModifierOption &option : *options) {
             names.append(option.name);
@@ -175,7 +175,7 @@ void PromptManager::applyStylePreferences()
         }
         category.queries = kept;
         m_modifierCategories.insert(categoryKey, category);
-        for (BXQueryCategory &listed : m_modifierCategoriesArray) {
+        for (QueryCategory &listed : m_modifierCategoriesArray) {
             if (listed.key == categoryKey) {
                 listed = category;
                 break;
@@ -189,14 +189,14 @@ void PromptManager::applyTranslateLanguages(const std::optional<QStringList> &la
     if (m_bundledCommands.isEmpty()) {
         return;
     }
-    QList<BXCommand> commands;
-    for (BXCommand command : m_bundledCommands) {
+    QList<Command> commands;
+    for (Command command : m_bundledCommands) {
         if (command.key == QLatin1String("translate") && command.subCommands && languages) {
-            command.subCommands = BXCommand::filterPreferred(*command.subCommands, languages);
+            command.subCommands = Command::filterPreferred(*command.subCommands, languages);
         }
         commands.append(command);
     }
-    m_commands = keyedDictionary(commands, [](const BXCommand &command) { return command.key; });
+    m_commands = keyedDictionary(commands, [](const Command &command) { return command.key; });
     m_commandsArray = commands;
 }
 
@@ -208,7 +208,7 @@ void PromptManager::refreshStylePreferencesIfNeeded()
     if (storedStyleStamp() == m_mergedStyleStamp) {
         return;
     }
-    m_modifierCategories = keyedDictionary(m_bundledModifierCategories, [](const BXQueryCategory &c) { return c.key; });
+    m_modifierCategories = keyedDictionary(m_bundledModifierCategories, [](const QueryCategory &c) { return c.key; });
     m_modifierCategoriesArray = m_bundledModifierCategories;
     applyStylePreferences();
 }

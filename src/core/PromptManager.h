@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppError.h"
-#include "core/BXCommand.h"
-#include "core/BXQueryCategory.h"
+#include "core/Command.h"
+#include "core/QueryCategory.h"
 #include "core/ResourceReader.h"
 #include "core/UserDefaultsManager.h"
 
@@ -41,11 +41,11 @@ public:
 
     // The two documents. Strict: one malformed record fails the whole document.
     struct CommandsConfig {
-        QList<BXCommand> allCommands;
+        QList<Command> allCommands;
         static std::optional<CommandsConfig> fromJson(const QByteArray &json);
     };
     struct QueryCategoriesConfig {
-        QList<BXQueryCategory> queryCategories;
+        QList<QueryCategory> queryCategories;
         static std::optional<QueryCategoriesConfig> fromJson(const QByteArray &json);
     };
 
@@ -65,13 +65,13 @@ public:
     // it never throws.
     QCoro::Task<> loadConfiguration();
 
-    const QHash<QString, BXCommand> &commands() const { return m_commands; }
-    const QList<BXCommand> &commandsArray() const { return m_commandsArray; }
-    const QHash<QString, BXQueryCategory> &modifierCategories() const { return m_modifierCategories; }
-    const QList<BXQueryCategory> &modifierCategoriesArray() const { return m_modifierCategoriesArray; }
+    const QHash<QString, Command> &commands() const { return m_commands; }
+    const QList<Command> &commandsArray() const { return m_commandsArray; }
+    const QHash<QString, QueryCategory> &modifierCategories() const { return m_modifierCategories; }
+    const QList<QueryCategory> &modifierCategoriesArray() const { return m_modifierCategoriesArray; }
     bool isConfigLoaded() const { return m_isConfigLoaded; }
-    const QList<BXCommand> &bundledCommands() const { return m_bundledCommands; }
-    const QList<BXQueryCategory> &bundledModifierCategories() const { return m_bundledModifierCategories; }
+    const QList<Command> &bundledCommands() const { return m_bundledCommands; }
+    const QList<QueryCategory> &bundledModifierCategories() const { return m_bundledModifierCategories; }
     std::optional<QString> mergedStyleStamp() const { return m_mergedStyleStamp; }
 
     // Narrows "tone", "format" and "recipient" to the chosen options (plus the user's own) and the
@@ -88,8 +88,8 @@ public:
 
 private:
     struct Catalogue {
-        QList<BXCommand> commands;
-        QList<BXQueryCategory> categories;
+        QList<Command> commands;
+        QList<QueryCategory> categories;
     };
     static std::optional<Catalogue> readCatalogue(const ResourceReader &resources);
     void applyCatalogue(const Catalogue &catalogue);
@@ -98,13 +98,13 @@ private:
     UserDefaultsManager &m_defaults;
     ResourceReader m_resources;
 
-    QHash<QString, BXCommand> m_commands;
-    QList<BXCommand> m_commandsArray;
-    QHash<QString, BXQueryCategory> m_modifierCategories;
-    QList<BXQueryCategory> m_modifierCategoriesArray;
+    QHash<QString, Command> m_commands;
+    QList<Command> m_commandsArray;
+    QHash<QString, QueryCategory> m_modifierCategories;
+    QList<QueryCategory> m_modifierCategoriesArray;
     bool m_isConfigLoaded = false;
-    QList<BXQueryCategory> m_bundledModifierCategories;
-    QList<BXCommand> m_bundledCommands;
+    QList<QueryCategory> m_bundledModifierCategories;
+    QList<Command> m_bundledCommands;
     std::optional<QString> m_mergedStyleStamp;
 };
 

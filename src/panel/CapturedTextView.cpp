@@ -1,7 +1,7 @@
 #include "panel/CapturedTextView.h"
 
 #include "core/Localization.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
 #include "panel/PanelTextBox.h"
 
@@ -11,7 +11,7 @@
 
 namespace brevilox {
 
-CapturedTextView::CapturedTextView(MacPanelViewModel &viewModel, QWidget *parent)
+CapturedTextView::CapturedTextView(PanelViewModel &viewModel, QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel), m_label(new QLabel(this)), m_text(new QPlainTextEdit),
       m_hint(new QLabel(this))
 {
@@ -41,8 +41,8 @@ CapturedTextView::CapturedTextView(MacPanelViewModel &viewModel, QWidget *parent
     m_hint->setWordWrap(true);
     layout->addWidget(m_hint);
 
-    connect(&m_viewModel, &MacPanelViewModel::capturedChanged, this, &CapturedTextView::refresh);
-    connect(&m_viewModel, &MacPanelViewModel::selectionChanged, this, &CapturedTextView::refresh);
+    connect(&m_viewModel, &PanelViewModel::capturedChanged, this, &CapturedTextView::refresh);
+    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &CapturedTextView::refresh);
     refresh();
 }
 

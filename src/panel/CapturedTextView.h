@@ -9,7 +9,7 @@ class QPlainTextEdit;
 
 namespace brevilox {
 
-class MacPanelViewModel;
+class PanelViewModel;
 
 // The command screen's content: where the text came from, the text itself (selectable, not
 // editable, scrolling when long) and a hint naming the command a run would apply. Reads the view
@@ -17,7 +17,7 @@ class MacPanelViewModel;
 class CapturedTextView final : public QWidget {
     Q_OBJECT
 public:
-    explicit CapturedTextView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+    explicit CapturedTextView(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
     QString labelText() const;
     QString capturedText() const;
@@ -30,7 +30,7 @@ public:
 private:
     void refresh();
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     QLabel *m_label;
     QPlainTextEdit *m_text;
     QLabel *m_hint;

@@ -2,10 +2,10 @@
 
 #include "core/Localization.h"
 #include "panel/CommandRunButton.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"
 #include "panel/PanelStyle.h"
-#include "panel/design/BXPill.h"
+#include "design/BXPill.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-// Keeps the fade on the scroll area's trailing 20 points.
+// Keeps the fade on the scroll area's trailing 20 px.
 class FadePlacer final : public QObject {
 public:
     FadePlacer(QWidget *area, QWidget *fade) : QObject(area), m_area(area), m_fade(fade)
@@ -64,7 +64,7 @@ private:
     QWidget *m_fade;
 };
 
-// The 1-point white line between the run button and the chevron.
+// The 1 px white line between the run button and the chevron.
 class Separator final : public QWidget {
 public:
     explicit Separator(QWidget *parent) : QWidget(parent) { setFixedSize(1, CommandRunButton::kHeight); }
@@ -79,7 +79,7 @@ protected:
 
 } // namespace
 
-CommandBarView::CommandBarView(MacPanelViewModel &viewModel, QWidget *parent)
+CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel), m_chipRow(new QScrollArea(this)), m_chipLayout(nullptr),
       m_runButton(new CommandRunButton(this)),
       m_chevron(new PanelIconButton(QStringLiteral("ic_chevron.down"), QSizeF(16, 16), this))
@@ -119,7 +119,7 @@ CommandBarView::CommandBarView(MacPanelViewModel &viewModel, QWidget *parent)
                              {0, CommandRunButton::kCornerRadius, CommandRunButton::kCornerRadius, 0});
     m_chevron->setToolTip(localized(QStringLiteral("mac.panel.commands.help")));
     connect(m_chevron, &QAbstractButton::clicked, this,
-            [this] { m_viewModel.setScreen(MacPanelViewModel::Screen::commandPicker()); });
+            [this] { m_viewModel.setScreen(PanelViewModel::Screen::commandPicker()); });
     split->addWidget(m_chevron, 0, Qt::AlignVCenter);
     split->addStretch(1);
     layout->addLayout(split);
@@ -133,11 +133,11 @@ CommandBarView::CommandBarView(MacPanelViewModel &viewModel, QWidget *parent)
         m_returnShortcuts << shortcut;
     }
 
-    connect(&m_viewModel, &MacPanelViewModel::screenChanged, this, &CommandBarView::refresh);
-    connect(&m_viewModel, &MacPanelViewModel::isLoadingChanged, this, &CommandBarView::refresh);
-    connect(&m_viewModel, &MacPanelViewModel::canRunChanged, this, &CommandBarView::refresh);
-    connect(&m_viewModel, &MacPanelViewModel::capturedChanged, this, &CommandBarView::refresh);
-    connect(&m_viewModel, &MacPanelViewModel::selectionChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &PanelViewModel::screenChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &PanelViewModel::isLoadingChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &PanelViewModel::canRunChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &PanelViewModel::capturedChanged, this, &CommandBarView::refresh);
+    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &CommandBarView::refresh);
     refresh();
 }
 
@@ -159,7 +159,7 @@ void CommandBarView::refresh()
     m_runButton->setEnabled(canRun);
     // A button waiting only for its run stays fully drawn, with the spinner.
     m_runButton->setOpacity(canRun || loading ? 1.0 : 0.5);
-    const bool onCommand = m_viewModel.screen().kind == MacPanelViewModel::Screen::Kind::command;
+    const bool onCommand = m_viewModel.screen().kind == PanelViewModel::Screen::Kind::command;
     for (QShortcut *shortcut : m_returnShortcuts) {
         shortcut->setEnabled(onCommand);
     }
@@ -169,7 +169,7 @@ void CommandBarView::refresh()
 void CommandBarView::refreshChips()
 {
     const CommandSelectionModel &selection = m_viewModel.selection();
-    const QList<QPair<QString, BXQueryCategory>> categories = selection.availableModifierCategories();
+    const QList<QPair<QString, QueryCategory>> categories = selection.availableModifierCategories();
 
     QStringList keys;
     for (const auto &entry : categories) {
@@ -190,10 +190,10 @@ void CommandBarView::refreshChips()
         m_chips.clear();
         for (const auto &entry : categories) {
             const QString key = entry.first;
-            const BXQueryCategory category = entry.second;
+            const QueryCategory category = entry.second;
             auto *pill = new BXPill(QString(), false, false, false, kChipMaxWidth,
                                     [this, category] {
-                                        m_viewModel.setScreen(MacPanelViewModel::Screen::modifierPicker(category));
+                                        m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(category));
                                     },
                                     [this, key] { clearChip(key); });
             m_chipLayout->addWidget(pill, 0, Qt::AlignVCenter);
@@ -201,14 +201,14 @@ void CommandBarView::refreshChips()
         }
     }
     for (int i = 0; i < categories.size(); ++i) {
-        const BXQueryCategory &category = categories.at(i).second;
+        const QueryCategory &category = categories.at(i).second;
         BXPill *pill = m_chips.at(i).second;
         const bool chosen = selection.hasSelection(category.key);
         pill->setPillText(selection.modifierSummary(category));
         pill->setIsSelected(chosen);
         pill->setHasClearButton(chosen);
         pill->setAction([this, category] {
-            m_viewModel.setScreen(MacPanelViewModel::Screen::modifierPicker(category));
+            m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(category));
         });
     }
     if (QWidget *holder = m_chipRow->widget()) {
@@ -224,7 +224,7 @@ void CommandBarView::clearChip(const QString &categoryKey)
     modifiers.insert(categoryKey, {});
     selection.setSelectedModifiers(modifiers);
     selection.saveSelection();
-    if (m_viewModel.screen().kind == MacPanelViewModel::Screen::Kind::result) {
+    if (m_viewModel.screen().kind == PanelViewModel::Screen::Kind::result) {
         m_viewModel.commitSelection();
     }
 }

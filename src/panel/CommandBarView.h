@@ -12,7 +12,7 @@ namespace brevilox {
 
 class BXPill;
 class CommandRunButton;
-class MacPanelViewModel;
+class PanelViewModel;
 class PanelIconButton;
 
 // The control strip under the panel header: one chip per modifier category the selected command
@@ -25,7 +25,7 @@ public:
     static constexpr int kFadeWidth = 20;
     static constexpr qreal kChipMaxWidth = 170.0;
 
-    explicit CommandBarView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+    explicit CommandBarView(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
     CommandRunButton *runButton() const { return m_runButton; }
     PanelIconButton *chevronButton() const { return m_chevron; }
@@ -41,7 +41,7 @@ private:
     void refreshChips();
     void run();
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     QScrollArea *m_chipRow;
     QHBoxLayout *m_chipLayout;
     QList<QPair<QString, BXPill *>> m_chips;

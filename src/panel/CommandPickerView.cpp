@@ -1,7 +1,7 @@
 #include "panel/CommandPickerView.h"
 
 #include "core/Localization.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PickerChipGrid.h"
 #include "panel/PickerHeader.h"
 
@@ -9,7 +9,7 @@
 
 namespace brevilox {
 
-CommandPickerView::CommandPickerView(MacPanelViewModel &viewModel, QWidget *parent)
+CommandPickerView::CommandPickerView(PanelViewModel &viewModel, QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel),
       m_header(new PickerHeader(localized(QStringLiteral("keyboard.command.title")),
                                 [this] { m_viewModel.commitSelection(); }, this)),
@@ -20,7 +20,7 @@ CommandPickerView::CommandPickerView(MacPanelViewModel &viewModel, QWidget *pare
     layout->setSpacing(0);
     layout->addWidget(m_header);
     layout->addWidget(m_grid, 1);
-    connect(&m_viewModel, &MacPanelViewModel::selectionChanged, this, &CommandPickerView::refresh);
+    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &CommandPickerView::refresh);
     refresh();
 }
 
@@ -45,10 +45,10 @@ void CommandPickerView::refresh()
 void CommandPickerView::pick(const QString &key)
 {
     CommandSelectionModel &selection = m_viewModel.selection();
-    const BXCommand command = selection.promptManager().commands().value(key);
+    const Command command = selection.promptManager().commands().value(key);
     if (command.subCommands && !command.subCommands->isEmpty()) {
         // Chosen together with its language, on the next screen.
-        m_viewModel.setScreen(MacPanelViewModel::Screen::languagePicker());
+        m_viewModel.setScreen(PanelViewModel::Screen::languagePicker());
         return;
     }
     selection.selectCommand(key);

@@ -4,7 +4,7 @@
 
 namespace brevilox {
 
-class MacPanelViewModel;
+class PanelViewModel;
 class PickerChipGrid;
 class PickerHeader;
 
@@ -13,7 +13,7 @@ class PickerHeader;
 class CommandPickerView final : public QWidget {
     Q_OBJECT
 public:
-    explicit CommandPickerView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+    explicit CommandPickerView(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
     PickerHeader *header() const { return m_header; }
     PickerChipGrid *grid() const { return m_grid; }
@@ -26,7 +26,7 @@ private:
     void refresh();
     void pick(const QString &key);
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     PickerHeader *m_header;
     PickerChipGrid *m_grid;
 };

@@ -1,6 +1,6 @@
 #include "panel/LanguagePickerView.h"
 
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PickerChipGrid.h"
 #include "panel/PickerHeader.h"
 
@@ -8,10 +8,10 @@
 
 namespace brevilox {
 
-LanguagePickerView::LanguagePickerView(MacPanelViewModel &viewModel, QWidget *parent)
+LanguagePickerView::LanguagePickerView(PanelViewModel &viewModel, QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel),
       m_header(new PickerHeader(QString(),
-                                [this] { m_viewModel.setScreen(MacPanelViewModel::Screen::commandPicker()); }, this)),
+                                [this] { m_viewModel.setScreen(PanelViewModel::Screen::commandPicker()); }, this)),
       m_grid(new PickerChipGrid(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -19,7 +19,7 @@ LanguagePickerView::LanguagePickerView(MacPanelViewModel &viewModel, QWidget *pa
     layout->setSpacing(0);
     layout->addWidget(m_header);
     layout->addWidget(m_grid, 1);
-    connect(&m_viewModel, &MacPanelViewModel::selectionChanged, this, &LanguagePickerView::refresh);
+    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &LanguagePickerView::refresh);
     refresh();
 }
 
@@ -33,7 +33,7 @@ void LanguagePickerView::refresh()
 {
     CommandSelectionModel &selection = m_viewModel.selection();
     // Looked up afresh: whichever command led here, the languages are those of "translate".
-    const QHash<QString, BXCommand> &commands = selection.promptManager().commands();
+    const QHash<QString, Command> &commands = selection.promptManager().commands();
     const auto found = commands.constFind(kTranslate);
     const bool present = found != commands.constEnd();
     m_header->setTitle(present ? found->displayTitle() : QString());
@@ -41,10 +41,10 @@ void LanguagePickerView::refresh()
     const std::optional<CommandSelectionModel::SubCommandSelection> &chosen = selection.selectedSubCommands();
     QList<PickerChipGrid::Chip> chips;
     if (present && found->subCommands) {
-        for (const BXCommand &language : *found->subCommands) {
+        for (const Command &language : *found->subCommands) {
             bool isSelected = false;
             if (chosen && chosen->commandKey == kTranslate) {
-                for (const BXCommand &sub : chosen->subCommands) {
+                for (const Command &sub : chosen->subCommands) {
                     isSelected = isSelected || sub.key == language.key;
                 }
             }

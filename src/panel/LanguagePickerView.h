@@ -4,7 +4,7 @@
 
 namespace brevilox {
 
-class MacPanelViewModel;
+class PanelViewModel;
 class PickerChipGrid;
 class PickerHeader;
 
@@ -15,7 +15,7 @@ class LanguagePickerView final : public QWidget {
 public:
     static inline const QString kTranslate = QStringLiteral("translate");
 
-    explicit LanguagePickerView(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+    explicit LanguagePickerView(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
     PickerHeader *header() const { return m_header; }
     PickerChipGrid *grid() const { return m_grid; }
@@ -27,7 +27,7 @@ public:
 private:
     void refresh();
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     PickerHeader *m_header;
     PickerChipGrid *m_grid;
 };

@@ -7,7 +7,7 @@ class QVariantAnimation;
 namespace brevilox {
 
 // What the result box shows while a run is in flight: two grey bars (the full width and 255
-// points), each with a band of light sweeping across it, over and over, while the view is shown.
+// px), each with a band of light sweeping across it, over and over, while the view is shown.
 class LoadingPlaceholderView final : public QWidget {
     Q_OBJECT
 public:

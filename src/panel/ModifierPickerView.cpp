@@ -1,11 +1,11 @@
 #include "panel/ModifierPickerView.h"
 
 #include "core/Localization.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
 #include "panel/PickerChipGrid.h"
 #include "panel/PickerHeader.h"
-#include "panel/design/BXButton.h"
+#include "design/BXButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@
 
 namespace brevilox {
 
-ModifierPickerView::ModifierPickerView(MacPanelViewModel &viewModel, Scheduler &scheduler, BXQueryCategory category,
+ModifierPickerView::ModifierPickerView(PanelViewModel &viewModel, Scheduler &scheduler, QueryCategory category,
                                        QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel), m_category(std::move(category)),
       m_header(new PickerHeader(QString(), [this] { m_viewModel.commitSelection(); }, this)),
@@ -48,13 +48,13 @@ ModifierPickerView::ModifierPickerView(MacPanelViewModel &viewModel, Scheduler &
         connect(shortcut, &QShortcut::activated, m_done, &QAbstractButton::click);
     }
 
-    connect(&m_viewModel, &MacPanelViewModel::selectionChanged, this, &ModifierPickerView::refresh);
+    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &ModifierPickerView::refresh);
     refresh();
 }
 
-BXQueryCategory ModifierPickerView::liveCategory() const
+QueryCategory ModifierPickerView::liveCategory() const
 {
-    const QHash<QString, BXQueryCategory> &categories = m_viewModel.selection().promptManager().modifierCategories();
+    const QHash<QString, QueryCategory> &categories = m_viewModel.selection().promptManager().modifierCategories();
     const auto found = categories.constFind(m_category.key);
     return found != categories.constEnd() ? *found : m_category;
 }
@@ -62,14 +62,14 @@ BXQueryCategory ModifierPickerView::liveCategory() const
 void ModifierPickerView::tap(const Query &option)
 {
     // The category is looked up again at the moment of the tap.
-    const BXQueryCategory live = liveCategory();
+    const QueryCategory live = liveCategory();
     m_viewModel.selection().toggleQuery(option, live.key);
     if (!live.isMultiQueryAllowed) {
         m_viewModel.commitSelection();
     }
 }
 
-void ModifierPickerView::reset(BXQueryCategory category)
+void ModifierPickerView::reset(QueryCategory category)
 {
     m_category = std::move(category);
     refresh();
@@ -78,7 +78,7 @@ void ModifierPickerView::reset(BXQueryCategory category)
 
 void ModifierPickerView::refresh()
 {
-    const BXQueryCategory live = liveCategory();
+    const QueryCategory live = liveCategory();
     const CommandSelectionModel &selection = m_viewModel.selection();
     m_header->setTitle(live.displayTitle());
 

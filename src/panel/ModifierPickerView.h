@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BXQueryCategory.h"
+#include "core/QueryCategory.h"
 #include "core/Scheduler.h"
 
 #include <QWidget>
@@ -10,7 +10,7 @@ class QLabel;
 namespace brevilox {
 
 class BXButton;
-class MacPanelViewModel;
+class PanelViewModel;
 class PickerChipGrid;
 class PickerHeader;
 
@@ -21,11 +21,11 @@ class PickerHeader;
 class ModifierPickerView final : public QWidget {
     Q_OBJECT
 public:
-    ModifierPickerView(MacPanelViewModel &viewModel, Scheduler &scheduler, BXQueryCategory category,
+    ModifierPickerView(PanelViewModel &viewModel, Scheduler &scheduler, QueryCategory category,
                        QWidget *parent = nullptr);
 
-    const BXQueryCategory &category() const { return m_category; }
-    BXQueryCategory liveCategory() const;
+    const QueryCategory &category() const { return m_category; }
+    QueryCategory liveCategory() const;
 
     PickerHeader *header() const { return m_header; }
     QLabel *descriptionLabel() const { return m_description; }
@@ -37,13 +37,13 @@ public:
 
     // Before the view is shown again, for `category` as the screen now names it: the chips read
     // afresh and scrolled to the top.
-    void reset(BXQueryCategory category);
+    void reset(QueryCategory category);
 
 private:
     void refresh();
 
-    MacPanelViewModel &m_viewModel;
-    BXQueryCategory m_category;
+    PanelViewModel &m_viewModel;
+    QueryCategory m_category;
     PickerHeader *m_header;
     QLabel *m_description;
     PickerChipGrid *m_grid;

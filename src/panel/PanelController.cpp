@@ -1,9 +1,9 @@
 #include "panel/PanelController.h"
 
 #include "capture/HoverContainerView.h"
-#include "core/MacLocalizedRoot.h"
-#include "panel/MacPanelViewModel.h"
-#include "panel/TovanPanel.h"
+#include "design/LocalizedRoot.h"
+#include "panel/PanelViewModel.h"
+#include "panel/PanelWindow.h"
 #include "platform/Workspace.h"
 
 #include <QCursor>
@@ -32,10 +32,10 @@ bool holds(const QRectF &rect, const QPointF &point)
 
 } // namespace
 
-PanelController::PanelController(MacPanelViewModel &viewModel, ContentFactory content, Environment environment,
+PanelController::PanelController(PanelViewModel &viewModel, ContentFactory content, Environment environment,
                                  QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_environment(std::move(environment)),
-      m_panel(std::make_unique<TovanPanel>())
+      m_panel(std::make_unique<PanelWindow>())
 {
     if (!m_environment.mouseLocation) {
         m_environment.mouseLocation = [] { return QPointF(QCursor::pos()); };
@@ -45,13 +45,13 @@ PanelController::PanelController(MacPanelViewModel &viewModel, ContentFactory co
     }
 
     // The content: the screens inside the language root, inside the hover-reporting container.
-    const QRect frame(0, 0, TovanPanel::kSide, TovanPanel::kSide);
+    const QRect frame(0, 0, PanelWindow::kSide, PanelWindow::kSide);
     m_container = new HoverContainerView(frame);
     auto *layout = new QVBoxLayout(m_container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    MacPanelViewModel *model = &m_viewModel;
-    layout->addWidget(new MacLocalizedRoot(
+    PanelViewModel *model = &m_viewModel;
+    layout->addWidget(new LocalizedRoot(
         m_environment.languageManager,
         [model, content = std::move(content)]() -> QWidget * { return content ? content(*model) : nullptr; }));
     m_panel->setContentView(m_container);
@@ -64,7 +64,7 @@ PanelController::PanelController(MacPanelViewModel &viewModel, ContentFactory co
     };
     m_panel->onInteraction = [self] {
         if (self) {
-            self->m_panel->makeKey();
+            self->m_panel->activate();
             self->send(Event::of(Event::Kind::interacted));
         }
     };
@@ -117,9 +117,9 @@ QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool 
     }
     m_viewModel.autoRunIfReady();
     m_panel->setFrameOrigin(origin(point, m_panel->frame().size(), m_environment.screens()));
-    m_panel->orderFront();
+    m_panel->showOnTop();
     if (reason != OpenReason::iconHover) {
-        m_panel->makeKey();
+        m_panel->activate();
     }
     send(Event::opened(reason));
     if (isMouseInside()) {
@@ -135,7 +135,7 @@ void PanelController::close()
 {
     ++m_sessionID; // a show still waiting for its session start is now stale
     m_viewModel.cancelGeneration();
-    m_panel->orderOut();
+    m_panel->hide();
     removeOutsideMonitor();
     send(Event::of(Event::Kind::closed));
     if (onVisibilityChange) {
@@ -148,7 +148,7 @@ void PanelController::close()
 QCoro::Task<> PanelController::hidePanel()
 {
     send(Event::of(Event::Kind::suspended));
-    m_panel->orderOut();
+    m_panel->hide();
 
     // On X11 our panel held the focus: the text goes back only into the window that has it again.
     const std::optional<CapturedText> &captured = m_viewModel.captured();
@@ -170,8 +170,8 @@ void PanelController::showPanel()
     if (!m_visibility.isOpen) {
         return;
     }
-    m_panel->orderFront();
-    m_panel->makeKey();
+    m_panel->showOnTop();
+    m_panel->activate();
     send(Event::reshown(isMouseInside()));
 }
 

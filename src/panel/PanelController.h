@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ScreenInfo.h"
+#include "platform/ScreenInfo.h"
 #include "core/Scheduler.h"
 #include "panel/PanelVisibilityPolicy.h"
 #include "platform/GlobalInputMonitor.h"
@@ -22,8 +22,8 @@ namespace brevilox {
 
 class HoverContainerView;
 class LanguageManager;
-class MacPanelViewModel;
-class TovanPanel;
+class PanelViewModel;
+class PanelWindow;
 class Workspace;
 
 // Opens, places and closes the command panel, and carries out its auto-hide rules.
@@ -42,7 +42,7 @@ class PanelController final : public QObject {
     Q_OBJECT
 public:
     // Builds the panel's screens for the view model; rebuilt when the language changes.
-    using ContentFactory = std::function<QWidget *(MacPanelViewModel &)>;
+    using ContentFactory = std::function<QWidget *(PanelViewModel &)>;
 
     struct Environment {
         Scheduler &scheduler;                       // the hide timer
@@ -62,7 +62,7 @@ public:
 
     // `viewModel` must outlive the controller. The controller becomes the view model's owner of
     // session numbers and supplies its hidePanel, showPanel and closePanel hooks.
-    PanelController(MacPanelViewModel &viewModel, ContentFactory content, Environment environment,
+    PanelController(PanelViewModel &viewModel, ContentFactory content, Environment environment,
                     QObject *parent = nullptr);
     ~PanelController() override;
 
@@ -84,9 +84,9 @@ public:
     // Shows the panel again after a failed write-back, only while it is still open.
     void showPanel();
 
-    TovanPanel &panel() const { return *m_panel; }
+    PanelWindow &panel() const { return *m_panel; }
     HoverContainerView &container() const { return *m_container; }
-    MacPanelViewModel &viewModel() const { return m_viewModel; }
+    PanelViewModel &viewModel() const { return m_viewModel; }
     quint64 sessionID() const { return m_sessionID; }
     const PanelVisibilityPolicy &visibility() const { return m_visibility; }
     bool hasHideTimer() const { return m_hideTimer != 0; }
@@ -118,9 +118,9 @@ private:
     bool isMouseInside() const;
     QPointF mouseLocation() const;
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     Environment m_environment;
-    std::unique_ptr<TovanPanel> m_panel;
+    std::unique_ptr<PanelWindow> m_panel;
     HoverContainerView *m_container = nullptr; // owned by the panel
     quint64 m_sessionID = 0;
     PanelVisibilityPolicy m_visibility;

@@ -1,8 +1,8 @@
 #include "panel/PanelHeader.h"
 
-#include "capture/TovanLogoView.h"
+#include "capture/LogoView.h"
 #include "core/Localization.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"
 #include "panel/PanelStyle.h"
 
@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-PanelHeader::PanelHeader(MacPanelViewModel &viewModel, QWidget *parent)
+PanelHeader::PanelHeader(PanelViewModel &viewModel, QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel), m_title(new QLabel(this)), m_source(new ElidingLabel(this)),
       m_close(new PanelIconButton(QStringLiteral("ic_xmark"), QSizeF(14, 14), this))
 {
@@ -46,7 +46,7 @@ PanelHeader::PanelHeader(MacPanelViewModel &viewModel, QWidget *parent)
     layout->setContentsMargins(16, 12, 16, 10);
     layout->setSpacing(8);
 
-    layout->addWidget(new TovanLogoView(20, this), 0, Qt::AlignVCenter);
+    layout->addWidget(new LogoView(20, this), 0, Qt::AlignVCenter);
     // The product name comes from the tables too, so it follows the language like every text.
     m_title->setText(localized(QStringLiteral("Brevilox")));
     styleText(m_title, 14, QFont::DemiBold, BXColor::textPrimary());
@@ -62,7 +62,7 @@ PanelHeader::PanelHeader(MacPanelViewModel &viewModel, QWidget *parent)
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.closePanel(); });
     layout->addWidget(m_close, 0, Qt::AlignVCenter);
 
-    connect(&m_viewModel, &MacPanelViewModel::capturedChanged, this, &PanelHeader::refresh);
+    connect(&m_viewModel, &PanelViewModel::capturedChanged, this, &PanelHeader::refresh);
     refresh();
 }
 

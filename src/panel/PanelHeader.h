@@ -10,7 +10,7 @@ class QLabel;
 
 namespace brevilox {
 
-class MacPanelViewModel;
+class PanelViewModel;
 class PanelIconButton;
 
 // The top strip of every panel screen: the logo and product name, where the text came from (one
@@ -18,7 +18,7 @@ class PanelIconButton;
 class PanelHeader final : public QWidget {
     Q_OBJECT
 public:
-    explicit PanelHeader(MacPanelViewModel &viewModel, QWidget *parent = nullptr);
+    explicit PanelHeader(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
     // The source line for a capture: the clipboard's line for a reply's text (even one that carries
     // an application name), the application's line for a selection, none without either.
@@ -33,7 +33,7 @@ public:
 private:
     void refresh();
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     QLabel *m_title;
     QLabel *m_source;
     PanelIconButton *m_close;

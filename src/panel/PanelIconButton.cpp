@@ -1,7 +1,7 @@
 #include "panel/PanelIconButton.h"
 
 #include "panel/PanelStyle.h"
-#include "panel/design/ImageLibrary.h"
+#include "design/BXImageLibrary.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -100,7 +100,7 @@ void PanelIconButton::paintEvent(QPaintEvent *)
                          inner.top() + (inner.height() - label.height()) / 2);
     const QRectF iconRect(QPointF(origin.x(), origin.y() + (label.height() - m_iconSize.height()) / 2), m_iconSize);
     const qreal dpr = devicePixelRatioF();
-    const QImage icon = ImageLibrary::renderTemplate(m_imageName, m_iconSize, m_tint, dpr);
+    const QImage icon = BXImageLibrary::renderTemplate(m_imageName, m_iconSize, m_tint, dpr);
     if (!icon.isNull()) {
         painter.drawImage(iconRect, icon);
     }

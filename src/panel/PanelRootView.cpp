@@ -4,7 +4,7 @@
 #include "panel/CommandBarView.h"
 #include "panel/CommandPickerView.h"
 #include "panel/LanguagePickerView.h"
-#include "panel/MacResultView.h"
+#include "panel/ResultView.h"
 #include "panel/ModifierPickerView.h"
 #include "panel/PanelHeader.h"
 #include "panel/PanelStyle.h"
@@ -19,7 +19,7 @@
 namespace brevilox {
 namespace {
 
-using Kind = MacPanelViewModel::Screen::Kind;
+using Kind = PanelViewModel::Screen::Kind;
 
 bool worksOnText(Kind kind)
 {
@@ -27,11 +27,11 @@ bool worksOnText(Kind kind)
 }
 
 // One kept view per screen kind, and per category for the modifier pickers.
-QString viewKey(const MacPanelViewModel::Screen &screen)
+QString viewKey(const PanelViewModel::Screen &screen)
 {
     QString key = QString::number(int(screen.kind));
     if (screen.kind == Kind::modifierPicker) {
-        key += QLatin1Char(':') + screen.category.value_or(BXQueryCategory{}).key;
+        key += QLatin1Char(':') + screen.category.value_or(QueryCategory{}).key;
     }
     return key;
 }
@@ -79,7 +79,7 @@ protected:
 
 } // namespace
 
-PanelRootView::PanelRootView(MacPanelViewModel &viewModel, Scheduler &scheduler, std::function<void()> requestAccess,
+PanelRootView::PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, std::function<void()> requestAccess,
                              QWidget *parent)
     : QWidget(parent), m_viewModel(viewModel), m_scheduler(scheduler), m_requestAccess(std::move(requestAccess)),
       m_header(new PanelHeader(viewModel, this)), m_commandBarArea(new QWidget(this)),
@@ -118,16 +118,16 @@ PanelRootView::PanelRootView(MacPanelViewModel &viewModel, Scheduler &scheduler,
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { m_viewModel.handleEscape(); });
 
-    connect(&m_viewModel, &MacPanelViewModel::screenChanged, this, &PanelRootView::showScreen);
-    connect(&m_viewModel, &MacPanelViewModel::shortcutDisplayChanged, this, [this] {
+    connect(&m_viewModel, &PanelViewModel::screenChanged, this, &PanelRootView::showScreen);
+    connect(&m_viewModel, &PanelViewModel::shortcutDisplayChanged, this, [this] {
         // The empty wall names the shortcut: built again with the new one.
-        dropView(viewKey(MacPanelViewModel::Screen::empty()));
+        dropView(viewKey(PanelViewModel::Screen::empty()));
         if (m_viewModel.screen().kind == Kind::empty) {
             m_shownScreen.reset();
             showScreen();
         }
     });
-    connect(&m_viewModel, &MacPanelViewModel::toastMessageChanged, this,
+    connect(&m_viewModel, &PanelViewModel::toastMessageChanged, this,
             [this] { m_toast->setMessage(m_viewModel.toastMessage()); });
     showScreen();
     m_toast->setMessage(m_viewModel.toastMessage());
@@ -136,7 +136,7 @@ PanelRootView::PanelRootView(MacPanelViewModel &viewModel, Scheduler &scheduler,
     m_toast->raise();
 }
 
-QWidget *PanelRootView::makeContent(const MacPanelViewModel::Screen &screen)
+QWidget *PanelRootView::makeContent(const PanelViewModel::Screen &screen)
 {
     switch (screen.kind) {
     case Kind::command:
@@ -146,9 +146,9 @@ QWidget *PanelRootView::makeContent(const MacPanelViewModel::Screen &screen)
     case Kind::languagePicker:
         return new LanguagePickerView(m_viewModel);
     case Kind::modifierPicker:
-        return new ModifierPickerView(m_viewModel, m_scheduler, screen.category.value_or(BXQueryCategory{}));
+        return new ModifierPickerView(m_viewModel, m_scheduler, screen.category.value_or(QueryCategory{}));
     case Kind::result:
-        return new MacResultView(m_viewModel, m_scheduler);
+        return new ResultView(m_viewModel, m_scheduler);
     case Kind::empty:
         return PanelWallView::empty(m_viewModel, m_scheduler);
     case Kind::needPermission:
@@ -159,7 +159,7 @@ QWidget *PanelRootView::makeContent(const MacPanelViewModel::Screen &screen)
     return new QWidget;
 }
 
-void PanelRootView::resetContent(QWidget *view, const MacPanelViewModel::Screen &screen)
+void PanelRootView::resetContent(QWidget *view, const PanelViewModel::Screen &screen)
 {
     switch (screen.kind) {
     case Kind::command:
@@ -172,10 +172,10 @@ void PanelRootView::resetContent(QWidget *view, const MacPanelViewModel::Screen 
         static_cast<LanguagePickerView *>(view)->reset();
         break;
     case Kind::modifierPicker:
-        static_cast<ModifierPickerView *>(view)->reset(screen.category.value_or(BXQueryCategory{}));
+        static_cast<ModifierPickerView *>(view)->reset(screen.category.value_or(QueryCategory{}));
         break;
     case Kind::result:
-        static_cast<MacResultView *>(view)->reset();
+        static_cast<ResultView *>(view)->reset();
         break;
     case Kind::empty:
     case Kind::needPermission:
@@ -202,7 +202,7 @@ void PanelRootView::dropView(const QString &key)
 
 void PanelRootView::showScreen()
 {
-    const MacPanelViewModel::Screen screen = m_viewModel.screen();
+    const PanelViewModel::Screen screen = m_viewModel.screen();
     m_commandBarArea->setVisible(worksOnText(screen.kind));
     if (m_shownScreen && *m_shownScreen == screen) {
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Scheduler.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 
 #include <QHash>
 #include <QWidget>
@@ -31,7 +31,7 @@ public:
     static constexpr qreal kCornerRadius = 14.0;
 
     // `requestAccess` asks the system for accessibility access (the permission wall's button).
-    PanelRootView(MacPanelViewModel &viewModel, Scheduler &scheduler, std::function<void()> requestAccess,
+    PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, std::function<void()> requestAccess,
                   QWidget *parent = nullptr);
 
     PanelHeader *header() const { return m_header; }
@@ -47,11 +47,11 @@ protected:
 
 private:
     void showScreen();
-    QWidget *makeContent(const MacPanelViewModel::Screen &screen);
-    void resetContent(QWidget *view, const MacPanelViewModel::Screen &screen);
+    QWidget *makeContent(const PanelViewModel::Screen &screen);
+    void resetContent(QWidget *view, const PanelViewModel::Screen &screen);
     void dropView(const QString &key);
 
-    MacPanelViewModel &m_viewModel;
+    PanelViewModel &m_viewModel;
     Scheduler &m_scheduler;
     std::function<void()> m_requestAccess;
     PanelHeader *m_header;
@@ -60,7 +60,7 @@ private:
     QWidget *m_contentArea;
     QWidget *m_content = nullptr;
     QHash<QString, QWidget *> m_views; // the views built so far, by viewKey()
-    std::optional<MacPanelViewModel::Screen> m_shownScreen;
+    std::optional<PanelViewModel::Screen> m_shownScreen;
     QWidget *m_border;
     PanelToastView *m_toast;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/design/BXColor.h"
+#include "design/BXColor.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,7 +18,7 @@ namespace brevilox {
 // A token's colour as the panel draws it.
 QColor panelColor(const BXColor &token);
 
-// The platform's default family at `pixelSize` (1 pt = 1 px) and `weight`.
+// The platform's default family at `pixelSize` (sizes in device-independent pixels) and `weight`.
 QFont panelFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // The palette the whole panel uses: a light window, so BXColor tokens resolve light everywhere.

@@ -8,7 +8,7 @@ class QVariantAnimation;
 
 namespace brevilox {
 
-// The panel's transient message: white text on a capsule of the toast colour, floating 16 points
+// The panel's transient message: white text on a capsule of the toast colour, floating 16 px
 // above the bottom edge of its host, centred. It fades in when given a text and out when the text
 // is taken away; it draws only — the view model decides when.
 class PanelToastView final : public QWidget {

@@ -1,9 +1,9 @@
 #include "panel/PanelWallView.h"
 
 #include "core/Localization.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
-#include "panel/design/BXButton.h"
+#include "design/BXButton.h"
 
 #include <QLabel>
 #include <QShortcut>
@@ -65,17 +65,17 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
     layout->addStretch(1);
 }
 
-PanelWallView *PanelWallView::empty(MacPanelViewModel &viewModel, Scheduler &scheduler)
+PanelWallView *PanelWallView::empty(PanelViewModel &viewModel, Scheduler &scheduler)
 {
     return new PanelWallView(scheduler, QStringLiteral("🍃"), localized(QStringLiteral("keyboard.empty.title")),
                              localizedFormat(QStringLiteral("mac.wall.empty.description"), viewModel.shortcutDisplay()),
                              std::nullopt, [] {});
 }
 
-PanelWallView *PanelWallView::needPermission(MacPanelViewModel &viewModel, Scheduler &scheduler,
+PanelWallView *PanelWallView::needPermission(PanelViewModel &viewModel, Scheduler &scheduler,
                                              std::function<void()> requestAccess)
 {
-    MacPanelViewModel *model = &viewModel;
+    PanelViewModel *model = &viewModel;
     return new PanelWallView(scheduler, QStringLiteral("🔐"), localized(QStringLiteral("mac.wall.permission.title")),
                              viewModel.paneName().wallPermissionDescription(),
                              localized(QStringLiteral("mac.wall.permission.button")),
@@ -88,9 +88,9 @@ PanelWallView *PanelWallView::needPermission(MacPanelViewModel &viewModel, Sched
                              });
 }
 
-PanelWallView *PanelWallView::needLogin(MacPanelViewModel &viewModel, Scheduler &scheduler)
+PanelWallView *PanelWallView::needLogin(PanelViewModel &viewModel, Scheduler &scheduler)
 {
-    MacPanelViewModel *model = &viewModel;
+    PanelViewModel *model = &viewModel;
     return new PanelWallView(scheduler, QStringLiteral("🫥"), localized(QStringLiteral("keyboard.login.title")),
                              localized(QStringLiteral("keyboard.login.description")),
                              localized(QStringLiteral("keyboard.login.button")), [model] {

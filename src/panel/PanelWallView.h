@@ -12,7 +12,7 @@ class QLabel;
 namespace brevilox {
 
 class BXButton;
-class MacPanelViewModel;
+class PanelViewModel;
 
 // A centred message that stands instead of a working screen: a large emoji, a title, an
 // explanation that wraps (never truncated) and, where the user can act, one button that also
@@ -24,12 +24,12 @@ public:
                   std::optional<QString> buttonTitle, std::function<void()> action, QWidget *parent = nullptr);
 
     // Nothing was captured: names the shortcut that opens the panel; no button.
-    static PanelWallView *empty(MacPanelViewModel &viewModel, Scheduler &scheduler);
+    static PanelWallView *empty(PanelViewModel &viewModel, Scheduler &scheduler);
     // Accessibility is off: `requestAccess` asks for it (and opens the settings); then the panel closes.
-    static PanelWallView *needPermission(MacPanelViewModel &viewModel, Scheduler &scheduler,
+    static PanelWallView *needPermission(PanelViewModel &viewModel, Scheduler &scheduler,
                                          std::function<void()> requestAccess);
     // No backend session: the panel closes, then the sign-in window is asked for.
-    static PanelWallView *needLogin(MacPanelViewModel &viewModel, Scheduler &scheduler);
+    static PanelWallView *needLogin(PanelViewModel &viewModel, Scheduler &scheduler);
 
     QString emoji() const { return m_emoji; }
     QString title() const { return m_title; }

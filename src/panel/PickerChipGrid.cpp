@@ -1,7 +1,7 @@
 #include "panel/PickerChipGrid.h"
 
-#include "panel/design/BXPill.h"
-#include "panel/design/FlowLayout.h"
+#include "design/BXPill.h"
+#include "design/BXFlowLayout.h"
 
 #include <QScrollBar>
 
@@ -15,7 +15,7 @@ PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nu
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    m_flow = new FlowLayout(8, 8, holder);
+    m_flow = new BXFlowLayout(8, 8, holder);
     m_flow->setContentsMargins(17, 1, 17, 1);
     setWidget(holder);
     // setWidget() gives the holder a background of its own; the panel's card shows through instead.

@@ -9,7 +9,7 @@
 namespace brevilox {
 
 class BXPill;
-class FlowLayout;
+class BXFlowLayout;
 
 // The scrolling grid of chips a picker shows: pills wrapped into rows, identified by key. A new
 // list with the same keys updates the chips in place (their animations and width limits stay).
@@ -34,7 +34,7 @@ public:
     void scrollToTop();
 
 private:
-    FlowLayout *m_flow;
+    BXFlowLayout *m_flow;
     QStringList m_keys;
     QList<BXPill *> m_pills;
 };

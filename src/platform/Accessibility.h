@@ -12,10 +12,10 @@
 namespace brevilox {
 
 // A text range as elements report it: start and length in characters.
-struct AXRange {
+struct TextRange {
     qint64 location = 0;
     qint64 length = 0;
-    bool operator==(const AXRange &) const = default;
+    bool operator==(const TextRange &) const = default;
 };
 
 // The platform's accessibility interface, in the app's own vocabulary: attribute names and role
@@ -49,7 +49,7 @@ public:
     // or when the value is not a string.
     virtual QCoro::Task<std::optional<QString>> stringAttribute(AccessibleElementPtr element, QString attribute) = 0;
     // "AXSelectedTextRange": the selection, or the caret as a range of length 0.
-    virtual QCoro::Task<std::optional<AXRange>> selectedRange(AccessibleElementPtr element) = 0;
+    virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) = 0;
     // Whether `attribute` can be written; false when the question cannot be answered.
     virtual QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr element, QString attribute) = 0;
     // Writes "AXSelectedText": replaces the element's current selection with `text`. True when the
@@ -63,7 +63,7 @@ public:
     virtual void setMessagingTimeout(const AccessibleElementPtr &element, std::chrono::milliseconds timeout) = 0;
 
     // "AXBoundsForRange": the screen rectangle of `range`, in Qt's global logical coordinates.
-    virtual QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr element, AXRange range) = 0;
+    virtual QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr element, TextRange range) = 0;
     // "AXPosition" and "AXSize" together, in Qt's global logical coordinates; absent unless both
     // can be read.
     virtual QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr element) = 0;

@@ -28,7 +28,7 @@ struct Env {
         field = FakeAccessibility::element(editorPid);
         field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("Hello brave world"));
         field->strings.insert(QStringLiteral("AXSelectedText"), QStringLiteral("brave"));
-        field->selectedRange = AXRange{6, 5};
+        field->selectedRange = TextRange{6, 5};
         accessibility.focused = field;
     }
 
@@ -83,13 +83,13 @@ TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
         {"caret only",
          [&](auto &t) {
              t.field->strings.remove(selected);
-             t.field->selectedRange = AXRange{3, 0};
+             t.field->selectedRange = TextRange{3, 0};
          },
          Kind::emptySelection},
         {"empty selected text at a caret",
          [&](auto &t) {
              t.field->strings.insert(selected, QString());
-             t.field->selectedRange = AXRange{3, 0};
+             t.field->selectedRange = TextRange{3, 0};
          },
          Kind::emptySelection},
         {"range without text", [&](auto &t) { t.field->strings.remove(selected); }, Kind::noFocusedElement},
@@ -231,7 +231,7 @@ TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
         {"secure field",
          [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); }, false, false},
         {"no selected range", [](auto &t) { t.field->selectedRange.reset(); }, false, false},
-        {"caret", [](auto &t) { t.field->selectedRange = AXRange{4, 0}; }, true, true},
+        {"caret", [](auto &t) { t.field->selectedRange = TextRange{4, 0}; }, true, true},
         {"selection", [](auto &) {}, true, true},
     };
     for (const Case &c : cases) {
@@ -273,7 +273,7 @@ TEST_F(AccessibilityTextTargetTest, ReadField)
     withoutElement.appPID = editorPid;
     withoutElement.source = CapturedText::Source::pasteboard;
 
-    const FieldState expected{QStringLiteral("Hello brave world"), AXRange{6, 5}};
+    const FieldState expected{QStringLiteral("Hello brave world"), TextRange{6, 5}};
     struct Case {
         const char *name;
         CapturedText record;
@@ -318,11 +318,11 @@ TEST_F(AccessibilityTextTargetTest, ReadFieldBoundsALookedUpElementToOneSecond)
 TEST(FieldStateTest, SelectionTakesPartInEquality)
 {
     const QString text = QStringLiteral("abc");
-    EXPECT_EQ((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{1, 2}}));
+    EXPECT_EQ((FieldState{text, TextRange{1, 2}}), (FieldState{text, TextRange{1, 2}}));
     EXPECT_EQ((FieldState{text, std::nullopt}), (FieldState{text, std::nullopt}));
-    EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, std::nullopt}));
-    EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{1, 0}}));
-    EXPECT_NE((FieldState{text, AXRange{1, 2}}), (FieldState{text, AXRange{0, 2}}));
+    EXPECT_NE((FieldState{text, TextRange{1, 2}}), (FieldState{text, std::nullopt}));
+    EXPECT_NE((FieldState{text, TextRange{1, 2}}), (FieldState{text, TextRange{1, 0}}));
+    EXPECT_NE((FieldState{text, TextRange{1, 2}}), (FieldState{text, TextRange{0, 2}}));
 }
 
 // The real accessibility layer answers later, on another thread: every operation must survive
@@ -349,7 +349,7 @@ TEST_F(AccessibilityTextTargetTest, EveryOperationCompletesWhenAnswersTakeTime)
     ASSERT_TRUE(field.done());
     ASSERT_TRUE(field.value().has_value());
     EXPECT_EQ(field.value()->text, QStringLiteral("Hello bold world"));
-    EXPECT_EQ(field.value()->selection, (AXRange{10, 0}));
+    EXPECT_EQ(field.value()->selection, (TextRange{10, 0}));
 
     TaskProbe<std::optional<CapturedText>> insertion(target.findInsertionPoint());
     scheduler.advance(std::chrono::seconds(1));

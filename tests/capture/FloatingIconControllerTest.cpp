@@ -28,14 +28,14 @@ struct FakeIconWindow final : IconWindowing {
         calls << QStringLiteral("setFrame");
         currentFrame = frame;
     }
-    void orderFront() override
+    void showOnTop() override
     {
-        calls << QStringLiteral("orderFront");
+        calls << QStringLiteral("showOnTop");
         shown = true;
     }
-    void orderOut() override
+    void hideWindow() override
     {
-        calls << QStringLiteral("orderOut");
+        calls << QStringLiteral("hideWindow");
         shown = false;
     }
     void setHelpText(const QString &text) override { helpText = text; }

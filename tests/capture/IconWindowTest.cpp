@@ -43,14 +43,14 @@ TEST(IconWindowTest, IsAFramelessTopToolWindowThatNeverTakesFocus)
     EXPECT_FALSE(window.isShown());
 
     window.setFrame(QRectF(300, 400, 32, 32));
-    window.orderFront();
+    window.showOnTop();
     EXPECT_TRUE(window.isShown());
     EXPECT_EQ(window.frame(), QRectF(300, 400, 32, 32));
     EXPECT_EQ(window.geometry(), QRect(300, 400, 32, 32));
     EXPECT_FALSE(window.isActiveWindow());
     EXPECT_NE(QApplication::focusWidget(), window.hostView());
 
-    window.orderOut();
+    window.hideWindow();
     EXPECT_FALSE(window.isShown());
 }
 
@@ -63,7 +63,7 @@ TEST(IconWindowTest, HostViewReportsHoverAndTakesEveryPress)
     int moves = 0;
     window.setHandlers([&hovers](bool entered) { hovers << entered; }, [&clicks] { ++clicks; }, [&moves] { ++moves; });
     window.setFrame(QRectF(10, 10, 32, 32));
-    window.orderFront();
+    window.showOnTop();
 
     QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), QPointF(26, 26));
     QCoreApplication::sendEvent(window.hostView(), &enter);

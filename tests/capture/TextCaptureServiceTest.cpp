@@ -82,14 +82,14 @@ struct Env {
     }
 
     // The field as a write that lands leaves it.
-    void land(const QString &text) { field = FieldState{QStringLiteral("Hello ") + text + QStringLiteral(" world"), AXRange{6 + text.size(), 0}}; }
+    void land(const QString &text) { field = FieldState{QStringLiteral("Hello ") + text + QStringLiteral(" world"), TextRange{6 + text.size(), 0}}; }
 
     test::ManualScheduler scheduler;
     ScriptedTarget accessibility;
     ScriptedTarget pasteboard;
     TextCaptureService::Options options;
     std::optional<qint32> frontmost = 100;
-    std::optional<FieldState> field = FieldState{QStringLiteral("Hello brave world"), AXRange{6, 5}};
+    std::optional<FieldState> field = FieldState{QStringLiteral("Hello brave world"), TextRange{6, 5}};
     bool fieldReadable = true;
     QList<Scheduler::Duration> readTimes;
     CapturedText record;
@@ -253,7 +253,7 @@ TEST(TextCaptureServiceTest, WriteBackDecisionTable)
                 env.land(text);
                 break;
             case Write::selectionOnly:
-                env.field->selection = AXRange{0, 0};
+                env.field->selection = TextRange{0, 0};
                 break;
             case Write::unreadableAfter:
                 env.fieldReadable = false;
@@ -314,7 +314,7 @@ TEST(TextCaptureServiceTest, DefaultOptionsUseTheWorkspaceAndTheAccessibilityTar
     workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
     auto field = test::FakeAccessibility::element(100);
     field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("abc"));
-    field->selectedRange = AXRange{3, 0};
+    field->selectedRange = TextRange{3, 0};
     accessibility.focused = field;
     AccessibilityTextTarget target(accessibility, workspace);
 

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(CommandSelectionModelTest, SavesNothingBeforeTheCatalogueLoadsOrWithoutACommand)
 {
-    BXCommand command;
+    Command command;
     command.key = "rewrite";
     model.setSelectedCommand(command);
     EXPECT_FALSE(anythingSaved()); // not loaded
@@ -186,7 +186,7 @@ TEST_F(CommandSelectionModelTest, NeedsSubCommandSelection)
     EXPECT_FALSE(model.needsSubCommandSelection());
     model.selectCommand("rewrite"); // none
     EXPECT_FALSE(model.needsSubCommandSelection());
-    BXCommand unknown;
+    Command unknown;
     unknown.key = "unknown";
     model.setSelectedCommand(unknown);
     EXPECT_FALSE(model.needsSubCommandSelection());
@@ -195,8 +195,8 @@ TEST_F(CommandSelectionModelTest, NeedsSubCommandSelection)
 TEST_F(CommandSelectionModelTest, DisplayTitles)
 {
     load();
-    const BXCommand shorten = prompts.commands().value("shorten");
-    const BXCommand translate = prompts.commands().value("translate");
+    const Command shorten = prompts.commands().value("shorten");
+    const Command translate = prompts.commands().value("translate");
     EXPECT_EQ(model.displayTitle(shorten), "Shorten");
     model.selectCommand("shorten", {"third", "half"});
     EXPECT_EQ(model.displayTitle(shorten), QStringLiteral("Half⅓ Third")); // run together, no separator

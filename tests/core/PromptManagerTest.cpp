@@ -298,27 +298,27 @@ TEST_F(PromptManagerTest, ShippedCatalogueLoadsWithTheCommandsAndCategoriesTheAp
     for (const char *key : {"grammar", "rewrite", "shorten", "expand", "reply", "translate"}) {
         EXPECT_TRUE(manager.commands().contains(key)) << key;
     }
-    EXPECT_GE(manager.commands().value("translate").subCommands.value_or(QList<BXCommand>()).size(), 12);
+    EXPECT_GE(manager.commands().value("translate").subCommands.value_or(QList<Command>()).size(), 12);
     for (const char *key : {"tone", "format", "recipient", "stance"}) {
         ASSERT_TRUE(manager.modifierCategories().contains(key)) << key;
         EXPECT_GE(manager.modifierCategories().value(key).queries.size(), 3) << key;
     }
-    EXPECT_EQ(BXCommand::loadTranslateLanguages().size(),
+    EXPECT_EQ(Command::loadTranslateLanguages().size(),
               manager.commands().value("translate").subCommands->size());
 
     // Every title and description has its text in the English table (and so in all tables).
     const StringsTable &english = mainLocalizationTable();
     QStringList texts;
-    const auto addCommand = [&texts](const BXCommand &command) {
+    const auto addCommand = [&texts](const Command &command) {
         texts << command.title << command.description.value_or(command.title);
     };
-    for (const BXCommand &command : manager.commandsArray()) {
+    for (const Command &command : manager.commandsArray()) {
         addCommand(command);
-        for (const BXCommand &sub : command.subCommands.value_or(QList<BXCommand>())) {
+        for (const Command &sub : command.subCommands.value_or(QList<Command>())) {
             addCommand(sub);
         }
     }
-    for (const BXQueryCategory &category : manager.modifierCategoriesArray()) {
+    for (const QueryCategory &category : manager.modifierCategoriesArray()) {
         texts << category.title << category.description.value_or(category.title);
         for (const Query &query : category.queries) {
             texts << query.title << query.description.value_or(query.title);

@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> FakeAccessibility::stringAttribute(Accessibl
     co_return e.strings.value(attribute);
 }
 
-QCoro::Task<std::optional<AXRange>> FakeAccessibility::selectedRange(AccessibleElementPtr element)
+QCoro::Task<std::optional<TextRange>> FakeAccessibility::selectedRange(AccessibleElementPtr element)
 {
     log << QStringLiteral("selectedRange");
     co_await delay();
@@ -95,11 +95,11 @@ QCoro::Task<bool> FakeAccessibility::setSelectedText(AccessibleElementPtr elemen
     }
     if (e.writesLand) {
         QString value = e.strings.value(QStringLiteral("AXValue"));
-        const AXRange range = e.selectedRange.value_or(AXRange{value.size(), 0});
+        const TextRange range = e.selectedRange.value_or(TextRange{value.size(), 0});
         value.replace(range.location, range.length, text);
         e.strings.insert(QStringLiteral("AXValue"), value);
         e.strings.insert(QStringLiteral("AXSelectedText"), QString());
-        e.selectedRange = AXRange{range.location + text.size(), 0};
+        e.selectedRange = TextRange{range.location + text.size(), 0};
     }
     if (e.onWrite) {
         e.onWrite(text);
@@ -113,7 +113,7 @@ void FakeAccessibility::setMessagingTimeout(const AccessibleElementPtr &element,
     fake(element).messagingTimeout = timeout;
 }
 
-QCoro::Task<std::optional<QRectF>> FakeAccessibility::boundsForRange(AccessibleElementPtr element, AXRange /*range*/)
+QCoro::Task<std::optional<QRectF>> FakeAccessibility::boundsForRange(AccessibleElementPtr element, TextRange /*range*/)
 {
     log << QStringLiteral("boundsForRange");
     co_await delay();

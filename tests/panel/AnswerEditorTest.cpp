@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "core/QtPrinters.h"
+#include "QtPrinters.h"
 
 namespace brevilox {
 namespace {

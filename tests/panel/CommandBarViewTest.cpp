@@ -2,7 +2,7 @@
 
 #include "panel/CommandRunButton.h"
 #include "panel/PanelIconButton.h"
-#include "panel/design/BXPill.h"
+#include "design/BXPill.h"
 
 #include "panel/PanelViewFixture.h"
 

@@ -6,12 +6,12 @@
 #include "core/Completion.h"
 #include "core/LanguageManager.h"
 #include "core/ProcessingError.h"
-#include "panel/MacPanelViewModel.h"
-#include "panel/TovanPanel.h"
+#include "panel/PanelViewModel.h"
+#include "panel/PanelWindow.h"
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "core/CatalogueFixture.h"
+#include "CatalogueFixture.h"
 #include "fakes/FakeTextProcessing.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeGlobalInputMonitor.h"
@@ -62,7 +62,7 @@ public:
     std::function<void(const QString &)> onChange;
 };
 
-QCoro::Task<bool> applied(MacPanelViewModel &model)
+QCoro::Task<bool> applied(PanelViewModel &model)
 {
     co_await model.applyResult();
     co_return true;
@@ -93,7 +93,7 @@ public: // the table cases below act on the fixture
         element = test::FakeAccessibility::element(kEditorPid);
         element->strings.insert("AXSelectedText", "Hello wrold");
         element->strings.insert("AXValue", "Note: Hello wrold");
-        element->selectedRange = AXRange{6, 11};
+        element->selectedRange = TextRange{6, 11};
         element->onWrite = [this](const QString &text) {
             trace << QStringLiteral("write:%1 frontmost:%2").arg(text).arg(workspace.frontmost ? workspace.frontmost->pid : 0);
         };
@@ -175,18 +175,18 @@ public: // the table cases below act on the fixture
                                TextCaptureService::defaultOptions(axTarget, workspace)};
     PlainGate gate;
     test::FakeTextProcessing processor;
-    MacPanelViewModel model{MacPanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
+    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
                                                             keychain, scheduler, kOwnPid}};
 
     TracingMonitor monitor;
     QPointF mouse{1900, 1000}; // far from the panel unless a test moves it
-    QList<MacPanelViewModel *> builtFor;
+    QList<PanelViewModel *> builtFor;
     QStringList trace;
     quint64 shownSession = 0;
     QList<quint64> shownSessions; // every show that got through
     QWidget elsewhere;
     PanelController controller{model,
-                               [this](MacPanelViewModel &viewModel) {
+                               [this](PanelViewModel &viewModel) {
                                    builtFor << &viewModel;
                                    return new QWidget;
                                },
@@ -231,7 +231,7 @@ TEST(PanelControllerPlacementTest, HangsBelowThePointOrStandsAboveItInsideTheVis
 
 TEST_F(PanelControllerTest, BuildsItsContentForTheViewModelInTheHoverContainer)
 {
-    EXPECT_EQ(builtFor, (QList<MacPanelViewModel *>{&model}));
+    EXPECT_EQ(builtFor, (QList<PanelViewModel *>{&model}));
     EXPECT_EQ(controller.panel().contentView(), &controller.container());
     EXPECT_FALSE(controller.panel().isShown());
     EXPECT_EQ(controller.sessionID(), 0u);
@@ -367,7 +367,7 @@ TEST_F(PanelControllerTest, PressesElsewhereCloseAsTheReasonAllowsButNeverPresse
          [](auto &t) { t.clickOutside(t.controller.panel().frame().center()); }, false},
         {"key while the panel is key", Reason::iconHover, [](auto &t) {
              t.focusElsewhere();
-             t.controller.panel().makeKey();
+             t.controller.panel().activate();
              ASSERT_TRUE(QTest::qWaitFor([&t] { return t.controller.panel().isActiveWindow(); }, 1000));
              t.keyOutside();
          }, false},
@@ -497,7 +497,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
         SCOPED_TRACE(c.name);
         workspace.frontmost = RunningApplication{kEditorPid, QStringLiteral("Editor"), kEditorWindow};
         element->strings.insert("AXSelectedText", "Hello wrold");
-        element->selectedRange = AXRange{6, 11};
+        element->selectedRange = TextRange{6, 11};
         const std::size_t runs = processor.calls.size();
         showAndFinish(Reason::hotkey);
         ASSERT_EQ(processor.calls.size(), runs + 1);

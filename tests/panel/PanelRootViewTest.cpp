@@ -5,14 +5,14 @@
 #include "panel/CapturedTextView.h"
 #include "panel/CommandPickerView.h"
 #include "panel/LanguagePickerView.h"
-#include "panel/MacResultView.h"
+#include "panel/ResultView.h"
 #include "panel/ModifierPickerView.h"
 #include "panel/PanelHeader.h"
 #include "panel/PanelIconButton.h"
 #include "panel/PanelToastView.h"
 #include "panel/PanelWallView.h"
 #include "panel/PickerChipGrid.h"
-#include "panel/design/BXPill.h"
+#include "design/BXPill.h"
 
 #include "panel/PanelViewFixture.h"
 
@@ -47,7 +47,7 @@ TEST_F(PanelRootViewTest, EachScreenItsViewAndTheCommandBarWhereATextIsWorkedOn)
     const std::vector<std::pair<const char *, bool>> expected = {
         {"brevilox::CapturedTextView", true},    {"brevilox::CommandPickerView", false},
         {"brevilox::LanguagePickerView", false}, {"brevilox::ModifierPickerView", false},
-        {"brevilox::MacResultView", true},       {"brevilox::PanelWallView", true},
+        {"brevilox::ResultView", true},       {"brevilox::PanelWallView", true},
         {"brevilox::PanelWallView", false},      {"brevilox::PanelWallView", false},
     };
     const QList<Screen> screens = everyScreen();
@@ -130,7 +130,7 @@ TEST_F(PanelRootViewTest, AViewShownAgainIsKeptButLooksNewlyBuiltAndHiddenViewsD
     model.setScreen(Screen::command());
     EXPECT_EQ(root->content()->findChild<QPlainTextEdit *>(), text);
     EXPECT_FALSE(text->textCursor().hasSelection());
-    EXPECT_EQ(root->findChildren<MacResultView *>().size(), 1);
+    EXPECT_EQ(root->findChildren<ResultView *>().size(), 1);
     EXPECT_EQ(root->findChildren<CapturedTextView *>().size(), 1);
 }
 
@@ -138,7 +138,7 @@ TEST_F(PanelRootViewTest, AModifierPickerShownAgainFollowsTheCategoryItIsOpenedF
 {
     // A category the catalogue does not hold is shown as the screen names it.
     const auto mood = [](const QString &option) {
-        BXQueryCategory category;
+        QueryCategory category;
         category.key = "mood";
         category.title = "Mood";
         category.queries = {Query::custom(option)};
@@ -216,7 +216,7 @@ TEST_F(PanelRootViewTest, ToastFollowsTheViewModelOverEveryScreen)
     EXPECT_TRUE(root->toast()->isVisible());
     EXPECT_EQ(root->toast()->geometry().bottom() + 1, 440 - 16);
 
-    scheduler.advance(MacPanelViewModel::kToastDuration);
+    scheduler.advance(PanelViewModel::kToastDuration);
     EXPECT_FALSE(root->toast()->isPresented());
 }
 
@@ -230,7 +230,7 @@ TEST_F(PanelRootViewTest, ARebuiltRootShowsTheSameState)
 
     // The language changed: the localized root builds a new root over the same view model.
     PanelRootView rebuilt(model, scheduler, [] {});
-    ASSERT_TRUE(rebuilt.content()->inherits("brevilox::MacResultView"));
+    ASSERT_TRUE(rebuilt.content()->inherits("brevilox::ResultView"));
     EXPECT_EQ(rebuilt.content()->findChild<AnswerEditor *>()->answer(), "Hello world again");
 }
 

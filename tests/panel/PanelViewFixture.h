@@ -2,16 +2,16 @@
 
 // A view model over the small test catalogue, with scripted text processing, for the panel views'
 // tests. Nothing is captured until a test says so.
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 
 #include "capture/TextTarget.h"
 #include "core/Completion.h"
 #include "core/ProcessingError.h"
 
 #include "ManualScheduler.h"
-#include "core/CatalogueFixture.h"
+#include "CatalogueFixture.h"
 #include "fakes/FakeTextProcessing.h"
-#include "core/QtPrinters.h"
+#include "QtPrinters.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSecretStore.h"
 
@@ -29,8 +29,8 @@
 
 namespace brevilox::test {
 
-using Kind = MacPanelViewModel::Screen::Kind;
-using Screen = MacPanelViewModel::Screen;
+using Kind = PanelViewModel::Screen::Kind;
+using Screen = PanelViewModel::Screen;
 
 // A source application that takes every write.
 class RecordingTarget final : public TextTarget {
@@ -181,7 +181,7 @@ protected:
     GrantedGate gate;
     test::FakeTextProcessing processor;
     FakePasteboard pasteboard;
-    MacPanelViewModel model{MacPanelViewModel::Dependencies{selection, gate, captureService, processor, pasteboard,
+    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, captureService, processor, pasteboard,
                                                             defaults, keychain, scheduler, /*ownPid=*/4242}};
     std::unique_ptr<QWidget> window;
     QStringList events;

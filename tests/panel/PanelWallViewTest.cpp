@@ -1,7 +1,7 @@
 #include "panel/PanelWallView.h"
 
 #include "core/Localization.h"
-#include "panel/design/BXButton.h"
+#include "design/BXButton.h"
 
 #include "panel/PanelViewFixture.h"
 

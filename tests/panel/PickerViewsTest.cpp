@@ -5,8 +5,8 @@
 #include "panel/PanelIconButton.h"
 #include "panel/PickerChipGrid.h"
 #include "panel/PickerHeader.h"
-#include "panel/design/BXButton.h"
-#include "panel/design/BXPill.h"
+#include "design/BXButton.h"
+#include "design/BXPill.h"
 
 #include "panel/PanelViewFixture.h"
 
@@ -24,9 +24,9 @@ protected:
     }
 
     // A category the catalogue does not hold, with a description key no table has.
-    static BXQueryCategory strayCategory()
+    static QueryCategory strayCategory()
     {
-        BXQueryCategory mood;
+        QueryCategory mood;
         mood.key = "mood";
         mood.title = "Mood";
         mood.description = "mood.description.unknown";
@@ -111,7 +111,7 @@ TEST_F(PickerViewsTest, ChipTaps)
         EXPECT_EQ(selection.selectedCommand()->key, c.command);
         QStringList languages;
         if (selection.selectedSubCommands()) {
-            for (const BXCommand &sub : selection.selectedSubCommands()->subCommands) {
+            for (const Command &sub : selection.selectedSubCommands()->subCommands) {
                 languages << sub.key;
             }
         }

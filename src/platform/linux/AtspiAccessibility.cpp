@@ -518,7 +518,7 @@ bool replaceSelection(AtspiAccessible *accessible, const QString &replacement, c
     return true;
 }
 
-std::function<std::optional<QRectF>()> rangeExtentsJob(AccessibleElementPtr element, AXRange range)
+std::function<std::optional<QRectF>()> rangeExtentsJob(AccessibleElementPtr element, TextRange range)
 {
     return [element, range]() -> std::optional<QRectF> {
         AtspiAccessible *accessible = useElement(element);
@@ -731,9 +731,9 @@ QCoro::Task<std::optional<QString>> AtspiAccessibility::stringAttribute(Accessib
     });
 }
 
-QCoro::Task<std::optional<AXRange>> AtspiAccessibility::selectedRange(AccessibleElementPtr element)
+QCoro::Task<std::optional<TextRange>> AtspiAccessibility::selectedRange(AccessibleElementPtr element)
 {
-    return onAtspiThread<std::optional<AXRange>>([element]() -> std::optional<AXRange> {
+    return onAtspiThread<std::optional<TextRange>>([element]() -> std::optional<TextRange> {
         AtspiAccessible *accessible = useElement(element);
         if (!accessible) {
             return std::nullopt;
@@ -746,7 +746,7 @@ QCoro::Task<std::optional<AXRange>> AtspiAccessibility::selectedRange(Accessible
         if (!selection) {
             return std::nullopt;
         }
-        return AXRange{selection->start, selection->end - selection->start};
+        return TextRange{selection->start, selection->end - selection->start};
     });
 }
 
@@ -775,7 +775,7 @@ void AtspiAccessibility::setMessagingTimeout(const AccessibleElementPtr &element
     }
 }
 
-QCoro::Task<std::optional<QRectF>> AtspiAccessibility::boundsForRange(AccessibleElementPtr element, AXRange range)
+QCoro::Task<std::optional<QRectF>> AtspiAccessibility::boundsForRange(AccessibleElementPtr element, TextRange range)
 {
     // The job is built outside the coroutine: GCC 12 miscompiles lambdas that capture a
     // coroutine's parameters.

@@ -44,12 +44,12 @@ public:
     QCoro::Task<AccessibleElementPtr> focusedElement() override;
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<QString>> stringAttribute(AccessibleElementPtr element, QString attribute) override;
-    QCoro::Task<std::optional<AXRange>> selectedRange(AccessibleElementPtr element) override;
+    QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) override;
     QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr element, QString attribute) override;
     QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text,
                                       std::optional<QString> expectedSelection) override;
     void setMessagingTimeout(const AccessibleElementPtr &element, std::chrono::milliseconds timeout) override;
-    QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr element, AXRange range) override;
+    QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr element, TextRange range) override;
     QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr element) override;
 
     // Device pixels of the bus to Qt's global logical coordinates (each screen keeps its top-left;

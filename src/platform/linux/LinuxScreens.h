@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ScreenInfo.h"
+#include "platform/ScreenInfo.h"
 
 #include <QList>
 #include <QPointF>

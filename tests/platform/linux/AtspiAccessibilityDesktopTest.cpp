@@ -1,4 +1,4 @@
-#include "capture/AXSelectionProbe.h"
+#include "capture/SelectionProbe.h"
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/TextCaptureError.h"
 #include "fakes/FakeWorkspace.h"
@@ -75,18 +75,18 @@ TEST(AtspiAccessibilityDesktopTest, readsTheSelectionOfEachTextField)
         // A caret only: an empty selection and a zero-length range.
         ASSERT_TRUE(xdotool({"key", "ctrl+End"}));
         EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXSelectedText")), QString());
-        EXPECT_EQ(await(accessibility.selectedRange(target.element)), (AXRange{17, 0}));
+        EXPECT_EQ(await(accessibility.selectedRange(target.element)), (TextRange{17, 0}));
 
         // Select "world" with real key presses.
         ASSERT_TRUE(xdotool({"key", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"}));
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "world";
         }, 3000));
-        EXPECT_EQ(await(accessibility.selectedRange(target.element)), (AXRange{12, 5}));
+        EXPECT_EQ(await(accessibility.selectedRange(target.element)), (TextRange{12, 5}));
 
         // Rectangles: logical, inside the target's window (at 100,100, 480 × 320, plus decorations).
         const std::optional<QRectF> frame = await(accessibility.frame(target.element));
-        const std::optional<QRectF> bounds = await(accessibility.boundsForRange(target.element, AXRange{12, 5}));
+        const std::optional<QRectF> bounds = await(accessibility.boundsForRange(target.element, TextRange{12, 5}));
         ASSERT_TRUE(frame && bounds);
         const QRectF window(90, 90, 520, 380);
         EXPECT_TRUE(window.contains(*frame)) << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
@@ -158,7 +158,7 @@ TEST(AtspiAccessibilityDesktopTest, theCaptureLayerReadsSelectionsAndRefusesPass
 TEST(AtspiAccessibilityDesktopTest, theSelectionProbeDescribesARealSelection)
 {
     AtspiAccessibility accessibility;
-    AXSelectionProbe probe(accessibility);
+    SelectionProbe probe(accessibility);
     {
         AtspiTarget target(accessibility, "editor", "hello brave world");
         ASSERT_TRUE(target.element);

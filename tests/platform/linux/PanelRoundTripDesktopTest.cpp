@@ -14,10 +14,10 @@
 #include "core/TimerScheduler.h"
 #include "core/UserDefaultsManager.h"
 #include "fakes/FakeSecretStore.h"
-#include "panel/MacPanelViewModel.h"
+#include "panel/PanelViewModel.h"
 #include "panel/PanelController.h"
 #include "panel/PanelRootView.h"
-#include "panel/TovanPanel.h"
+#include "panel/PanelWindow.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/X11InputMonitor.h"
@@ -41,7 +41,7 @@ using test::TargetAppProcess;
 
 namespace {
 
-QCoro::Task<> applyDetached(MacPanelViewModel &model)
+QCoro::Task<> applyDetached(PanelViewModel &model)
 {
     try {
         co_await model.applyResult();
@@ -90,11 +90,11 @@ TEST(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplic
     TextCaptureService capture(axTarget, pasteboardTarget, scheduler,
                                TextCaptureService::defaultOptions(axTarget, workspace));
     AccessibilityCapabilityGate gate(accessibility, workspace);
-    MacPanelViewModel model(MacPanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
+    PanelViewModel model(PanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
                                                             keychain, scheduler,
                                                             qint32(QCoreApplication::applicationPid())});
     PanelController controller(
-        model, [&scheduler](MacPanelViewModel &viewModel) -> QWidget * {
+        model, [&scheduler](PanelViewModel &viewModel) -> QWidget * {
             return new PanelRootView(viewModel, scheduler, [] {});
         },
         PanelController::Environment{scheduler, input, workspace, languages});
@@ -115,7 +115,7 @@ TEST(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplic
 
     controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(700, 500));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return model.screen().kind == MacPanelViewModel::Screen::Kind::result && !model.isLoading() &&
+        return model.screen().kind == PanelViewModel::Screen::Kind::result && !model.isLoading() &&
                model.resultText() == "Hello world";
     }, 10000)) << "screen " << int(model.screen().kind) << " result " << model.resultText().toStdString();
     EXPECT_TRUE(controller.panel().isShown());

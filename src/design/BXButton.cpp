@@ -1,0 +1,426 @@
+#include "design/BXButton.h"
+
+#include "design/BXColor.h"
+#include "design/BXImageLibrary.h"
+
+#include <QDesktopServices>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevilox {
+
+BXButton::BXButton(Scheduler &scheduler, BXButtonContent text, BXButtonType buttonType, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_scheduler(scheduler)
+    , m_text(std::move(text))
+    , m_buttonType(buttonType)
+    , m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, &BXButton::onClicked);
+    contentChanged();
+}
+
+BXButton::~BXButton()
+{
+    cancelLongPress();
+}
+
+void BXButton::setContent(BXButtonContent text)
+{
+    m_text = std::move(text);
+    contentChanged();
+}
+
+void BXButton::setButtonType(BXButtonType type)
+{
+    m_buttonType = type;
+    contentChanged();
+}
+
+void BXButton::setTextStyle(BXTextStyle style)
+{
+    m_textStyle = style;
+    contentChanged();
+}
+
+void BXButton::setTextWeight(BXTextWeight weight)
+{
+    m_textWeight = weight;
+    contentChanged();
+}
+
+void BXButton::setLeadingContent(std::optional<BXButtonIcon> icon)
+{
+    m_leading = std::move(icon);
+    contentChanged();
+}
+
+void BXButton::setTrailingContent(std::optional<BXButtonIcon> icon)
+{
+    m_trailing = std::move(icon);
+    contentChanged();
+}
+
+void BXButton::setIsDisabled(bool disabled)
+{
+    m_isDisabled = disabled;
+    update();
+}
+
+void BXButton::setIsLoading(bool loading)
+{
+    m_isLoading = loading;
+    if (loading) {
+        m_iconPress = IconPart::none; // the icons stop reacting at once
+    }
+    updateSpinner();
+    contentChanged();
+}
+
+void BXButton::setIsLargeButton(bool large)
+{
+    m_isLargeButton = large;
+    contentChanged();
+}
+
+void BXButton::setShouldFillFullWidth(bool fill)
+{
+    m_shouldFillFullWidth = fill;
+    contentChanged();
+}
+
+void BXButton::setUrl(const QUrl &url)
+{
+    m_url = url;
+    if (isLink()) {
+        cancelLongPress();
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+    update();
+}
+
+void BXButton::setUrlOpener(std::function<void(const QUrl &)> opener)
+{
+    m_urlOpener = std::move(opener);
+}
+
+BXButtonStyle BXButton::buttonStyle() const
+{
+    return BXButtonStyle{m_buttonType, m_leading.has_value(), m_trailing.has_value(), m_isDisabled,
+                         m_isLargeButton};
+}
+
+void BXButton::contentChanged()
+{
+    setAccessibleName(m_text.text);
+    setSizePolicy(m_shouldFillFullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
+QFont BXButton::titleFont() const
+{
+    return bxFont(m_textStyle, m_textWeight);
+}
+
+QSizeF BXButton::contentSize() const
+{
+    const QFontMetricsF metrics(titleFont());
+    qreal width = metrics.horizontalAdvance(m_text.text);
+    qreal height = metrics.height();
+    if (m_leading) {
+        width += kIconSize + kSpacing;
+        height = std::max(height, kIconSize);
+    }
+    if (m_trailing) {
+        width += kSpacing + kIconSize;
+        height = std::max(height, kIconSize);
+    }
+    if (m_isLoading) {
+        height = std::max(height, kIconSize); // the progress indicator's frame
+    }
+    return {width, height};
+}
+
+QSize BXButton::sizeHint() const
+{
+    const QSizeF content = contentSize();
+    const QMarginsF insets = buttonStyle().insets();
+    return QSize(int(std::ceil(insets.left() + content.width() + insets.right())),
+                 int(std::ceil(insets.top() + content.height() + insets.bottom())));
+}
+
+QSize BXButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+BXButton::Geometry BXButton::contentLayout() const
+{
+    const QMarginsF insets = buttonStyle().insets();
+    const QRectF inner = QRectF(rect()).marginsRemoved(insets);
+    const QSizeF content = contentSize();
+    const qreal width = std::min(content.width(), inner.width());
+    const qreal left = inner.left() + (inner.width() - width) / 2;
+    const qreal centreY = inner.center().y();
+    const QFontMetricsF metrics(titleFont());
+
+    Geometry g;
+    qreal x = left;
+    if (m_leading) {
+        g.leading = QRectF(x, centreY - kIconSize / 2, kIconSize, kIconSize);
+        x += kIconSize + kSpacing;
+    }
+    const qreal trailingSpace = m_trailing ? kSpacing + kIconSize : 0.0;
+    const qreal titleWidth = std::max<qreal>(0.0, left + width - trailingSpace - x);
+    g.title = QRectF(x, centreY - metrics.height() / 2, titleWidth, metrics.height());
+    x += titleWidth;
+    if (m_trailing) {
+        g.trailing = QRectF(x + kSpacing, centreY - kIconSize / 2, kIconSize, kIconSize);
+    }
+    const QPointF centre(left + width / 2, centreY);
+    g.spinner = QRectF(centre.x() - kIconSize / 2, centre.y() - kIconSize / 2, kIconSize, kIconSize);
+    return g;
+}
+
+QRectF BXButton::leadingIconRect() const
+{
+    return contentLayout().leading;
+}
+
+QRectF BXButton::trailingIconRect() const
+{
+    return contentLayout().trailing;
+}
+
+QRectF BXButton::titleRect() const
+{
+    return contentLayout().title;
+}
+
+qreal BXButton::currentOpacity() const
+{
+    return isLink() ? 1.0 : buttonStyle().opacity(isDown());
+}
+
+void BXButton::paintEvent(QPaintEvent *)
+{
+    const bool dark = BXColor::isDarkAppearance(palette());
+    const BXButtonStyle style = buttonStyle();
+    const bool pressed = !isLink() && isDown();
+    const Geometry g = contentLayout();
+    const qreal dpr = devicePixelRatioF();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(currentOpacity());
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, style.background(pressed, dark));
+
+    const QColor label = style.labelColor(dark);
+    painter.setOpacity(currentOpacity() * (m_isLoading ? kLoadingOpacity : 1.0));
+    const auto drawIcon = [&](const std::optional<BXButtonIcon> &icon, const QRectF &where) {
+        if (icon) {
+            painter.drawImage(where.topLeft(),
+                              BXImageLibrary::renderTemplate(icon->content, where.size(), label, dpr));
+        }
+    };
+    drawIcon(m_leading, g.leading);
+    drawIcon(m_trailing, g.trailing);
+
+    painter.setFont(titleFont());
+    painter.setPen(label);
+    const QString title =
+        QFontMetricsF(titleFont()).elidedText(m_text.text, Qt::ElideRight, g.title.width() + 0.5);
+    painter.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+
+    if (m_isLoading) {
+        paintSpinner(painter, g.spinner, style.foreground(pressed, dark));
+    }
+}
+
+void BXButton::paintSpinner(QPainter &painter, const QRectF &rect, const QColor &color) const
+{
+    // Eight spokes; the brightest one turns with the animation.
+    constexpr int spokes = 8;
+    const qreal phase = m_spinner ? m_spinner->currentValue().toReal() : 0.0;
+    const QPointF centre = rect.center();
+    const qreal outer = rect.height() / 2 - 1;
+    const qreal inner = outer * 0.45;
+    painter.save();
+    for (int i = 0; i < spokes; ++i) {
+        const qreal angle = 2 * M_PI * i / spokes;
+        const qreal age = std::fmod(phase - i + spokes, spokes) / spokes; // 0 = newest
+        QColor spoke = color;
+        spoke.setAlphaF(float(color.alphaF() * (1.0 - 0.75 * age)));
+        QPen pen(spoke, 1.6, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        const QPointF dir(std::sin(angle), -std::cos(angle));
+        painter.drawLine(centre + dir * inner, centre + dir * outer);
+    }
+    painter.restore();
+}
+
+void BXButton::updateSpinner()
+{
+    const bool run = m_isLoading && isVisible();
+    if (run && !m_spinner) {
+        m_spinner = new QVariantAnimation(this);
+        m_spinner->setStartValue(0.0);
+        m_spinner->setEndValue(8.0);
+        m_spinner->setDuration(800);
+        m_spinner->setLoopCount(-1);
+        connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        m_spinner->start();
+    } else if (!run && m_spinner) {
+        m_spinner->stop();
+        m_spinner->deleteLater();
+        m_spinner = nullptr;
+    }
+}
+
+void BXButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    updateSpinner();
+}
+
+void BXButton::hideEvent(QHideEvent *event)
+{
+    QAbstractButton::hideEvent(event);
+    updateSpinner();
+}
+
+BXButton::IconPart BXButton::iconAt(const QPointF &pos) const
+{
+    if (m_isLoading) {
+        return IconPart::none; // the content does not react while loading
+    }
+    const Geometry g = contentLayout();
+    if (m_leading && g.leading.contains(pos)) {
+        return IconPart::leading;
+    }
+    if (m_trailing && g.trailing.contains(pos)) {
+        return IconPart::trailing;
+    }
+    return IconPart::none;
+}
+
+void BXButton::cancelLongPress()
+{
+    if (m_longPressTimer != 0) {
+        m_scheduler.cancel(m_longPressTimer);
+        m_longPressTimer = 0;
+    }
+}
+
+void BXButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractButton::mousePressEvent(event);
+        return;
+    }
+    m_longPressActionRan = false;
+    if (!isLink()) {
+        // The long-press gesture runs alongside the click: it begins with the press...
+        m_isLongPressing = true;
+        m_pressOrigin = event->position();
+        cancelLongPress();
+        m_longPressTimer = m_scheduler.singleShot(kLongPressDuration, [this] {
+            // ...and is recognised after the hold without moving away.
+            m_longPressTimer = 0;
+            m_isLongPressing = false;
+            if (m_text.longPressedAction) {
+                m_longPressActionRan = true;
+                auto action = m_text.longPressedAction; // may replace the content
+                action();
+            }
+        });
+    }
+    m_iconPress = iconAt(event->position());
+    if (m_iconPress != IconPart::none) {
+        event->accept(); // the icon's own click, not the button's
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void BXButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_longPressTimer != 0) {
+        const QPointF moved = event->position() - m_pressOrigin;
+        if (std::hypot(moved.x(), moved.y()) > kLongPressMaxMovement) {
+            cancelLongPress(); // the gesture fails; the press state stays as it is
+        }
+    }
+    if (m_iconPress != IconPart::none) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void BXButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        cancelLongPress();
+    }
+    if (m_iconPress != IconPart::none && event->button() == Qt::LeftButton) {
+        const IconPart part = m_iconPress;
+        m_iconPress = IconPart::none;
+        event->accept();
+        // A hold that ran the long-press action replaces the icon's click, as it does the button's.
+        if (!m_longPressActionRan && iconAt(event->position()) == part) {
+            runIcon(part);
+        }
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void BXButton::runIcon(IconPart part)
+{
+    const auto &icon = part == IconPart::leading ? m_leading : m_trailing;
+    if (!icon) {
+        return;
+    }
+    // Copies: the callback may replace the icon or the content.
+    auto action = icon->action ? icon->action : m_text.action;
+    if (action) {
+        action();
+    }
+}
+
+void BXButton::onClicked()
+{
+    if (isLink()) {
+        if (m_urlOpener) {
+            m_urlOpener(m_url);
+        }
+        return;
+    }
+    // With a long-press action the click runs only for a press that did not turn into a long
+    // press; a keyboard activation before any press therefore runs nothing.
+    if (m_text.longPressedAction && !m_isLongPressing) {
+        return;
+    }
+    auto action = m_text.action;
+    if (action) {
+        action();
+    }
+}
+
+} // namespace brevilox

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "design/BXTextWeight.h"
+
+#include <QFont>
+
+namespace brevilox {
+
+// The type scale: a style carries only a size (sizes in device-independent pixels).
+enum class BXTextStyle { headingXL, headingL, headingS, bodyXL, bodyL, bodyM, bodyS };
+
+int pixelSize(BXTextStyle style);
+
+// The platform's default family at the style's size and the weight's system weight.
+QFont bxFont(BXTextStyle style, BXTextWeight weight);
+
+} // namespace brevilox

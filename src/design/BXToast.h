@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/Scheduler.h"
+#include "design/BXColor.h"
+
+#include <QEasingCurve>
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace brevilox {
+
+// A short message laid over a host widget. The caller shows it with setShowing(true); it hides
+// itself after the configured duration or when clicked, and reports every change of `isShowing`
+// through isShowingChanged (the caller's flag follows it).
+//
+// Each showing (false -> true) starts one dismissal timer that nothing cancels: a toast shown again
+// within the duration of an earlier showing is hidden when the earlier timer runs.
+class BXToast : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool isShowing READ isShowing WRITE setShowing NOTIFY isShowingChanged)
+public:
+    enum class Transition {
+        identity, // appears and goes at once
+        opacity,  // fades in and out with the configured animation
+    };
+    struct Animation {
+        std::chrono::milliseconds duration{0};
+        QEasingCurve curve = QEasingCurve::Linear;
+    };
+    struct Config {
+        BXColor textColor;
+        QString leadingIcon; // an image name of ours; empty = none
+        QFont font;          // its weight is set to medium
+        BXColor backgroundColor;
+        double duration;     // seconds until the toast hides itself
+        Transition transition;
+        Animation animation;
+    };
+
+    static constexpr qreal kInset = 16.0;
+    static constexpr qreal kHorizontalMargin = 16.0;
+    static constexpr qreal kBottomMargin = 18.0;
+    static constexpr qreal kIconSize = 24.0;
+    static constexpr qreal kIconGap = 4.0;
+    static constexpr qreal kCornerRadius = 8.0;
+    static constexpr qreal kOpacity = 0.8;
+
+    // The toast lays itself over `host` (as its child) and follows its size.
+    BXToast(QWidget *host, Scheduler &scheduler, Config config, QString message = {});
+    ~BXToast() override;
+
+    // The style pane's toast: white medium 16 px text, no icon, the toast background, 2 s,
+    // fading over 0.3 s.
+    static Config standardConfig();
+
+    bool isShowing() const { return m_isShowing; }
+    void setShowing(bool showing);
+    QString message() const { return m_message; }
+    void setMessage(const QString &message);
+    const Config &config() const { return m_config; }
+
+    // Where the message text and the icon sit inside the toast.
+    QRectF textRect() const;
+    QRectF iconRect() const;
+    // The current fade (1 = fully shown).
+    qreal presence() const { return m_presence; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void isShowingChanged(bool isShowing);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QFont textFont() const;
+    qreal availableWidth() const;
+    QSizeF toastSize() const;
+    void place();
+    void animateTo(qreal presence);
+
+    QPointer<QWidget> m_host;
+    Scheduler &m_scheduler;
+    Config m_config;
+    QString m_message;
+    bool m_isShowing = false;
+    qreal m_presence = 0.0;
+    QVariantAnimation *m_fade = nullptr;
+    std::vector<Scheduler::TimerId> m_timers;
+};
+
+} // namespace brevilox

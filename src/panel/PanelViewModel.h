@@ -1,0 +1,243 @@
+#pragma once
+
+#include "capture/AccessibilityPaneName.h"
+#include "capture/CapturedText.h"
+#include "capture/PlatformCapabilityGate.h"
+#include "capture/TextCaptureService.h"
+#include "core/QueryCategory.h"
+#include "core/CancellationToken.h"
+#include "core/CommandSelectionModel.h"
+#include "core/KeychainManager.h"
+#include "core/Scheduler.h"
+#include "core/TextModifier.h"
+#include "core/TextProcessing.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/Pasteboard.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace brevilox {
+
+// The state behind the floating command panel, one instance for the life of the application.
+// Every open of the panel starts a session (beginSession) that reloads the catalogue, checks the
+// access gates and reads the user's selection; the panel screens only read this state and call its
+// operations. Runs, the one-answer result cache, copy and the write-back live here too.
+//
+// Sessions are numbered by the panel's owner, which bumps the number on every show and close: a
+// session start, or an apply, that finds its number superseded after a wait changes nothing more.
+class PanelViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(brevilox::PanelViewModel::Screen screen READ screen WRITE setScreen NOTIFY screenChanged)
+    Q_PROPERTY(QString resultText READ resultText WRITE setResultText NOTIFY resultTextChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString shortcutDisplay READ shortcutDisplay WRITE setShortcutDisplay NOTIFY shortcutDisplayChanged)
+    Q_PROPERTY(bool canRun READ canRun NOTIFY canRunChanged)
+
+public:
+    // What the panel shows.
+    struct Screen {
+        enum class Kind {
+            modifierPicker, // choose options of `category`
+            command,        // the captured text with the run button
+            commandPicker,
+            languagePicker, // choose a sub-command of the selected command
+            result,
+            empty,          // nothing to work on
+            needPermission, // accessibility trust is missing
+            needLogin,      // no backend session
+        };
+
+        Kind kind = Kind::command;
+        std::optional<QueryCategory> category; // only for modifierPicker
+
+        static Screen modifierPicker(QueryCategory category) { return {Kind::modifierPicker, std::move(category)}; }
+        static Screen command() { return {Kind::command, {}}; }
+        static Screen commandPicker() { return {Kind::commandPicker, {}}; }
+        static Screen languagePicker() { return {Kind::languagePicker, {}}; }
+        static Screen result() { return {Kind::result, {}}; }
+        static Screen empty() { return {Kind::empty, {}}; }
+        static Screen needPermission() { return {Kind::needPermission, {}}; }
+        static Screen needLogin() { return {Kind::needLogin, {}}; }
+
+        // Two modifier pickers are equal when their categories have the same key.
+        bool operator==(const Screen &) const = default;
+    };
+
+    // Identifies one run: the command, the chosen sub-command, and per modifier category the keys
+    // of the chosen options sorted ascending (so the order of choosing does not matter).
+    struct RunSignature {
+        QString command;
+        std::optional<QString> language;
+        QMap<QString, QStringList> modifiers;
+        bool operator==(const RunSignature &) const = default;
+    };
+
+    using ReadClipboard = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    // What the view model works with; everything must outlive it and the tasks it started.
+    struct Dependencies {
+        CommandSelectionModel &selection; // its catalogue is the one each session loads
+        PlatformCapabilityGate &capabilityGate;
+        TextCaptureService &captureService;
+        TextProcessing &processor;
+        Pasteboard &pasteboard;           // copy writes here
+        UserDefaultsManager &userDefaults;
+        KeychainManager &keychain;
+        Scheduler &scheduler;             // the toast's timer
+        qint32 ownPid;                    // a capture from this process is never worked on
+        ReadClipboard readClipboard = {}; // the clipboard's text; the pasteboard's string when unset
+    };
+
+    explicit PanelViewModel(Dependencies dependencies, QObject *parent = nullptr);
+    ~PanelViewModel() override;
+
+    // --- hooks set by the owners (each does nothing until set) ---
+    // Orders the panel out and hands focus back to the source window; the apply waits for it.
+    void setHidePanel(std::function<QCoro::Task<>()> hook) { m_hidePanel = std::move(hook); }
+    void setShowPanel(std::function<void()> hook) { m_showPanel = std::move(hook); }
+    void setClosePanel(std::function<void()> hook) { m_closePanel = std::move(hook); }
+    void setRequestLogin(std::function<void()> hook) { m_requestLogin = std::move(hook); }
+    // The owner's current session number. Unset, the newest beginSession is the current one.
+    void setCurrentSessionNumber(std::function<quint64()> hook) { m_currentSessionNumber = std::move(hook); }
+
+    // The walls call these.
+    void closePanel();
+    void requestLogin();
+
+    // --- observed state ---
+    Screen screen() const { return m_screen; }
+    void setScreen(const Screen &screen);
+    const std::optional<CapturedText> &captured() const { return m_captured; }
+    void setCaptured(const std::optional<CapturedText> &captured);
+    QString resultText() const { return m_resultText; }
+    void setResultText(const QString &text); // the result screen edits the answer in place
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<QString> &message);
+    std::optional<QString> toastMessage() const { return m_toastMessage; }
+    void setToastMessage(const std::optional<QString> &message);
+    std::optional<QString> applyMessage() const { return m_applyMessage; }
+    void setApplyMessage(const std::optional<QString> &message);
+    QString shortcutDisplay() const { return m_shortcutDisplay; }
+    void setShortcutDisplay(const QString &display);
+    AccessibilityPaneName paneName() const { return m_paneName; }
+    CommandSelectionModel &selection() const { return m_selection; }
+
+    // A command can run: something is captured, a command is selected and no run is in flight.
+    bool canRun() const;
+
+    // --- session ---
+    // Starts session `sessionNumber`: resets the previous one, loads the catalogue and the saved
+    // choice, checks the gates and reads the selection (`fromIcon`: never from the clipboard and
+    // never by a simulated copy; `captureSelection` false: nothing is read).
+    QCoro::Task<> beginSession(quint64 sessionNumber, bool fromIcon, bool captureSelection);
+    // After a capture and on every change of command: syncs the reply source, then shows the
+    // command screen or the empty wall (the command picker stays).
+    void refreshScreen(const std::optional<QString> &commandKey);
+    // For "reply" with nothing selected, the clipboard's text at the session start becomes the
+    // captured text; another command drops it. A real selection is never replaced.
+    void syncReplySource(const std::optional<QString> &commandKey);
+    // Forgets the run and its answer.
+    void resetResult();
+    // Stops the run in flight; its late answer or error is dropped.
+    void cancelGeneration();
+
+    // --- runs ---
+    void run(bool isRetake);
+    // A panel opened on a real selection runs the remembered command at once.
+    void autoRunIfReady();
+    // After a pick: the cached answer, the user's edited answer, a new run or the command screen.
+    void commitSelection();
+    void handleEscape();
+    std::optional<RunSignature> makeRunSignature() const;
+    void copyResult();
+    // The message shows for 1.6 s, unless a newer one replaces it first.
+    void showToast(const QString &message);
+    // Hides the panel, writes the answer back into the source application, then closes the panel or
+    // shows it again with a message. A second apply while one runs is ignored.
+    QCoro::Task<> applyResult();
+
+    // The selection's modifiers as a request sends them: category key and the option keys in the
+    // order they were chosen.
+    static QList<TextModifier> requestModifiers(const CommandSelectionModel &selection);
+
+    static constexpr Scheduler::Duration kToastDuration{1600};
+
+signals:
+    void screenChanged();
+    void capturedChanged();
+    void resultTextChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void toastMessageChanged();
+    void applyMessageChanged();
+    void shortcutDisplayChanged();
+    void canRunChanged();
+    // The command choice changed (forwarded from the selection model).
+    void selectionChanged();
+
+private:
+    QCoro::Task<> generate(CancellationToken token, QString command, QString text, bool isRetake,
+                           std::optional<QString> previousResult, std::optional<QString> previousAnswer);
+    // Maps a failed run onto the state. `previousResult` is the text a retake replaced,
+    // `previousAnswer` the last answer the backend gave before it.
+    void handleRunError(std::exception_ptr error, const std::optional<QString> &previousResult,
+                        const std::optional<QString> &previousAnswer);
+    // A failed retake brings the replaced text back and tells why in a toast.
+    void restorePrevious(const QString &previousResult, const std::optional<QString> &previousAnswer,
+                         const QString &message);
+    void setLoading(bool loading);
+    void updateCanRun();
+    bool isCurrent(quint64 sessionNumber) const;
+    quint64 currentSessionNumber() const;
+    std::optional<QString> selectedCommandKey() const;
+
+    CommandSelectionModel &m_selection;
+    PlatformCapabilityGate &m_capabilityGate;
+    TextCaptureService &m_captureService;
+    TextProcessing &m_processor;
+    Pasteboard &m_pasteboard;
+    UserDefaultsManager &m_userDefaults;
+    KeychainManager &m_keychain;
+    Scheduler &m_scheduler;
+    qint32 m_ownPid;
+    ReadClipboard m_readClipboard;
+
+    Screen m_screen;
+    std::optional<CapturedText> m_captured;
+    QString m_resultText;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_toastMessage;
+    std::optional<QString> m_applyMessage;
+    QString m_shortcutDisplay = QStringLiteral("⌃⌥M");
+    AccessibilityPaneName m_paneName;
+
+    std::function<QCoro::Task<>()> m_hidePanel;
+    std::function<void()> m_showPanel;
+    std::function<void()> m_closePanel;
+    std::function<void()> m_requestLogin;
+    std::function<quint64()> m_currentSessionNumber;
+
+    std::optional<QString> m_clipboardAtStart;
+    std::optional<CapturedText> m_insertionPoint;
+    std::optional<CancellationToken> m_generation;
+    std::optional<RunSignature> m_lastRun;
+    std::optional<QString> m_lastGeneratedText;
+
+    quint64 m_latestSession = 0;  // the newest beginSession, for owners that number nothing
+    quint64 m_toastShowing = 0;   // bumped by every toast write: a timer clears only its own showing
+    bool m_isApplying = false;
+    bool m_canRun = false;
+};
+
+} // namespace brevilox
+
+Q_DECLARE_METATYPE(brevilox::PanelViewModel::Screen)

@@ -1,0 +1,204 @@
+#include "panel/PanelWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace brevilox {
+
+PanelWindow::PanelWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    // Showing never takes the focus by itself; the owner makes the panel key when it should be.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(kSide, kSide);
+    // The panel stays light whatever the desktop's colour scheme.
+    setPalette(QPalette(QColor(0xEF, 0xEF, 0xEF), QColor(0xFF, 0xFF, 0xFF)));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    qApp->installEventFilter(this);
+}
+
+PanelWindow::~PanelWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+void PanelWindow::setContentView(QWidget *view)
+{
+    if (m_contentView) {
+        layout()->removeWidget(m_contentView);
+        delete m_contentView;
+    }
+    m_contentView = view;
+    if (view) {
+        view->setParent(this);
+        layout()->addWidget(view);
+    }
+}
+
+void PanelWindow::setFrameOrigin(const QPointF &topLeft)
+{
+    move(qRound(topLeft.x()), qRound(topLeft.y()));
+}
+
+void PanelWindow::showOnTop()
+{
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+}
+
+void PanelWindow::activate()
+{
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void PanelWindow::setVisible(bool visible)
+{
+    if (!visible) {
+        m_dragStart.reset();
+    }
+    QWidget::setVisible(visible);
+}
+
+bool PanelWindow::ownsWindow(const QWindow *window) const
+{
+    const QWindow *mine = windowHandle();
+    if (!mine) {
+        return false;
+    }
+    for (const QWindow *w = window; w; w = w->transientParent()) {
+        if (w == mine) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Modifier keys alone are no key presses (they only change the state of the keyboard).
+bool isModifierOnly(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPanelKeyEvent(const PanelWindow &panel, QObject *watched, QEvent *event)
+{
+    return watched->isWindowType() && panel.ownsWindow(static_cast<QWindow *>(watched))
+           && !isModifierOnly(static_cast<QKeyEvent *>(event));
+}
+
+} // namespace
+
+PanelWindow::KeyStamp PanelWindow::stampOf(const QKeyEvent *event)
+{
+    return {event->timestamp(), event->key(), event->nativeScanCode()};
+}
+
+bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only what the window system hands to our window counts, and only at the window: from there
+    // Qt passes the press on to the widgets (and up their parents), which must not count again.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched->isWindowType() && ownsWindow(static_cast<QWindow *>(watched))) {
+            report();
+        }
+        break;
+    case QEvent::ShortcutOverride:
+        if (isPanelKeyEvent(*this, watched, event)) {
+            m_pendingOverride = stampOf(static_cast<QKeyEvent *>(event));
+            report();
+        }
+        break;
+    case QEvent::KeyPress:
+        if (isPanelKeyEvent(*this, watched, event)) {
+            const KeyStamp stamp = stampOf(static_cast<QKeyEvent *>(event));
+            if (m_pendingOverride == stamp) {
+                m_pendingOverride.reset(); // the same press, already reported
+            } else {
+                m_pendingOverride.reset();
+                report();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PanelWindow::report()
+{
+    if (onInteraction) {
+        const auto handler = onInteraction; // it may replace itself while it runs
+        handler();
+    }
+}
+
+// A press reaches the panel itself only when nothing inside took it: the background.
+void PanelWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window manager moves the window where it can; otherwise we follow the pointer ourselves.
+    if (QWindow *window = windowHandle(); window && window->startSystemMove()) {
+        return;
+    }
+    m_dragStart = event->globalPosition() - QPointF(pos());
+}
+
+void PanelWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragStart && (event->buttons() & Qt::LeftButton)) {
+        setFrameOrigin(event->globalPosition() - *m_dragStart);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void PanelWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragStart && event->button() == Qt::LeftButton) {
+        m_dragStart.reset();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace brevilox

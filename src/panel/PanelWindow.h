@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QWindow;
+
+namespace brevilox {
+
+// The command panel's window: a frameless, always-on-top tool window of 440 × 440 with a clear
+// background, kept for the whole run (hiding only orders it out). It can take key focus, but
+// showing it never activates it by itself: its owner decides when it becomes the active window.
+// Dragging its background (any press that no control inside takes) moves it.
+//
+// `onInteraction` hears about every mouse press and key press inside the panel before anything
+// else does, also before the panel's own controls and shortcuts: an application-wide event filter
+// catches the press as it arrives at the panel's window (or at a pop-up opened from it).
+class PanelWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSide = 440;
+
+    explicit PanelWindow(QWidget *parent = nullptr);
+    ~PanelWindow() override;
+
+    std::function<void()> onInteraction;
+
+    // Makes `view` (taken over) the panel's content, filling the whole panel.
+    void setContentView(QWidget *view);
+    QWidget *contentView() const { return m_contentView; }
+
+    // The window's rectangle in global logical coordinates (y down).
+    QRectF frame() const { return QRectF(geometry()); }
+    void setFrameOrigin(const QPointF &topLeft);
+    bool isShown() const { return isVisible(); }
+    // Shows the panel above other windows without making it the active window.
+    void showOnTop();
+    // Makes the panel the active window (the window that receives the keyboard).
+    void activate();
+    // Hiding also ends a drag in progress.
+    void setVisible(bool visible) override;
+
+    // Whether `window` is the panel's window or a pop-up opened from it.
+    bool ownsWindow(const QWindow *window) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // One key press reaches the window twice (as a shortcut override, then as the press itself)
+    // unless a shortcut takes it after the first: it is reported once.
+    struct KeyStamp {
+        quint64 timestamp = 0;
+        int key = 0;
+        quint32 scanCode = 0;
+        bool operator==(const KeyStamp &) const = default;
+    };
+    static KeyStamp stampOf(const QKeyEvent *event);
+    void report();
+
+    QWidget *m_contentView = nullptr;
+    std::optional<KeyStamp> m_pendingOverride;
+    std::optional<QPointF> m_dragStart; // global pointer minus the window's origin, while dragging by hand
+};
+
+} // namespace brevilox
