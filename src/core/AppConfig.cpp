@@ -1,4 +1,5 @@
 #include "core/AppConfig.h"
+#include "core/LogCategories.h"
 
 #include "core/BuildInfo.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <cstdio>
 
 namespace brevilox {
 
@@ -46,8 +46,7 @@ AppConfig AppConfig::load()
         const QJsonDocument document =
             file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
         if (!document.isObject()) {
-            std::printf("⚠️ AppConfig: ignoring %s (not a readable JSON object)\n", qPrintable(path));
-            std::fflush(stdout);
+            qCWarning(lcCore).noquote() << QStringLiteral("⚠️ AppConfig: ignoring %1 (not a readable JSON object)").arg(path);
             continue;
         }
         config.overlay(document.object());

@@ -1,4 +1,5 @@
 #include "core/AuthService.h"
+#include "core/LogCategories.h"
 
 #include "core/AppError.h"
 #include "core/AuthError.h"
@@ -12,7 +13,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <cstdio>
 #include <exception>
 #include <initializer_list>
 
@@ -44,8 +44,7 @@ QCoro::Task<> deleteTokenQuietly(KeychainManager &keychain)
 
 void printLine(const QString &line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    qCInfo(lcCore).noquote() << line;
 }
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }

@@ -1,4 +1,5 @@
 #include "core/KeychainManager.h"
+#include "core/LogCategories.h"
 
 #include "core/Stamp.h"
 #include "core/UserDefaultsManager.h"
@@ -6,7 +7,6 @@
 #include <QMutexLocker>
 #include <QStringDecoder>
 
-#include <cstdio>
 
 namespace brevilox {
 
@@ -21,8 +21,7 @@ std::optional<QString> KeychainManager::currentStamp() const
 
 void KeychainManager::warn(const char *what, int status)
 {
-    std::printf("⚠️ KeychainManager: %s, status: %d\n", what, status);
-    std::fflush(stdout);
+    qCWarning(lcCore).noquote() << QStringLiteral("⚠️ KeychainManager: %1, status: %2").arg(QLatin1String(what)).arg(status);
 }
 
 QCoro::Task<std::optional<QString>> KeychainManager::getToken()

@@ -1,10 +1,10 @@
 #include "core/Localization.h"
+#include "core/LogCategories.h"
 
 #include "core/StringsTable.h"
 
 #include <QMutex>
 
-#include <cstdio>
 
 namespace brevilox {
 namespace {
@@ -42,8 +42,7 @@ const StringsTable &mainLocalizationTable()
         QString error;
         auto loaded = StringsTable::load(QStringLiteral(":/en.lproj/Localizable.strings"), &error);
         if (!loaded) {
-            std::printf("⚠️ Localization: main table unavailable (%s)\n", error.toUtf8().constData());
-            std::fflush(stdout);
+            qCWarning(lcCore).noquote() << QStringLiteral("⚠️ Localization: main table unavailable (%1)").arg(error);
             return StringsTable();
         }
         return std::move(*loaded);

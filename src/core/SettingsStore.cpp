@@ -1,4 +1,5 @@
 #include "core/SettingsStore.h"
+#include "core/LogCategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace brevilox {
@@ -27,8 +27,7 @@ bool isDataWrapper(const QJsonValue &value)
 
 void warn(const QString &text)
 {
-    std::printf("⚠️ SettingsStore: %s\n", qPrintable(text));
-    std::fflush(stdout);
+    qCWarning(lcCore).noquote() << QStringLiteral("⚠️ SettingsStore: ") + text;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/TextProcessingService.h"
+#include "core/LogCategories.h"
 
 #include "core/BackendRequest.h"
 #include "core/ProcessingError.h"
@@ -10,7 +11,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <cstdio>
 
 namespace brevilox {
 
@@ -122,8 +122,7 @@ QCoro::Task<> TextProcessingService::endSessionIfStillStored(KeychainManager &ke
         co_await keychain.deleteToken();
         defaults.clearSession();
     } catch (const std::exception &error) {
-        std::printf("⚠️ TextProcessingService: ending the session failed: %s\n", error.what());
-        std::fflush(stdout);
+        qCWarning(lcCore).noquote() << "⚠️ TextProcessingService: ending the session failed:" << error.what();
     }
 }
 

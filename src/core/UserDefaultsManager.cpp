@@ -1,8 +1,8 @@
 #include "core/UserDefaultsManager.h"
+#include "core/LogCategories.h"
 
 #include "core/Stamp.h"
 
-#include <cstdio>
 
 namespace brevilox {
 
@@ -68,9 +68,9 @@ void UserDefaultsManager::setStylePreferences(const std::optional<StylePreferenc
     QString error;
     const std::optional<QByteArray> json = preferences->encoded(&error);
     if (!json) {
-        std::printf("⚠️ UserDefaultsManager: failed to encode stylePreferences (%s); keeping previous cached value\n",
-                    error.toUtf8().constData());
-        std::fflush(stdout);
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("⚠️ UserDefaultsManager: failed to encode stylePreferences (%1); keeping previous cached value")
+                   .arg(error);
         return;
     }
     setStylePreferencesJson(json);

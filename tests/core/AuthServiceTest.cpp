@@ -1,5 +1,6 @@
 #include "core/AuthError.h"
 #include "core/AuthService.h"
+#include "support/LogCapture.h"
 #include "core/NetworkError.h"
 #include "core/TransportError.h"
 
@@ -11,7 +12,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ManualScheduler.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -99,14 +100,14 @@ protected:
     // Runs logout to its end and returns what it printed.
     std::string logoutPrinting(Probe **probeOut = nullptr)
     {
-        testing::internal::CaptureStdout();
+        test::LogCapture log;
         m_logout = std::make_unique<Probe>(completion(service().logout()));
         EXPECT_TRUE(finish(*m_logout));
         processQueued();
         if (probeOut) {
             *probeOut = m_logout.get();
         }
-        return testing::internal::GetCapturedStdout();
+        return log.text();
     }
 
     // A signed-in session as a successful opening leaves it, plus settings that sign-out resets.

@@ -3,7 +3,7 @@
 #include "core/Localization.h"
 #include "core/StringsTable.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

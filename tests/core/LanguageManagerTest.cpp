@@ -1,7 +1,7 @@
 #include "core/LanguageManager.h"
 #include "core/Localization.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

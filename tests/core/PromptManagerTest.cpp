@@ -2,8 +2,8 @@
 #include "core/PromptManager.h"
 #include "core/StringsTable.h"
 
-#include "CatalogueFixture.h"
-#include "QtPrinters.h"
+#include "support/CatalogueFixture.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

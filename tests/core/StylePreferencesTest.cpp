@@ -1,7 +1,8 @@
+#include "support/LogCapture.h"
 #include "core/StylePreferences.h"
 #include "core/UserDefaultsManager.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,12 @@ TEST_F(StoredStylePreferencesTest, TextThatCannotBeEncodedChangesNothing)
 
     StylePreferences broken;
     broken.tone = QList<ModifierOption>{{QString(QChar(0xD800)), std::nullopt}}; // a lone surrogate
-    testing::internal::CaptureStdout();
-    defaults.setStylePreferences(broken);
-    const std::string output = testing::internal::GetCapturedStdout();
+    std::string output;
+    {
+        test::LogCapture log;
+        defaults.setStylePreferences(broken);
+        output = log.text();
+    }
     EXPECT_EQ(output.rfind("⚠️ UserDefaultsManager: failed to encode stylePreferences (", 0), 0u) << output;
     EXPECT_NE(output.find("); keeping previous cached value\n"), std::string::npos) << output;
     EXPECT_EQ(defaults.stylePreferences(), good);

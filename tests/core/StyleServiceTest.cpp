@@ -8,7 +8,7 @@
 #include "CoroutineTestHelpers.h"
 #include "LoopbackHttpServer.h"
 #include "ManualScheduler.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

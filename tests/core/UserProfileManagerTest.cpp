@@ -1,6 +1,6 @@
 #include "core/UserProfileManager.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/Localization.h"
 #include "design/LocalizedRoot.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 namespace brevilox {
 namespace {

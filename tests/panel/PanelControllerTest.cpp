@@ -11,7 +11,7 @@
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "CatalogueFixture.h"
+#include "support/CatalogueFixture.h"
 #include "fakes/FakeTextProcessing.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeGlobalInputMonitor.h"

@@ -9,9 +9,9 @@
 #include "core/ProcessingError.h"
 
 #include "ManualScheduler.h"
-#include "CatalogueFixture.h"
+#include "support/CatalogueFixture.h"
 #include "fakes/FakeTextProcessing.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSecretStore.h"
 

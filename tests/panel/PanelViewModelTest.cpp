@@ -9,9 +9,9 @@
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "CatalogueFixture.h"
+#include "support/CatalogueFixture.h"
 #include "fakes/FakeTextProcessing.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakePasteboard.h"
