@@ -21,8 +21,9 @@ bool holds(const QRectF &frame, const QPointF &point)
 } // namespace
 
 FloatingIconController::FloatingIconController(Scheduler &scheduler, std::function<QPointF()> mouseLocation,
-                                               WindowFactory makeWindow)
-    : m_scheduler(scheduler)
+                                               WindowFactory makeWindow, QObject *parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
     , m_mouseLocation(mouseLocation ? std::move(mouseLocation) : [] { return QPointF(QCursor::pos()); })
     , m_state(std::make_unique<FloatingIconState>())
 {
@@ -115,10 +116,7 @@ void FloatingIconController::open(bool clicked)
 {
     const QRectF frame = m_window->frame();
     hide();
-    if (onOpen) {
-        const auto callback = onOpen;
-        callback(frame, clicked);
-    }
+    emit openRequested(frame, clicked);
 }
 
 void FloatingIconController::cancelHoverTimer()

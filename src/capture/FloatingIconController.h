@@ -5,6 +5,7 @@
 #include "capture/IconWindowing.h"
 #include "core/Scheduler.h"
 
+#include <QObject>
 #include <QPointF>
 
 #include <functional>
@@ -15,12 +16,13 @@ namespace brevilox {
 
 // The floating icon beside a fresh selection: the selection watcher shows and hides it; resting
 // the pointer on it for half a second, or clicking it, hides it and asks for the panel through
-// `onOpen` (with the icon's frame, and true after a click).
+// `openRequested` (with the icon's frame, and true after a click).
 //
 // An icon that appears right under a still pointer does not count as hovered until the pointer
 // has moved more than kRestingTolerance from where it was. When the icon moves to a new frame, any
 // hover in progress ends: the pointer is not on the icon it was resting on any more.
-class FloatingIconController final : public FloatingIconPresenting {
+class FloatingIconController final : public QObject, public FloatingIconPresenting {
+    Q_OBJECT
 public:
     static constexpr double kIconSide = 32.0;
     static constexpr std::chrono::milliseconds kHoverDelay{500};
@@ -31,13 +33,8 @@ public:
     // `mouseLocation` gives the pointer in global logical coordinates (default: QCursor::pos());
     // `makeWindow` builds the window (default: an IconWindow drawing `state`).
     explicit FloatingIconController(Scheduler &scheduler, std::function<QPointF()> mouseLocation = {},
-                                    WindowFactory makeWindow = {});
+                                    WindowFactory makeWindow = {}, QObject *parent = nullptr);
     ~FloatingIconController() override;
-
-    FloatingIconController(const FloatingIconController &) = delete;
-    FloatingIconController &operator=(const FloatingIconController &) = delete;
-
-    std::function<void(const QRectF &frame, bool clicked)> onOpen;
 
     void show(const QRectF &frame) override;
     void hide() override;
@@ -46,6 +43,9 @@ public:
     IconWindowing &window() { return *m_window; }
     bool hasHoverTimer() const { return m_hoverTimer != 0; }
     std::optional<QPointF> restingPointer() const { return m_restingPointer; }
+
+signals:
+    void openRequested(const QRectF &frame, bool clicked);
 
 private:
     void handleHover(bool entered);

@@ -14,22 +14,13 @@ HoverContainerView::HoverContainerView(const QRect &frame, QWidget *parent) : QW
 void HoverContainerView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    report(true);
+    emit hoverChanged(true);
 }
 
 void HoverContainerView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    report(false);
-}
-
-void HoverContainerView::report(bool entered)
-{
-    if (onHoverChange) {
-        // A copy: the handler may replace or clear the field while it runs.
-        const auto handler = onHoverChange;
-        handler(entered);
-    }
+    emit hoverChanged(false);
 }
 
 } // namespace brevilox

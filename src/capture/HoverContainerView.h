@@ -2,12 +2,10 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace brevilox {
 
-// A widget that reports the pointer entering and leaving it through `onHoverChange` (true on enter,
-// false on leave; nothing happens while it is empty). The floating icon's host and the panel's
+// A widget that announces the pointer entering and leaving it through `hoverChanged` (true on
+// enter, false on leave). The floating icon's host and the panel's
 // content build on it, since what they do depends on where the pointer is.
 //
 // Qt delivers enter and leave events from the window system's crossing events, which X11 sends to
@@ -18,14 +16,12 @@ class HoverContainerView : public QWidget {
 public:
     explicit HoverContainerView(const QRect &frame = {}, QWidget *parent = nullptr);
 
-    std::function<void(bool entered)> onHoverChange;
+signals:
+    void hoverChanged(bool entered);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-
-private:
-    void report(bool entered);
 };
 
 } // namespace brevilox

@@ -34,10 +34,7 @@ IconHostView::IconHostView(const QRect &frame, QWidget *parent) : HoverContainer
 void IconHostView::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    if (onPointerMoved) {
-        const auto handler = onPointerMoved;
-        handler();
-    }
+    emit pointerMoved();
 }
 
 void IconHostView::mousePressEvent(QMouseEvent *event)
@@ -47,10 +44,7 @@ void IconHostView::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (onClick) {
-        const auto handler = onClick;
-        handler();
-    }
+    emit clicked();
 }
 
 void IconHostView::childEvent(QChildEvent *event)

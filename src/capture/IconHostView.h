@@ -4,7 +4,7 @@
 
 namespace brevilox {
 
-// The floating icon's content: reports hover like its base and calls `onClick` on a left-button
+// The floating icon's content: reports hover like its base and emits `clicked` on a left-button
 // press. It takes every press inside it for itself (its children never see the mouse) and acts on
 // the first one, although its window never takes focus. Assistive technologies see it as a
 // button named by its accessible name.
@@ -13,9 +13,10 @@ class IconHostView final : public HoverContainerView {
 public:
     explicit IconHostView(const QRect &frame = {}, QWidget *parent = nullptr);
 
-    std::function<void()> onClick;
+signals:
+    void clicked();
     // The pointer moved over the view (mouse tracking is on).
-    std::function<void()> onPointerMoved;
+    void pointerMoved();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -51,9 +51,20 @@ void IconWindow::setHelpText(const QString &text)
 void IconWindow::setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick,
                              std::function<void()> onMove)
 {
-    m_host->onPointerMoved = std::move(onMove);
-    m_host->onHoverChange = std::move(onHover);
-    m_host->onClick = std::move(onClick);
+    // The new handlers replace the old ones.
+    for (const QMetaObject::Connection &connection : std::as_const(m_handlerConnections)) {
+        disconnect(connection);
+    }
+    m_handlerConnections.clear();
+    if (onMove) {
+        m_handlerConnections << connect(m_host, &IconHostView::pointerMoved, this, std::move(onMove));
+    }
+    if (onHover) {
+        m_handlerConnections << connect(m_host, &IconHostView::hoverChanged, this, std::move(onHover));
+    }
+    if (onClick) {
+        m_handlerConnections << connect(m_host, &IconHostView::clicked, this, std::move(onClick));
+    }
 }
 
 } // namespace brevilox

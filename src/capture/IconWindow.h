@@ -35,6 +35,7 @@ public:
 
 private:
     IconHostView *m_host;
+    QList<QMetaObject::Connection> m_handlerConnections;
     FloatingIconView *m_icon;
     QRectF m_frame;
 };

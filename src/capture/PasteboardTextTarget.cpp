@@ -81,7 +81,7 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
     if (!keysReleased) {
         throw TextCaptureError::emptySelection();
     }
-    postKey(copyKeyCode, Keyboard::commandFlag);
+    postKey(copyKeyCode, EventFlag::command);
 
     const bool changed = co_await waitForChange(before);
     if (!changed) {
@@ -135,7 +135,7 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
             throw TextCaptureError::appNoLongerFrontmost(captured.appName);
         }
     }
-    postKey(pasteKeyCode, Keyboard::commandFlag);
+    postKey(pasteKeyCode, EventFlag::command);
 
     // Putting the old content back before the target has read the pasted text would paste the
     // user's previous clipboard (possibly a secret) instead.

@@ -1,5 +1,7 @@
 #include "capture/SelectionWatcher.h"
 
+#include "platform/ModifierFlags.h"
+
 #include <QPointer>
 
 #include <cmath>
@@ -156,7 +158,7 @@ void SelectionWatcher::handleMouse(const GlobalInputMonitor::Event &event)
                             event.location.y() - m_mouseDownLocation->y());
     }
     m_mouseDownLocation.reset();
-    if (event.clickCount > 1 || travel >= kDragDistance || (event.modifierFlags & kShiftFlag)) {
+    if (event.clickCount > 1 || travel >= kDragDistance || (event.modifierFlags & EventFlag::shift)) {
         scheduleProbe(kGestureDelay);
     } else {
         cancel();
@@ -165,8 +167,8 @@ void SelectionWatcher::handleMouse(const GlobalInputMonitor::Event &event)
 
 void SelectionWatcher::handleKey(const GlobalInputMonitor::Event &event)
 {
-    const bool selectionKey = isSelectionKey(event.keyCode, event.modifierFlags & kShiftFlag,
-                                             event.modifierFlags & kCommandFlag);
+    const bool selectionKey = isSelectionKey(event.keyCode, event.modifierFlags & EventFlag::shift,
+                                             event.modifierFlags & EventFlag::command);
     if (event.type == GlobalInputMonitor::keyDown) {
         if (selectionKey) {
             m_selectingKey = event.keyCode;

@@ -28,8 +28,6 @@ public:
     static constexpr std::chrono::milliseconds kGestureDelay{120};
     static constexpr std::chrono::milliseconds kPanelClosedDelay{300};
     static constexpr double kDragDistance = 4.0;
-    static constexpr quint64 kShiftFlag = 0x20000;
-    static constexpr quint64 kCommandFlag = 0x100000;
 
     struct Environment {
         GlobalInputMonitor &input;

@@ -26,22 +26,19 @@ QColor mix(const QColor &from, const QColor &to, qreal t)
 
 } // namespace
 
-BXPill::BXPill(QString text, bool isSelected, bool hasCheckbox, bool hasClearButton,
-               std::optional<qreal> maxWidth, std::function<void()> action,
-               std::function<void()> actionClear, QWidget *parent)
+BXPill::BXPill(QString text, bool checked, bool hasCheckbox, bool hasClearButton, std::optional<qreal> maxWidth,
+               QWidget *parent)
     : QAbstractButton(parent)
     , m_text(std::move(text))
-    , m_isSelected(isSelected)
     , m_hasCheckbox(hasCheckbox)
     , m_hasClearButton(hasClearButton)
     , m_maxWidth(maxWidth)
-    , m_action(std::move(action))
-    , m_actionClear(std::move(actionClear))
-    , m_selection(isSelected ? 1.0 : 0.0)
+    , m_selection(checked ? 1.0 : 0.0)
 {
     setFocusPolicy(Qt::NoFocus);
-    setCheckable(false);
-    connect(this, &QAbstractButton::clicked, this, &BXPill::onClicked);
+    setCheckable(true);
+    setChecked(checked);
+    connect(this, &QAbstractButton::toggled, this, &BXPill::animateSelection);
     layoutChanged();
 }
 
@@ -51,12 +48,8 @@ void BXPill::setPillText(const QString &text)
     layoutChanged();
 }
 
-void BXPill::setIsSelected(bool selected)
+void BXPill::animateSelection(bool selected)
 {
-    if (selected == m_isSelected) {
-        return;
-    }
-    m_isSelected = selected;
     if (!m_animation) {
         m_animation = new QVariantAnimation(this);
         m_animation->setDuration(kSelectionAnimationMs);
@@ -248,21 +241,12 @@ void BXPill::mouseReleaseEvent(QMouseEvent *event)
     if (m_clearPressed && event->button() == Qt::LeftButton) {
         m_clearPressed = false;
         event->accept();
-        if (m_hasClearButton && contentLayout().clear.contains(event->position()) && m_actionClear) {
-            auto action = m_actionClear; // the callback may replace it
-            action();
+        if (m_hasClearButton && contentLayout().clear.contains(event->position())) {
+            emit clearClicked();
         }
         return;
     }
     QAbstractButton::mouseReleaseEvent(event);
-}
-
-void BXPill::onClicked()
-{
-    if (m_action) {
-        auto action = m_action;
-        action();
-    }
 }
 
 } // namespace brevilox

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 
-#include <functional>
 #include <optional>
 
 class QVariantAnimation;
@@ -10,8 +9,11 @@ class QVariantAnimation;
 namespace brevilox {
 
 // The design system's chip: a capsule with a label, a selected look, an optional check mark
-// before the text and an optional clear button after it. A click on the clear button runs
-// `actionClear` only; anywhere else, `action`. The widget takes no keyboard focus of its own.
+// before the text and an optional clear button after it. A click on the clear button emits
+// `clearClicked` only; anywhere else, `clicked`. The widget takes no keyboard focus of its own.
+//
+// Selected is the button's checked state. A click does not toggle it: the owner checks the pill
+// when its model says so (a pick may be refused or may select other pills too).
 class BXPill : public QAbstractButton {
     Q_OBJECT
 public:
@@ -26,22 +28,17 @@ public:
     static constexpr qreal kShownMaxWidth = 220.0;
     static constexpr int kSelectionAnimationMs = 100;
 
-    BXPill(QString text, bool isSelected, bool hasCheckbox, bool hasClearButton,
-           std::optional<qreal> maxWidth, std::function<void()> action,
-           std::function<void()> actionClear = {}, QWidget *parent = nullptr);
+    BXPill(QString text, bool checked, bool hasCheckbox, bool hasClearButton, std::optional<qreal> maxWidth,
+           QWidget *parent = nullptr);
 
     QString pillText() const { return m_text; }
     void setPillText(const QString &text);
-    bool isSelected() const { return m_isSelected; }
-    // Fill, border and colours follow over 0.1 s (ease-out).
-    void setIsSelected(bool selected);
+    // Fill, border and colours follow the checked state over 0.1 s (ease-out).
     bool hasCheckbox() const { return m_hasCheckbox; }
     void setHasCheckbox(bool on);
     bool hasClearButton() const { return m_hasClearButton; }
     void setHasClearButton(bool on);
     std::optional<qreal> maxWidth() const { return m_maxWidth; }
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
-    void setActionClear(std::function<void()> action) { m_actionClear = std::move(action); }
 
     // Layout inside the widget (empty rects for absent parts); the clear rect is its hit area.
     QRectF checkmarkRect() const;
@@ -53,7 +50,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    void clearClicked();
+
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -70,15 +71,12 @@ private:
     qreal naturalWidth() const;
     Geometry contentLayout() const;
     void layoutChanged();
-    void onClicked();
+    void animateSelection(bool checked);
 
     QString m_text;
-    bool m_isSelected;
     bool m_hasCheckbox;
     bool m_hasClearButton;
     std::optional<qreal> m_maxWidth;
-    std::function<void()> m_action;
-    std::function<void()> m_actionClear;
 
     bool m_clearPressed = false;
     qreal m_selection = 0.0; // 0 = unselected look, 1 = selected look, between while animating

@@ -15,10 +15,6 @@
 
 namespace brevilox {
 
-namespace {
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-}
-
 BXToast::BXToast(QWidget *host, Scheduler &scheduler, Config config, QString message)
     : QWidget(host)
     , m_host(host)
@@ -27,6 +23,7 @@ BXToast::BXToast(QWidget *host, Scheduler &scheduler, Config config, QString mes
     , m_message(std::move(message))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_config.dismissOnClick);
     hide();
     if (host) {
         host->installEventFilter(this);
@@ -61,14 +58,16 @@ void BXToast::setShowing(bool showing)
     }
     m_isShowing = showing;
     if (showing) {
-        const auto delay = std::chrono::milliseconds(std::llround(std::max(0.0, m_config.duration) * 1000.0));
-        auto id = std::make_shared<Scheduler::TimerId>(0);
-        *id = m_scheduler.singleShot(delay, [this, id] {
-            std::erase(m_timers, *id);
-            setShowing(false);
-        });
-        m_timers.push_back(*id);
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (m_config.duration) {
+            const auto delay = std::chrono::milliseconds(std::llround(std::max(0.0, *m_config.duration) * 1000.0));
+            auto id = std::make_shared<Scheduler::TimerId>(0);
+            *id = m_scheduler.singleShot(delay, [this, id] {
+                std::erase(m_timers, *id);
+                setShowing(false);
+            });
+            m_timers.push_back(*id);
+        }
+        setAttribute(Qt::WA_TransparentForMouseEvents, !m_config.dismissOnClick);
         place();
         show();
         raise();
@@ -93,8 +92,9 @@ void BXToast::animateTo(qreal presence)
     if (m_fade) {
         m_fade->stop();
     }
+    // Over a hidden host nobody would see the fade.
     const bool instant = m_config.transition == Transition::identity ||
-                         m_config.animation.duration.count() <= 0;
+                         m_config.animation.duration.count() <= 0 || !m_host || !m_host->isVisible();
     if (instant) {
         m_presence = presence;
         setVisible(presence > 0.0);
@@ -127,6 +127,16 @@ QFont BXToast::textFont() const
     return font;
 }
 
+int BXToast::textFlags() const
+{
+    return int(m_config.textAlignment) | Qt::TextWordWrap;
+}
+
+qreal BXToast::iconWidth() const
+{
+    return m_config.leadingIcon.isEmpty() ? 0.0 : kIconSize;
+}
+
 qreal BXToast::availableWidth() const
 {
     const qreal hostWidth = m_host ? m_host->width() : 0.0;
@@ -135,13 +145,12 @@ qreal BXToast::availableWidth() const
 
 QSizeF BXToast::toastSize() const
 {
-    const bool hasIcon = !m_config.leadingIcon.isEmpty();
-    const qreal fixed = 2 * kInset + (hasIcon ? kIconSize : 0.0) + kIconGap;
+    const qreal fixed = 2 * m_config.horizontalPadding + iconWidth() + m_config.iconGap;
     const QFontMetricsF metrics(textFont());
     const qreal room = std::max<qreal>(1.0, availableWidth() - fixed);
-    const QRectF text = metrics.boundingRect(QRectF(0, 0, room, 1e6), kTextFlags, m_message);
-    const qreal contentHeight = std::max(text.height(), hasIcon ? kIconSize : 0.0);
-    return {fixed + std::min(std::ceil(text.width()), room), 2 * kInset + contentHeight};
+    const QRectF text = metrics.boundingRect(QRectF(0, 0, room, 1e6), textFlags(), m_message);
+    const qreal contentHeight = std::max(text.height(), iconWidth());
+    return {fixed + std::min(std::ceil(text.width()), room), 2 * m_config.verticalPadding + contentHeight};
 }
 
 QSize BXToast::sizeHint() const
@@ -155,10 +164,16 @@ void BXToast::place()
     if (!m_host) {
         return;
     }
-    // The toast and its bottom margin form one box centred in the host.
     const QSize size = sizeHint();
+    if (m_config.placement == Placement::bottom) {
+        setGeometry((m_host->width() - size.width()) / 2,
+                    m_host->height() - int(m_config.bottomMargin) - size.height(), size.width(), size.height());
+        raise(); // above whatever the host shows now
+        return;
+    }
+    // The toast and its bottom margin form one box centred in the host.
     const int x = int(std::round((m_host->width() - size.width()) / 2.0));
-    const int y = int(std::round((m_host->height() - (size.height() + kBottomMargin)) / 2.0));
+    const int y = int(std::round((m_host->height() - (size.height() + m_config.bottomMargin)) / 2.0));
     setGeometry(QRect(QPoint(x, y), size));
 }
 
@@ -167,25 +182,34 @@ QRectF BXToast::iconRect() const
     if (m_config.leadingIcon.isEmpty()) {
         return {};
     }
-    return QRectF(kInset, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    return QRectF(m_config.horizontalPadding, (height() - kIconSize) / 2, kIconSize, kIconSize);
 }
 
 QRectF BXToast::textRect() const
 {
-    const qreal left = kInset + (m_config.leadingIcon.isEmpty() ? 0.0 : kIconSize) + kIconGap;
-    return QRectF(left, kInset, std::max<qreal>(0.0, width() - kInset - left),
-                  std::max<qreal>(0.0, height() - 2 * kInset));
+    const qreal left = m_config.horizontalPadding + iconWidth() + m_config.iconGap;
+    return QRectF(left, m_config.verticalPadding, std::max<qreal>(0.0, width() - m_config.horizontalPadding - left),
+                  std::max<qreal>(0.0, height() - 2 * m_config.verticalPadding));
 }
 
 void BXToast::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(kOpacity * m_presence);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.setClipPath(shape);
-    painter.fillPath(shape, m_config.backgroundColor.resolved(this));
+    painter.setOpacity(m_config.opacity * m_presence);
+    const QColor background = m_config.backgroundColor.resolved(this);
+    if (m_config.shape == Shape::capsule) {
+        const QRectF bounds(rect());
+        const qreal radius = bounds.height() / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawRoundedRect(bounds, radius, radius);
+    } else {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+        painter.setClipPath(shape);
+        painter.fillPath(shape, background);
+    }
 
     const QColor textColor = m_config.textColor.resolved(this);
     if (!m_config.leadingIcon.isEmpty()) {
@@ -195,11 +219,15 @@ void BXToast::paintEvent(QPaintEvent *)
     }
     painter.setFont(textFont());
     painter.setPen(textColor);
-    painter.drawText(textRect(), kTextFlags, m_message);
+    painter.drawText(textRect(), textFlags(), m_message);
 }
 
 void BXToast::mousePressEvent(QMouseEvent *event)
 {
+    if (!m_config.dismissOnClick) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     event->accept();
     setShowing(false);
 }

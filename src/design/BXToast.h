@@ -9,18 +9,23 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 class QVariantAnimation;
 
 namespace brevilox {
 
-// A short message laid over a host widget. The caller shows it with setShowing(true); it hides
-// itself after the configured duration or when clicked, and reports every change of `isShowing`
-// through isShowingChanged (the caller's flag follows it).
+// A short message laid over a host widget. The caller shows it with setShowing(true) and hides it
+// with setShowing(false); a toast with a duration also hides itself after it, and one that takes
+// clicks hides when clicked. Every change of `isShowing` is reported through isShowingChanged (the
+// caller's flag follows it). While it fades out, the last message stays drawn.
 //
 // Each showing (false -> true) starts one dismissal timer that nothing cancels: a toast shown again
 // within the duration of an earlier showing is hidden when the earlier timer runs.
+//
+// The configuration gives its look and place: standardConfig() is the settings' toast; the panel
+// has a capsule of its own at its bottom edge.
 class BXToast : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool isShowing READ isShowing WRITE setShowing NOTIFY isShowingChanged)
@@ -33,18 +38,35 @@ public:
         std::chrono::milliseconds duration{0};
         QEasingCurve curve = QEasingCurve::Linear;
     };
+    enum class Shape {
+        roundedRect, // corners of kCornerRadius
+        capsule,     // fully round ends
+    };
+    enum class Placement {
+        centred, // the toast and its bottom margin form one box centred in the host
+        bottom,  // centred across, the bottom margin above the host's bottom edge
+    };
     struct Config {
         BXColor textColor;
         QString leadingIcon; // an image name of ours; empty = none
         QFont font;          // its weight is set to medium
         BXColor backgroundColor;
-        double duration;     // seconds until the toast hides itself
+        std::optional<double> duration; // seconds until the toast hides itself; absent: until told
         Transition transition;
         Animation animation;
+        Shape shape = Shape::roundedRect;
+        qreal opacity = kOpacity;            // of the whole toast once fully shown
+        qreal horizontalPadding = kInset;    // around the icon and the text
+        qreal verticalPadding = kInset;
+        qreal iconGap = kIconGap;            // before the text, with or without an icon
+        Qt::Alignment textAlignment = Qt::AlignLeft | Qt::AlignVCenter; // lines wrap at words
+        Placement placement = Placement::centred;
+        qreal bottomMargin = kBottomMargin;
+        bool dismissOnClick = true;          // otherwise clicks go to what lies beneath
     };
 
     static constexpr qreal kInset = 16.0;
-    static constexpr qreal kHorizontalMargin = 16.0;
+    static constexpr qreal kHorizontalMargin = 16.0; // the toast keeps this far from the host's sides
     static constexpr qreal kBottomMargin = 18.0;
     static constexpr qreal kIconSize = 24.0;
     static constexpr qreal kIconGap = 4.0;
@@ -55,7 +77,7 @@ public:
     BXToast(QWidget *host, Scheduler &scheduler, Config config, QString message = {});
     ~BXToast() override;
 
-    // The style pane's toast: white medium 16 px text, no icon, the toast background, 2 s,
+    // The settings' toast: white medium 16 px text, no icon, the toast background, 2 s,
     // fading over 0.3 s.
     static Config standardConfig();
 
@@ -83,6 +105,8 @@ protected:
 
 private:
     QFont textFont() const;
+    int textFlags() const;
+    qreal iconWidth() const;
     qreal availableWidth() const;
     QSizeF toastSize() const;
     void place();

@@ -188,14 +188,15 @@ void CommandBarView::refreshChips()
             chip.second->deleteLater();
         }
         m_chips.clear();
+        m_chipCategories.clear();
         for (const auto &entry : categories) {
             const QString key = entry.first;
-            const QueryCategory category = entry.second;
-            auto *pill = new BXPill(QString(), false, false, false, kChipMaxWidth,
-                                    [this, category] {
-                                        m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(category));
-                                    },
-                                    [this, key] { clearChip(key); });
+            auto *pill = new BXPill(QString(), false, false, false, kChipMaxWidth);
+            // The category as the last refresh saw it: the catalogue may have changed it since.
+            connect(pill, &BXPill::clicked, this, [this, key] {
+                m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(m_chipCategories.value(key)));
+            });
+            connect(pill, &BXPill::clearClicked, this, [this, key] { clearChip(key); });
             m_chipLayout->addWidget(pill, 0, Qt::AlignVCenter);
             m_chips.append({key, pill});
         }
@@ -205,11 +206,9 @@ void CommandBarView::refreshChips()
         BXPill *pill = m_chips.at(i).second;
         const bool chosen = selection.hasSelection(category.key);
         pill->setPillText(selection.modifierSummary(category));
-        pill->setIsSelected(chosen);
+        pill->setChecked(chosen);
         pill->setHasClearButton(chosen);
-        pill->setAction([this, category] {
-            m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(category));
-        });
+        m_chipCategories.insert(categories.at(i).first, category);
     }
     if (QWidget *holder = m_chipRow->widget()) {
         holder->adjustSize();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/QueryCategory.h"
+
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -45,6 +48,7 @@ private:
     QScrollArea *m_chipRow;
     QHBoxLayout *m_chipLayout;
     QList<QPair<QString, BXPill *>> m_chips;
+    QHash<QString, QueryCategory> m_chipCategories; // by key, as the chips last showed them
     CommandRunButton *m_runButton;
     PanelIconButton *m_chevron;
     QList<QShortcut *> m_returnShortcuts;

@@ -3,31 +3,18 @@
 #include "core/Localization.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PickerChipGrid.h"
-#include "panel/PickerHeader.h"
-
-#include <QVBoxLayout>
 
 namespace brevilox {
 
 CommandPickerView::CommandPickerView(PanelViewModel &viewModel, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel),
-      m_header(new PickerHeader(localized(QStringLiteral("keyboard.command.title")),
-                                [this] { m_viewModel.commitSelection(); }, this)),
-      m_grid(new PickerChipGrid(this))
+    : PickerView(viewModel, localized(QStringLiteral("keyboard.command.title")), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_header);
-    layout->addWidget(m_grid, 1);
-    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &CommandPickerView::refresh);
     refresh();
 }
 
-void CommandPickerView::reset()
+void CommandPickerView::goBack()
 {
-    refresh();
-    m_grid->scrollToTop();
+    m_viewModel.commitSelection();
 }
 
 void CommandPickerView::refresh()
@@ -39,7 +26,7 @@ void CommandPickerView::refresh()
         chips.append({commandKey, command.displayTitle(), selection.isCommandSelected(commandKey),
                       [this, commandKey] { pick(commandKey); }});
     }
-    m_grid->setChips(chips);
+    grid()->setChips(chips);
 }
 
 void CommandPickerView::pick(const QString &key)

@@ -4,29 +4,17 @@
 #include "panel/PickerChipGrid.h"
 #include "panel/PickerHeader.h"
 
-#include <QVBoxLayout>
-
 namespace brevilox {
 
 LanguagePickerView::LanguagePickerView(PanelViewModel &viewModel, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel),
-      m_header(new PickerHeader(QString(),
-                                [this] { m_viewModel.setScreen(PanelViewModel::Screen::commandPicker()); }, this)),
-      m_grid(new PickerChipGrid(this))
+    : PickerView(viewModel, QString(), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_header);
-    layout->addWidget(m_grid, 1);
-    connect(&m_viewModel, &PanelViewModel::selectionChanged, this, &LanguagePickerView::refresh);
     refresh();
 }
 
-void LanguagePickerView::reset()
+void LanguagePickerView::goBack()
 {
-    refresh();
-    m_grid->scrollToTop();
+    m_viewModel.setScreen(PanelViewModel::Screen::commandPicker());
 }
 
 void LanguagePickerView::refresh()
@@ -36,7 +24,7 @@ void LanguagePickerView::refresh()
     const QHash<QString, Command> &commands = selection.promptManager().commands();
     const auto found = commands.constFind(kTranslate);
     const bool present = found != commands.constEnd();
-    m_header->setTitle(present ? found->displayTitle() : QString());
+    header()->setTitle(present ? found->displayTitle() : QString());
 
     const std::optional<CommandSelectionModel::SubCommandSelection> &chosen = selection.selectedSubCommands();
     QList<PickerChipGrid::Chip> chips;
@@ -55,7 +43,7 @@ void LanguagePickerView::refresh()
                           }});
         }
     }
-    m_grid->setChips(chips);
+    grid()->setChips(chips);
 }
 
 } // namespace brevilox

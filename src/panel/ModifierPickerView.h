@@ -2,23 +2,19 @@
 
 #include "core/QueryCategory.h"
 #include "core/Scheduler.h"
-
-#include <QWidget>
+#include "panel/PickerView.h"
 
 class QLabel;
 
 namespace brevilox {
 
 class BXButton;
-class PanelViewModel;
-class PickerChipGrid;
-class PickerHeader;
 
 // The options of one modifier category as chips. The category is looked up again in the catalogue
 // each time it is used, so a refreshed catalogue is followed; one the catalogue no longer holds is
 // shown as it was opened. A single-choice pick commits at once; a multi-choice category commits
 // with Done (or Return), back or Escape.
-class ModifierPickerView final : public QWidget {
+class ModifierPickerView final : public PickerView {
     Q_OBJECT
 public:
     ModifierPickerView(PanelViewModel &viewModel, Scheduler &scheduler, QueryCategory category,
@@ -27,9 +23,7 @@ public:
     const QueryCategory &category() const { return m_category; }
     QueryCategory liveCategory() const;
 
-    PickerHeader *header() const { return m_header; }
     QLabel *descriptionLabel() const { return m_description; }
-    PickerChipGrid *grid() const { return m_grid; }
     QWidget *doneBar() const { return m_doneBar; }
     BXButton *doneButton() const { return m_done; }
 
@@ -40,13 +34,11 @@ public:
     void reset(QueryCategory category);
 
 private:
-    void refresh();
+    void refresh() override;
+    void goBack() override;
 
-    PanelViewModel &m_viewModel;
     QueryCategory m_category;
-    PickerHeader *m_header;
     QLabel *m_description;
-    PickerChipGrid *m_grid;
     QWidget *m_doneBar;
     BXButton *m_done;
 };

@@ -7,9 +7,7 @@
 #include "platform/Workspace.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,8 +38,9 @@ PanelController::PanelController(PanelViewModel &viewModel, ContentFactory conte
     if (!m_environment.mouseLocation) {
         m_environment.mouseLocation = [] { return QPointF(QCursor::pos()); };
     }
+    Q_ASSERT(m_environment.screens);
     if (!m_environment.screens) {
-        m_environment.screens = &PanelController::systemScreens;
+        m_environment.screens = [] { return QList<ScreenInfo>(); }; // placed in the fallback area
     }
 
     // The content: the screens inside the language root, inside the hover-reporting container.
@@ -56,18 +55,14 @@ PanelController::PanelController(PanelViewModel &viewModel, ContentFactory conte
         [model, content = std::move(content)]() -> QWidget * { return content ? content(*model) : nullptr; }));
     m_panel->setContentView(m_container);
 
+    connect(m_container, &HoverContainerView::hoverChanged, this, [this](bool entered) {
+        send(Event::of(entered ? Event::Kind::mouseEntered : Event::Kind::mouseExited));
+    });
+    connect(m_panel.get(), &PanelWindow::interacted, this, [this] {
+        m_panel->activate();
+        send(Event::of(Event::Kind::interacted));
+    });
     QPointer<PanelController> self(this);
-    m_container->onHoverChange = [self](bool entered) {
-        if (self) {
-            self->send(Event::of(entered ? Event::Kind::mouseEntered : Event::Kind::mouseExited));
-        }
-    };
-    m_panel->onInteraction = [self] {
-        if (self) {
-            self->m_panel->activate();
-            self->send(Event::of(Event::Kind::interacted));
-        }
-    };
     m_viewModel.setCurrentSessionNumber([self]() -> quint64 { return self ? self->m_sessionID : 0; });
     m_viewModel.setHidePanel([self]() -> QCoro::Task<> {
         if (self) {
@@ -88,6 +83,9 @@ PanelController::PanelController(PanelViewModel &viewModel, ContentFactory conte
 
 PanelController::~PanelController()
 {
+    // The panel goes after the members its reports would reach.
+    m_panel->disconnect(this);
+    m_container->disconnect(this);
     cancelHideTimer();
     removeOutsideMonitor();
 }
@@ -97,9 +95,7 @@ PanelController::~PanelController()
 void PanelController::show(OpenReason reason, bool captureSelection, const QPointF &point)
 {
     const quint64 session = ++m_sessionID;
-    if (onVisibilityChange) {
-        onVisibilityChange(true);
-    }
+    emit visibilityChanged(true);
     // Runs to the view model's first wait at once; the rest continues when the session start ends.
     runShow(session, reason, captureSelection, point);
 }
@@ -138,9 +134,7 @@ void PanelController::close()
     m_panel->hide();
     removeOutsideMonitor();
     send(Event::of(Event::Kind::closed));
-    if (onVisibilityChange) {
-        onVisibilityChange(false);
-    }
+    emit visibilityChanged(false);
 }
 
 // --- the view model's hooks ---
@@ -288,15 +282,6 @@ QPointF PanelController::origin(const QPointF &near, const QSizeF &size, const Q
     y = std::min(y, area.bottom() - h - kScreenMargin);
     y = std::max(y, area.top() + kScreenMargin);
     return {x, y};
-}
-
-QList<ScreenInfo> PanelController::systemScreens()
-{
-    QList<ScreenInfo> screens;
-    for (QScreen *screen : QGuiApplication::screens()) { // the primary screen comes first
-        screens << ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())};
-    }
-    return screens;
 }
 
 } // namespace brevilox

@@ -50,7 +50,9 @@ public:
         Workspace &workspace;                       // hands the focus back before a write-back
         LanguageManager &languageManager;           // rebuilds the content in a new language
         std::function<QPointF()> mouseLocation = {}; // global logical (y down); QCursor::pos() when unset
-        std::function<QList<ScreenInfo>()> screens = {}; // primary first; the system's when unset
+        // The displays, primary first. Required: the application passes the platform's list (on
+        // Linux LinuxScreens::screens), so that every part of the app sees one order of screens.
+        std::function<QList<ScreenInfo>()> screens = {};
     };
 
     static constexpr double kOffsetX = 40;    // the panel's left edge this far left of the point
@@ -68,9 +70,6 @@ public:
 
     PanelController(const PanelController &) = delete;
     PanelController &operator=(const PanelController &) = delete;
-
-    // Told true when a show starts and false when the panel closes.
-    std::function<void(bool open)> onVisibilityChange;
 
     // Opens the panel for a new session near `point` (global logical coordinates, y down).
     // `captureSelection` false opens on the empty screen without reading anything.
@@ -93,6 +92,8 @@ public:
     bool hasOutsideMonitor() const { return m_outsideMonitor.has_value(); }
 
 signals:
+    // True when a show starts and false when the panel closes.
+    void visibilityChanged(bool open);
     // A show got through: the panel is placed, on screen and open for `session`.
     void panelShown(quint64 session);
 
@@ -103,8 +104,6 @@ public:
     // screen is the first whose frame holds the point, else the first; without screens, a fixed
     // 1440 × 900 area.
     static QPointF origin(const QPointF &near, const QSizeF &size, const QList<ScreenInfo> &screens);
-    // The system's screens, primary first.
-    static QList<ScreenInfo> systemScreens();
 
 private:
     QCoro::Task<> runShow(quint64 session, PanelVisibilityPolicy::OpenReason reason, bool captureSelection,

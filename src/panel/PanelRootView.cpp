@@ -8,8 +8,8 @@
 #include "panel/ModifierPickerView.h"
 #include "panel/PanelHeader.h"
 #include "panel/PanelStyle.h"
-#include "panel/PanelToastView.h"
 #include "panel/PanelWallView.h"
+#include "design/BXToast.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -77,6 +77,29 @@ protected:
     }
 };
 
+// The panel's toast: white text on a capsule of the toast colour, 16 px above the bottom edge,
+// centred; it fades in and out over 0.2 s. The view model decides how long it stays.
+BXToast::Config panelToastConfig()
+{
+    BXToast::Config config{BXColor::white(),
+                           QString(),
+                           panelFont(12, QFont::Medium),
+                           BXColor::toastBackground(),
+                           std::nullopt,
+                           BXToast::Transition::opacity,
+                           BXToast::Animation{std::chrono::milliseconds(200), QEasingCurve::Linear}};
+    config.shape = BXToast::Shape::capsule;
+    config.opacity = 1.0;
+    config.horizontalPadding = 14;
+    config.verticalPadding = 8;
+    config.iconGap = 0;
+    config.textAlignment = Qt::AlignCenter;
+    config.placement = BXToast::Placement::bottom;
+    config.bottomMargin = 16;
+    config.dismissOnClick = false;
+    return config;
+}
+
 } // namespace
 
 PanelRootView::PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, std::function<void()> requestAccess,
@@ -112,7 +135,7 @@ PanelRootView::PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, st
     layout->addWidget(m_contentArea, 1);
 
     m_border = new CardBorder(this);
-    m_toast = new PanelToastView(this);
+    m_toast = new BXToast(this, m_scheduler, panelToastConfig());
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -127,13 +150,23 @@ PanelRootView::PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, st
             showScreen();
         }
     });
-    connect(&m_viewModel, &PanelViewModel::toastMessageChanged, this,
-            [this] { m_toast->setMessage(m_viewModel.toastMessage()); });
+    connect(&m_viewModel, &PanelViewModel::toastMessageChanged, this, &PanelRootView::showToast);
     showScreen();
-    m_toast->setMessage(m_viewModel.toastMessage());
+    showToast();
     m_border->setGeometry(rect());
     m_border->raise();
     m_toast->raise();
+}
+
+void PanelRootView::showToast()
+{
+    // The last message stays drawn while the toast fades out.
+    if (const std::optional<QString> message = m_viewModel.toastMessage()) {
+        m_toast->setMessage(*message);
+        m_toast->setShowing(true);
+    } else {
+        m_toast->setShowing(false);
+    }
 }
 
 QWidget *PanelRootView::makeContent(const PanelViewModel::Screen &screen)

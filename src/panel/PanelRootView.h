@@ -12,7 +12,7 @@ namespace brevilox {
 
 class CommandBarView;
 class PanelHeader;
-class PanelToastView;
+class BXToast;
 
 // The whole content of the command panel: a 440 × 440 light card with rounded corners and a
 // hairline border, the header on every screen, the command bar with a divider on the screens that
@@ -40,7 +40,7 @@ public:
     QWidget *commandBarArea() const { return m_commandBarArea; }
     // The view of the current screen.
     QWidget *content() const { return m_content; }
-    PanelToastView *toast() const { return m_toast; }
+    BXToast *toast() const { return m_toast; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +50,7 @@ private:
     QWidget *makeContent(const PanelViewModel::Screen &screen);
     void resetContent(QWidget *view, const PanelViewModel::Screen &screen);
     void dropView(const QString &key);
+    void showToast();
 
     PanelViewModel &m_viewModel;
     Scheduler &m_scheduler;
@@ -62,7 +63,7 @@ private:
     QHash<QString, QWidget *> m_views; // the views built so far, by viewKey()
     std::optional<PanelViewModel::Screen> m_shownScreen;
     QWidget *m_border;
-    PanelToastView *m_toast;
+    BXToast *m_toast;
 };
 
 } // namespace brevilox

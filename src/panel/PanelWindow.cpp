@@ -132,13 +132,13 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (watched->isWindowType() && ownsWindow(static_cast<QWindow *>(watched))) {
-            report();
+            emit interacted();
         }
         break;
     case QEvent::ShortcutOverride:
         if (isPanelKeyEvent(*this, watched, event)) {
             m_pendingOverride = stampOf(static_cast<QKeyEvent *>(event));
-            report();
+            emit interacted();
         }
         break;
     case QEvent::KeyPress:
@@ -148,7 +148,7 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
                 m_pendingOverride.reset(); // the same press, already reported
             } else {
                 m_pendingOverride.reset();
-                report();
+                emit interacted();
             }
         }
         break;
@@ -156,14 +156,6 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void PanelWindow::report()
-{
-    if (onInteraction) {
-        const auto handler = onInteraction; // it may replace itself while it runs
-        handler();
-    }
 }
 
 // A press reaches the panel itself only when nothing inside took it: the background.

@@ -4,7 +4,6 @@
 #include <QRectF>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -17,7 +16,7 @@ namespace brevilox {
 // showing it never activates it by itself: its owner decides when it becomes the active window.
 // Dragging its background (any press that no control inside takes) moves it.
 //
-// `onInteraction` hears about every mouse press and key press inside the panel before anything
+// `interacted` announces every mouse press and key press inside the panel before anything
 // else does, also before the panel's own controls and shortcuts: an application-wide event filter
 // catches the press as it arrives at the panel's window (or at a pop-up opened from it).
 class PanelWindow final : public QWidget {
@@ -27,8 +26,6 @@ public:
 
     explicit PanelWindow(QWidget *parent = nullptr);
     ~PanelWindow() override;
-
-    std::function<void()> onInteraction;
 
     // Makes `view` (taken over) the panel's content, filling the whole panel.
     void setContentView(QWidget *view);
@@ -48,6 +45,10 @@ public:
     // Whether `window` is the panel's window or a pop-up opened from it.
     bool ownsWindow(const QWindow *window) const;
 
+signals:
+    // A mouse press or key press inside the panel, before the panel's own controls see it.
+    void interacted();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -64,7 +65,6 @@ private:
         bool operator==(const KeyStamp &) const = default;
     };
     static KeyStamp stampOf(const QKeyEvent *event);
-    void report();
 
     QWidget *m_contentView = nullptr;
     std::optional<KeyStamp> m_pendingOverride;

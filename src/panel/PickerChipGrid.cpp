@@ -29,6 +29,15 @@ BXPill *PickerChipGrid::pill(const QString &key) const
     return index < 0 ? nullptr : m_pills.at(index);
 }
 
+void PickerChipGrid::pick(const QString &key)
+{
+    // A copy: the action may lead to a new list of chips, and so to new actions.
+    const std::function<void()> action = m_actions.value(key);
+    if (action) {
+        action();
+    }
+}
+
 void PickerChipGrid::scrollToTop()
 {
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
@@ -49,18 +58,22 @@ void PickerChipGrid::setChips(const QList<Chip> &chips)
         }
         m_pills.clear();
         for (const Chip &chip : chips) {
-            auto *pill = new BXPill(chip.text, chip.isSelected, false, false, kChipMaxWidth, chip.action, [] {});
+            auto *pill = new BXPill(chip.text, chip.isSelected, false, false, kChipMaxWidth);
+            connect(pill, &BXPill::clicked, this, [this, key = chip.key] { pick(key); });
             m_flow->addWidget(pill);
             m_pills << pill;
         }
         m_keys = keys;
-        return;
+    } else {
+        for (int i = 0; i < chips.size(); ++i) {
+            BXPill *pill = m_pills.at(i);
+            pill->setPillText(chips.at(i).text);
+            pill->setChecked(chips.at(i).isSelected);
+        }
     }
-    for (int i = 0; i < chips.size(); ++i) {
-        BXPill *pill = m_pills.at(i);
-        pill->setPillText(chips.at(i).text);
-        pill->setIsSelected(chips.at(i).isSelected);
-        pill->setAction(chips.at(i).action);
+    m_actions.clear();
+    for (const Chip &chip : chips) {
+        m_actions.insert(chip.key, chip.action);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QScrollArea>
 #include <QString>
@@ -34,9 +35,12 @@ public:
     void scrollToTop();
 
 private:
+    void pick(const QString &key);
+
     BXFlowLayout *m_flow;
     QStringList m_keys;
     QList<BXPill *> m_pills;
+    QHash<QString, std::function<void()>> m_actions; // by key, from the last list of chips
 };
 
 } // namespace brevilox

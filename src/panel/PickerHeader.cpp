@@ -9,9 +9,9 @@
 
 namespace brevilox {
 
-PickerHeader::PickerHeader(QString title, std::function<void()> onBack, QWidget *parent)
+PickerHeader::PickerHeader(QString title, QWidget *parent)
     : QWidget(parent), m_back(new PanelIconButton(QStringLiteral("ic_chevron.left"), QSizeF(16, 16), this)),
-      m_title(new QLabel(title, this)), m_onBack(std::move(onBack))
+      m_title(new QLabel(title, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 12);
@@ -19,11 +19,7 @@ PickerHeader::PickerHeader(QString title, std::function<void()> onBack, QWidget 
 
     m_back->setLabel(localized(QStringLiteral("Go back")), panelFont(12, QFont::Medium), 2);
     m_back->setTint(panelColor(BXColor::textSecondary()));
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        if (m_onBack) {
-            m_onBack();
-        }
-    });
+    connect(m_back, &QAbstractButton::clicked, this, &PickerHeader::backClicked);
     layout->addWidget(m_back, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     styleText(m_title, 14, QFont::DemiBold, BXColor::textPrimary());

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 
 namespace brevilox {
@@ -15,16 +13,18 @@ class PanelIconButton;
 class PickerHeader final : public QWidget {
     Q_OBJECT
 public:
-    PickerHeader(QString title, std::function<void()> onBack, QWidget *parent = nullptr);
+    explicit PickerHeader(QString title, QWidget *parent = nullptr);
 
     QString title() const;
     void setTitle(const QString &title);
     PanelIconButton *backButton() const { return m_back; }
 
+signals:
+    void backClicked();
+
 private:
     PanelIconButton *m_back;
     QLabel *m_title;
-    std::function<void()> m_onBack;
 };
 
 } // namespace brevilox

@@ -29,7 +29,7 @@ public:
         QPointF location;          // the pointer, global logical coordinates (y down)
         int clickCount = 1;        // mouse events: 2 for a double click, and so on
         quint16 keyCode = 0;       // key events: the app's virtual key code
-        quint64 modifierFlags = 0; // the app's event flags (shift 0x20000, command 0x100000, ...)
+        quint64 modifierFlags = 0; // the app's event flags (EventFlag in ModifierFlags.h)
     };
 
     using Handler = std::function<void(const Event &)>;

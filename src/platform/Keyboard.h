@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QtGlobal>
+#include "platform/ModifierFlags.h"
 
 namespace brevilox {
 
 // The keyboard as seen by the whole session. Key codes are the app's virtual key codes (C is 8,
-// V is 9); flags are the app's event flags: shift 0x20000, control 0x40000, option 0x80000,
-// command 0x100000 (on Linux the Control key reports control and command together).
+// V is 9); flags are the app's event flags (EventFlag in ModifierFlags.h).
 class Keyboard {
 public:
-    static constexpr quint64 shiftFlag = 0x20000;
-    static constexpr quint64 controlFlag = 0x40000;
-    static constexpr quint64 optionFlag = 0x80000;
-    static constexpr quint64 commandFlag = 0x100000;
-
     virtual ~Keyboard() = default;
 
     // The modifier keys held right now, as event flags.

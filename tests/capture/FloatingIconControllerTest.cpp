@@ -69,7 +69,8 @@ protected:
                   return window;
               })
     {
-        controller.onOpen = [this](const QRectF &frame, bool clicked) { opened.append({frame, clicked}); };
+        QObject::connect(&controller, &FloatingIconController::openRequested,
+                         [this](const QRectF &frame, bool clicked) { opened.append({frame, clicked}); });
     }
 
     // The pointer moves to `to` and crosses into the icon.

@@ -31,7 +31,7 @@ TEST(HoverContainerViewTest, ReportsEnterAndLeaveWhileInactive)
     EXPECT_EQ(view.geometry(), QRect(100, 100, 32, 32));
 
     QList<bool> reports;
-    view.onHoverChange = [&reports](bool entered) { reports << entered; };
+    QObject::connect(&view, &HoverContainerView::hoverChanged, [&reports](bool entered) { reports << entered; });
     sendEnter(view);
     sendLeave(view);
     sendEnter(view);
@@ -45,12 +45,13 @@ TEST(HoverContainerViewTest, WithoutHandlerIgnoresThePointer)
     sendEnter(view);
     sendLeave(view);
 
-    // A handler that clears itself while running is safe.
+    // A receiver that disconnects itself while it runs is safe.
     int calls = 0;
-    view.onHoverChange = [&](bool) {
+    QMetaObject::Connection connection;
+    connection = QObject::connect(&view, &HoverContainerView::hoverChanged, [&](bool) {
         ++calls;
-        view.onHoverChange = nullptr;
-    };
+        QObject::disconnect(connection);
+    });
     sendEnter(view);
     sendLeave(view);
     EXPECT_EQ(calls, 1);

@@ -20,7 +20,7 @@ using Kind = TextCaptureError::Kind;
 
 const QString textType = QString::fromLatin1(Pasteboard::stringType);
 const QString transientType = QString::fromLatin1(Pasteboard::transientType);
-constexpr quint64 heldHotkeyFlags = Keyboard::controlFlag | Keyboard::commandFlag | Keyboard::optionFlag;
+constexpr quint64 heldHotkeyFlags = EventFlag::control | EventFlag::command | EventFlag::option;
 
 QCoro::Task<bool> applied(TextTarget &target, QString text, CapturedText captured)
 {
@@ -50,7 +50,7 @@ struct Env {
     void copiesOnCtrlC(std::optional<PasteboardSnapshot> content, Scheduler::Duration after = 30ms)
     {
         keyboard.onPost = [this, content, after](const test::FakeKeyboard::Posted &key) {
-            if (key.keyCode == 8 && key.keyDown && key.flags == Keyboard::commandFlag && content) {
+            if (key.keyCode == 8 && key.keyDown && key.flags == EventFlag::command && content) {
                 scheduler.singleShot(after, [this, content] { pasteboard.externalWrite(*content); });
             }
         };
@@ -60,7 +60,7 @@ struct Env {
     void pastesOnCtrlV(Scheduler::Duration after)
     {
         keyboard.onPost = [this, after](const test::FakeKeyboard::Posted &key) {
-            if (key.keyCode == 9 && key.keyDown && key.flags == Keyboard::commandFlag) {
+            if (key.keyCode == 9 && key.keyDown && key.flags == EventFlag::command) {
                 scheduler.singleShot(after, [this] { pasted = pasteboard.externalRead(); });
             }
         };
@@ -106,7 +106,7 @@ TEST_F(PasteboardTextTargetTest, CaptureCopiesOnceKeysAreReleasedAndRestoresEver
     EXPECT_EQ(keyboard.posted[0].keyCode, 8);
     EXPECT_TRUE(keyboard.posted[0].keyDown);
     EXPECT_FALSE(keyboard.posted[1].keyDown);
-    EXPECT_EQ(keyboard.posted[1].flags, Keyboard::commandFlag);
+    EXPECT_EQ(keyboard.posted[1].flags, EventFlag::command);
 
     scheduler.advance(29ms);
     EXPECT_FALSE(probe.done());
@@ -136,7 +136,7 @@ TEST_F(PasteboardTextTargetTest, AKeyHeldWithoutModifiersAlsoDelaysTheCopy)
 
 TEST_F(PasteboardTextTargetTest, KeysNeverReleasedPostNothing)
 {
-    keyboard.flags = Keyboard::shiftFlag;
+    keyboard.flags = EventFlag::shift;
     copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("x"))});
     TaskProbe<CapturedText> probe(target.capture());
     scheduler.advance(599ms);
@@ -233,7 +233,7 @@ TEST_F(PasteboardTextTargetTest, ApplyPastesMarkedTextAndRestoresOnceItWasRead)
     EXPECT_EQ(pasteboard.writes[0], QList<PasteboardItem>{marked});
     ASSERT_EQ(keyboard.posted.size(), 2);
     EXPECT_EQ(keyboard.posted[0].keyCode, 9);
-    EXPECT_EQ(keyboard.posted[0].flags, Keyboard::commandFlag);
+    EXPECT_EQ(keyboard.posted[0].flags, EventFlag::command);
 
     scheduler.advance(249ms); // read at 40, but never restored before 250
     EXPECT_EQ(pasted, QStringLiteral("new text"));

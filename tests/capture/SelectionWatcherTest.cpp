@@ -2,6 +2,7 @@
 #include "core/Completion.h"
 #include "fakes/FakeGlobalInputMonitor.h"
 #include "fakes/FakeWorkspaceNotifications.h"
+#include "platform/ModifierFlags.h"
 #include "support/ManualScheduler.h"
 
 #include <QTemporaryDir>
@@ -114,7 +115,7 @@ TEST_F(SelectionWatcherTest, gesturesThatEndASelectionProbeAfter120ms)
         {"double click", {500, 500}, 2, 0, true},
         {"drag of 4", {504, 500}, 1, 0, true},
         {"drag just short of 4", {503.9, 500}, 1, 0, false},
-        {"shift-click", {500, 500}, 1, SelectionWatcher::kShiftFlag, true},
+        {"shift-click", {500, 500}, 1, EventFlag::shift, true},
     };
     for (const Case &c : cases) {
         const int before = probe.calls;
@@ -131,7 +132,7 @@ TEST_F(SelectionWatcherTest, gesturesThatEndASelectionProbeAfter120ms)
 
 TEST_F(SelectionWatcherTest, keyboardSelectionProbesOnceAfterTheKeyIsReleased)
 {
-    const quint64 shift = SelectionWatcher::kShiftFlag;
+    const quint64 shift = EventFlag::shift;
     for (int i = 0; i < 3; ++i) {
         input.send(key(GlobalInputMonitor::keyDown, 124, shift));
         clock.advance(50ms);
@@ -143,8 +144,8 @@ TEST_F(SelectionWatcherTest, keyboardSelectionProbesOnceAfterTheKeyIsReleased)
     EXPECT_EQ(probe.calls, 1);
     probe.answer(SelectionProbeResult::nothingFocused());
 
-    input.send(key(GlobalInputMonitor::keyDown, 0, SelectionWatcher::kCommandFlag)); // Ctrl+A
-    input.send(key(GlobalInputMonitor::keyUp, 0, SelectionWatcher::kCommandFlag));
+    input.send(key(GlobalInputMonitor::keyDown, 0, EventFlag::command)); // Ctrl+A
+    input.send(key(GlobalInputMonitor::keyUp, 0, EventFlag::command));
     clock.advance(120ms);
     EXPECT_EQ(probe.calls, 2);
 }

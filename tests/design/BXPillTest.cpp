@@ -18,8 +18,9 @@ protected:
     std::unique_ptr<BXPill> make(const QString &text, bool selected, bool checkbox, bool clear,
                                  std::optional<qreal> maxWidth = std::nullopt)
     {
-        auto pill = std::make_unique<BXPill>(text, selected, checkbox, clear, maxWidth,
-                                             [this] { ++clicks; }, [this] { ++clears; });
+        auto pill = std::make_unique<BXPill>(text, selected, checkbox, clear, maxWidth);
+        QObject::connect(pill.get(), &BXPill::clicked, [this] { ++clicks; });
+        QObject::connect(pill.get(), &BXPill::clearClicked, [this] { ++clears; });
         pill->resize(pill->sizeHint());
         return pill;
     }
@@ -71,6 +72,19 @@ TEST_F(BXPillTest, ClearButtonTakesOnlyItsOwnArea)
     EXPECT_EQ(clicks, 2);
 }
 
+// Selected is the checked state, and only the owner changes it: a click asks, it does not toggle.
+TEST_F(BXPillTest, AClickLeavesTheCheckedStateToItsOwner)
+{
+    for (const bool checked : {false, true}) {
+        auto pill = make(QStringLiteral("Formal"), checked, false, false);
+        pill->show();
+        EXPECT_TRUE(pill->isCheckable());
+        QTest::mouseClick(pill.get(), Qt::LeftButton, {}, pill->textRect().center().toPoint());
+        EXPECT_EQ(pill->isChecked(), checked);
+    }
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(BXPillTest, ColoursFollowTheSelection)
 {
     auto unselected = make(QStringLiteral("Formal"), false, false, false);
@@ -83,7 +97,7 @@ TEST_F(BXPillTest, ColoursFollowTheSelection)
     EXPECT_EQ(pixel(*selected, border).rgb(), BXColor::navy().light().rgb());
 
     // Hidden, a change of selection takes effect at once.
-    unselected->setIsSelected(true);
+    unselected->setChecked(true);
     EXPECT_EQ(pixel(*unselected, inside).rgb(), BXColor::accentYellow().light().rgb());
 }
 

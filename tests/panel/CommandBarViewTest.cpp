@@ -112,7 +112,7 @@ TEST_F(CommandBarViewTest, ClearingAChipOnTheCommandScreenSavesAnEmptyChoiceAndS
     selection.toggleQuery(option("tone", "friendly"), "tone");
     model.setScreen(Screen::command());
     BXPill *tone = chip("tone");
-    ASSERT_TRUE(tone->isSelected());
+    ASSERT_TRUE(tone->isChecked());
     ASSERT_TRUE(tone->hasClearButton());
     EXPECT_EQ(tone->pillText(), "Friendly");
 
@@ -126,7 +126,7 @@ TEST_F(CommandBarViewTest, ClearingAChipOnTheCommandScreenSavesAnEmptyChoiceAndS
     EXPECT_EQ(model.screen().kind, Kind::command);
     EXPECT_EQ(chip("tone"), tone); // the same chip, updated
     EXPECT_EQ(tone->pillText(), "🎭 Tone");
-    EXPECT_FALSE(tone->isSelected());
+    EXPECT_FALSE(tone->isChecked());
     EXPECT_FALSE(tone->hasClearButton());
 }
 

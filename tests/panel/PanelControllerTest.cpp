@@ -100,7 +100,8 @@ public: // the table cases below act on the fixture
         accessibility.focused = element;
         selection.selectCommand("grammar");
 
-        controller.onVisibilityChange = [this](bool open) { trace << (open ? "visible" : "hidden"); };
+        onVisible = [this](bool open) { trace << (open ? "visible" : "hidden"); };
+        QObject::connect(&controller, &PanelController::visibilityChanged, [this](bool open) { onVisible(open); });
         QObject::connect(&controller, &PanelController::panelShown, [this](quint64 session) {
             shownSession = session;
             shownSessions << session;
@@ -152,7 +153,7 @@ public: // the table cases below act on the fixture
         monitor.inner.send(event);
     }
     // The panel window reports a press inside it.
-    void interact() { controller.panel().onInteraction(); }
+    void interact() { emit controller.panel().interacted(); }
 
     test::ManualScheduler scheduler;
     QTemporaryDir dir;
@@ -182,6 +183,7 @@ public: // the table cases below act on the fixture
     QPointF mouse{1900, 1000}; // far from the panel unless a test moves it
     QList<PanelViewModel *> builtFor;
     QStringList trace;
+    std::function<void(bool open)> onVisible;
     quint64 shownSession = 0;
     QList<quint64> shownSessions; // every show that got through
     QWidget elsewhere;
@@ -271,7 +273,7 @@ TEST_F(PanelControllerTest, CloseEndsTheSessionInThePartsOrder)
     monitor.onChange = [this](const QString &what) {
         trace << QStringLiteral("%1 shown:%2").arg(what).arg(controller.panel().isShown());
     };
-    controller.onVisibilityChange = [this](bool open) {
+    onVisible = [this](bool open) {
         trace << QStringLiteral("visible:%1 open:%2 timer:%3")
                      .arg(open)
                      .arg(controller.visibility().isOpen)

@@ -9,7 +9,7 @@
 #include "panel/ModifierPickerView.h"
 #include "panel/PanelHeader.h"
 #include "panel/PanelIconButton.h"
-#include "panel/PanelToastView.h"
+#include "design/BXToast.h"
 #include "panel/PanelWallView.h"
 #include "panel/PickerChipGrid.h"
 #include "design/BXPill.h"
@@ -211,13 +211,13 @@ TEST_F(PanelRootViewTest, ToastFollowsTheViewModelOverEveryScreen)
 {
     model.setScreen(Screen::needLogin());
     model.showToast("Copied");
-    EXPECT_TRUE(root->toast()->isPresented());
-    EXPECT_EQ(root->toast()->text(), "Copied");
+    EXPECT_TRUE(root->toast()->isShowing());
+    EXPECT_EQ(root->toast()->message(), "Copied");
     EXPECT_TRUE(root->toast()->isVisible());
     EXPECT_EQ(root->toast()->geometry().bottom() + 1, 440 - 16);
 
     scheduler.advance(PanelViewModel::kToastDuration);
-    EXPECT_FALSE(root->toast()->isPresented());
+    EXPECT_FALSE(root->toast()->isShowing());
 }
 
 TEST_F(PanelRootViewTest, ARebuiltRootShowsTheSameState)

@@ -28,7 +28,7 @@ struct Content {
         QObject::connect(field, &QLineEdit::textEdited, [this](const QString &text) { log << "field:" + text; });
         QObject::connect(shortcut, &QShortcut::activated, [this] { log << "shortcut"; });
         panel.setContentView(view);
-        panel.onInteraction = [this] { log << "interaction"; };
+        QObject::connect(&panel, &PanelWindow::interacted, [this] { log << "interaction"; });
     }
     QPushButton *button;
     QLineEdit *field;

@@ -130,14 +130,14 @@ TEST_F(PickerViewsTest, ChipsShowTheSelectionAndFollowIt)
     PickerChipGrid *grid = gridOf(view);
     ASSERT_EQ(grid->pills().size(), 3);
     BXPill *friendly = grid->pill("friendly");
-    EXPECT_TRUE(grid->pill("casual")->isSelected());
-    EXPECT_FALSE(friendly->isSelected());
+    EXPECT_TRUE(grid->pill("casual")->isChecked());
+    EXPECT_FALSE(friendly->isChecked());
     EXPECT_FALSE(friendly->hasClearButton());
     EXPECT_FALSE(friendly->hasCheckbox());
 
     friendly->click();
     EXPECT_EQ(grid->pill("friendly"), friendly); // updated in place
-    EXPECT_TRUE(friendly->isSelected());
+    EXPECT_TRUE(friendly->isChecked());
 }
 
 TEST_F(PickerViewsTest, LanguagesAreThoseOfTranslateWhicheverCommandLedThere)
@@ -151,8 +151,8 @@ TEST_F(PickerViewsTest, LanguagesAreThoseOfTranslateWhicheverCommandLedThere)
         keys << pill->pillText();
     }
     EXPECT_EQ(keys, (QStringList{"English", "German", "French"}));
-    EXPECT_TRUE(gridOf(view)->pill("french")->isSelected());
-    EXPECT_FALSE(gridOf(view)->pill("german")->isSelected());
+    EXPECT_TRUE(gridOf(view)->pill("french")->isChecked());
+    EXPECT_FALSE(gridOf(view)->pill("german")->isChecked());
 }
 
 TEST_F(PickerViewsTest, BackButtonsDoneAndReturn)

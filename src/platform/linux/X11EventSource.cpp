@@ -1,5 +1,7 @@
 #include "platform/linux/X11EventSource.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include <QAbstractEventDispatcher>
 
 #include <xcb/xinput.h>
@@ -72,14 +74,7 @@ void X11EventSource::selectRootEvents(uint32_t mask)
 
 xcb_atom_t X11EventSource::atom(const char *name)
 {
-    if (!m_connection) {
-        return XCB_ATOM_NONE;
-    }
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
+    return internAtom(m_connection, name);
 }
 
 std::optional<uint8_t> X11EventSource::xinputOpcode()
@@ -95,11 +90,10 @@ std::optional<uint8_t> X11EventSource::xinputOpcode()
     if (!extension || !extension->present) {
         return std::nullopt;
     }
-    xcb_input_xi_query_version_reply_t *version = xcb_input_xi_query_version_reply(
-        m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr);
+    const XcbReply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
+        m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
     const bool recent = version && (version->major_version > 2 ||
                                     (version->major_version == 2 && version->minor_version >= 2));
-    free(version);
     if (recent) {
         m_xinputOpcode = std::optional<uint8_t>(extension->major_opcode);
     }
@@ -168,6 +162,7 @@ void X11EventSource::dispatchQueued()
 
 void X11EventSource::deliver(xcb_generic_event_t *event)
 {
+    const XcbReply<xcb_generic_event_t> owned(event);
     const uint8_t type = event->response_type & 0x7f;
     if (m_xkbEventBase != 0 && type == m_xkbEventBase) {
         loadKeymap();
@@ -179,7 +174,6 @@ void X11EventSource::deliver(xcb_generic_event_t *event)
             listener(event);
         }
     }
-    free(event);
 }
 
 } // namespace brevilox

@@ -1,6 +1,7 @@
 #include "platform/linux/X11InputMonitor.h"
 
 #include "platform/linux/X11KeyMap.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,10 +67,9 @@ bool X11InputMonitor::ensureSelected()
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
            XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    xcb_generic_error_t *error = xcb_request_check(
-        m_source.connection(), xcb_input_xi_select_events_checked(m_source.connection(), m_source.root(), 1, &mask.header));
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        m_source.connection(), xcb_input_xi_select_events_checked(m_source.connection(), m_source.root(), 1, &mask.header)));
     if (error) {
-        free(error);
         return false;
     }
     m_listener = m_source.addListener([this](xcb_generic_event_t *event) { onEvent(event); });
@@ -114,8 +114,8 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
     const uint32_t detail = reinterpret_cast<xcb_input_raw_key_press_event_t *>(raw)->detail;
 
     // Where the pointer is and which modifiers are down, as of now.
-    xcb_query_pointer_reply_t *pointer =
-        xcb_query_pointer_reply(m_source.connection(), xcb_query_pointer(m_source.connection(), m_source.root()), nullptr);
+    const XcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(m_source.connection(), xcb_query_pointer(m_source.connection(), m_source.root()), nullptr));
     if (!pointer) {
         return;
     }
@@ -123,7 +123,6 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
     Event event;
     event.location = QPointF(pointer->root_x / ratio, pointer->root_y / ratio);
     const quint32 serverState = pointer->mask;
-    free(pointer);
 
     const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
     const quint32 keysym = isKey ? m_source.baseKeysym(uint8_t(detail)) : 0;

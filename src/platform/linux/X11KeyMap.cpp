@@ -91,16 +91,16 @@ quint64 X11KeyMap::eventFlagsForState(quint32 xState)
 {
     quint64 flags = 0;
     if (xState & kLockMask) {
-        flags |= kFlagCapsLock;
+        flags |= EventFlag::capsLock;
     }
     if (xState & kShiftMask) {
-        flags |= kFlagShift;
+        flags |= EventFlag::shift;
     }
     if (xState & kControlMask) {
-        flags |= kFlagControl | kFlagCommand;
+        flags |= EventFlag::control | EventFlag::command;
     }
     if (xState & kMod1Mask) {
-        flags |= kFlagOption;
+        flags |= EventFlag::option;
     }
     return flags;
 }
@@ -109,16 +109,16 @@ quint32 X11KeyMap::hotkeyModifiersForState(quint32 xState)
 {
     quint32 bits = 0;
     if (xState & kControlMask) {
-        bits |= kHotkeyControl;
+        bits |= HotkeyModifier::control;
     }
     if (xState & kMod1Mask) {
-        bits |= kHotkeyOption;
+        bits |= HotkeyModifier::option;
     }
     if (xState & kShiftMask) {
-        bits |= kHotkeyShift;
+        bits |= HotkeyModifier::shift;
     }
     if (xState & kMod4Mask) {
-        bits |= kHotkeyCommand;
+        bits |= HotkeyModifier::command;
     }
     return bits;
 }
@@ -126,16 +126,16 @@ quint32 X11KeyMap::hotkeyModifiersForState(quint32 xState)
 quint32 X11KeyMap::stateForHotkeyModifiers(quint32 hotkeyModifiers)
 {
     quint32 state = 0;
-    if (hotkeyModifiers & kHotkeyControl) {
+    if (hotkeyModifiers & HotkeyModifier::control) {
         state |= kControlMask;
     }
-    if (hotkeyModifiers & kHotkeyOption) {
+    if (hotkeyModifiers & HotkeyModifier::option) {
         state |= kMod1Mask;
     }
-    if (hotkeyModifiers & kHotkeyShift) {
+    if (hotkeyModifiers & HotkeyModifier::shift) {
         state |= kShiftMask;
     }
-    if (hotkeyModifiers & kHotkeyCommand) {
+    if (hotkeyModifiers & HotkeyModifier::command) {
         state |= kMod4Mask;
     }
     return state;

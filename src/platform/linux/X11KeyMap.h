@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include "platform/ModifierFlags.h"
 
 #include <optional>
 #include <vector>
@@ -8,24 +8,11 @@
 namespace brevilox {
 
 // The one table between X11 keys and the app's key vocabulary: virtual key codes (A = 0, Return =
-// 36, Escape = 53, ...), hotkey modifier bits and event modifier flags.
+// 36, Escape = 53, ...), hotkey modifier bits and event modifier flags (both in ModifierFlags.h).
 class X11KeyMap {
 public:
     // A code that none of the app's rules names, for keys outside the table.
     static constexpr quint16 kUnknownKeyCode = 0xFFFF;
-
-    // Hotkey/shortcut modifier bits.
-    static constexpr quint32 kHotkeyCommand = 0x100;  // Super (Mod4)
-    static constexpr quint32 kHotkeyShift = 0x200;
-    static constexpr quint32 kHotkeyOption = 0x800;   // Alt (Mod1)
-    static constexpr quint32 kHotkeyControl = 0x1000;
-
-    // Event modifier flags.
-    static constexpr quint64 kFlagCapsLock = 0x10000;
-    static constexpr quint64 kFlagShift = 0x20000;
-    static constexpr quint64 kFlagControl = 0x40000;
-    static constexpr quint64 kFlagOption = 0x80000;
-    static constexpr quint64 kFlagCommand = 0x100000;
 
     // The app's key code of an X keysym (letters in either case, keypad keys as their
     // main-keyboard twins); kUnknownKeyCode for anything else.

@@ -83,7 +83,6 @@ private:
     X11EventSource &m_source;
     Scheduler &m_scheduler;
     std::chrono::milliseconds m_budget;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     quint64 m_listener = 0;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_clipboardAtom = XCB_ATOM_NONE;

@@ -1,25 +1,18 @@
 #include "platform/linux/X11WindowInfo.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include <xcb/res.h>
 
 #include <QList>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace brevilox {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 std::optional<quint32> cardinalProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
-    Reply<xcb_get_property_reply_t> reply(
+    XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
         return std::nullopt;
@@ -29,7 +22,7 @@ std::optional<quint32> cardinalProperty(xcb_connection_t *c, xcb_window_t window
 
 QByteArray bytesProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
-    Reply<xcb_get_property_reply_t> reply(
+    XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr));
     if (!reply || reply->format != 8) {
         return {};
@@ -40,16 +33,9 @@ QByteArray bytesProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pr
 
 } // namespace
 
-xcb_atom_t X11WindowInfo::atom(xcb_connection_t *connection, const char *name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::optional<xcb_window_t> X11WindowInfo::activeWindow(xcb_connection_t *connection, xcb_window_t root)
 {
-    const auto window = cardinalProperty(connection, root, atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const auto window = cardinalProperty(connection, root, internAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!window || *window == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
@@ -61,7 +47,7 @@ std::optional<qint32> X11WindowInfo::pidOfWindow(xcb_connection_t *connection, x
     const xcb_query_extension_reply_t *res = xcb_get_extension_data(connection, &xcb_res_id);
     if (res && res->present) {
         xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        Reply<xcb_res_query_client_ids_reply_t> reply(
+        XcbReply<xcb_res_query_client_ids_reply_t> reply(
             xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &query), nullptr));
         if (reply) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
@@ -73,7 +59,7 @@ std::optional<qint32> X11WindowInfo::pidOfWindow(xcb_connection_t *connection, x
             }
         }
     }
-    const auto claimed = cardinalProperty(connection, window, atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    const auto claimed = cardinalProperty(connection, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
     if (claimed && *claimed > 0) {
         return qint32(*claimed);
     }
@@ -88,12 +74,12 @@ QString X11WindowInfo::applicationName(xcb_connection_t *connection, xcb_window_
         return QString::fromLocal8Bit(parts[1]);
     }
     return QString::fromUtf8(
-        bytesProperty(connection, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING")));
+        bytesProperty(connection, window, internAtom(connection, "_NET_WM_NAME"), internAtom(connection, "UTF8_STRING")));
 }
 
 std::optional<quint32> X11WindowInfo::currentDesktop(xcb_connection_t *connection, xcb_window_t root)
 {
-    return cardinalProperty(connection, root, atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    return cardinalProperty(connection, root, internAtom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
 }
 
 } // namespace brevilox

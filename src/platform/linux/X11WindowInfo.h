@@ -20,8 +20,6 @@ public:
     static QString applicationName(xcb_connection_t *connection, xcb_window_t window);
     // The current virtual desktop (_NET_CURRENT_DESKTOP).
     static std::optional<quint32> currentDesktop(xcb_connection_t *connection, xcb_window_t root);
-
-    static xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 };
 
 } // namespace brevilox

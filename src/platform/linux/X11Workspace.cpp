@@ -2,6 +2,7 @@
 
 #include "platform/linux/QtX11Connection.h"
 #include "platform/linux/X11WindowInfo.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -113,7 +114,7 @@ QCoro::Task<bool> X11Workspace::activateWindow(WindowId window, std::chrono::mil
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = xcb_window_t(window);
-    message.type = X11WindowInfo::atom(c, "_NET_ACTIVE_WINDOW");
+    message.type = internAtom(c, "_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 2; // source: a direct user action
     message.data.data32[1] = XCB_CURRENT_TIME;
     message.data.data32[2] = X11WindowInfo::activeWindow(c, root).value_or(XCB_WINDOW_NONE);

@@ -1,6 +1,7 @@
 #include "platform/linux/X11WorkspaceNotifications.h"
 
 #include "platform/linux/X11WindowInfo.h"
+#include "platform/linux/XcbReply.h"
 
 namespace brevilox {
 
@@ -11,8 +12,8 @@ X11WorkspaceNotifications::X11WorkspaceNotifications(X11EventSource &source, QOb
         return;
     }
     xcb_connection_t *c = m_source.connection();
-    m_activeWindowAtom = X11WindowInfo::atom(c, "_NET_ACTIVE_WINDOW");
-    m_currentDesktopAtom = X11WindowInfo::atom(c, "_NET_CURRENT_DESKTOP");
+    m_activeWindowAtom = internAtom(c, "_NET_ACTIVE_WINDOW");
+    m_currentDesktopAtom = internAtom(c, "_NET_CURRENT_DESKTOP");
     m_activeWindow = X11WindowInfo::activeWindow(c, m_source.root());
     m_activePid = m_activeWindow ? X11WindowInfo::pidOfWindow(c, *m_activeWindow) : std::nullopt;
     m_desktop = X11WindowInfo::currentDesktop(c, m_source.root());

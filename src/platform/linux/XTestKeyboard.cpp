@@ -3,6 +3,7 @@
 #include "platform/linux/QtX11Connection.h"
 #include "platform/linux/X11KeyMap.h"
 #include "platform/linux/X11WindowInfo.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QList>
 #include <QStringList>
@@ -20,16 +21,10 @@ namespace {
 constexpr quint16 kKeyC = 8;
 constexpr quint16 kKeyV = 9;
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 // The keys held right now: 256 bits, one per keycode.
 std::optional<std::vector<uint8_t>> heldKeys(xcb_connection_t *c)
 {
-    Reply<xcb_query_keymap_reply_t> reply(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    XcbReply<xcb_query_keymap_reply_t> reply(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (!reply) {
         return std::nullopt;
     }
@@ -70,7 +65,7 @@ public:
 
 private:
     uint8_t m_first = 0;
-    Reply<xcb_get_keyboard_mapping_reply_t> m_reply;
+    XcbReply<xcb_get_keyboard_mapping_reply_t> m_reply;
 };
 
 void fakeKey(xcb_connection_t *c, bool press, xcb_keycode_t keycode)
@@ -87,7 +82,7 @@ quint64 XTestKeyboard::modifierFlags() const
         return 0;
     }
     const std::optional<std::vector<uint8_t>> keys = heldKeys(c);
-    Reply<xcb_get_modifier_mapping_reply_t> mapping(
+    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     if (!keys || !mapping) {
         return 0;
@@ -149,7 +144,7 @@ bool XTestKeyboard::activeWindowIsTerminal() const
         return false;
     }
     // WM_CLASS holds "instance\0Class\0".
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
     if (!reply || reply->format != 8) {
         return false;
@@ -176,11 +171,11 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
     if (!key) {
         return;
     }
-    const bool shortcut = flags & (Keyboard::commandFlag | Keyboard::controlFlag);
+    const bool shortcut = flags & (EventFlag::command | EventFlag::control);
     bool terminalShift = false;
     if (keyDown) {
         m_terminalChords.erase(keyCode);
-        if (shortcut && (keyCode == kKeyC || keyCode == kKeyV) && !(flags & Keyboard::shiftFlag) &&
+        if (shortcut && (keyCode == kKeyC || keyCode == kKeyV) && !(flags & EventFlag::shift) &&
             activeWindowIsTerminal()) {
             m_terminalChords.insert(keyCode);
             terminalShift = true;
@@ -193,10 +188,10 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
     if (shortcut) {
         modifiers << XK_Control_L;
     }
-    if ((flags & Keyboard::shiftFlag) || terminalShift) {
+    if ((flags & EventFlag::shift) || terminalShift) {
         modifiers << XK_Shift_L;
     }
-    if (flags & Keyboard::optionFlag) {
+    if (flags & EventFlag::option) {
         modifiers << XK_Alt_L;
     }
     QList<xcb_keycode_t> modifierKeys;

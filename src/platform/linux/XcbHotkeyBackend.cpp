@@ -2,6 +2,7 @@
 
 #include "platform/linux/QtX11Connection.h"
 #include "platform/linux/X11KeyMap.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -23,19 +24,13 @@ constexpr uint16_t kLockMask = XCB_MOD_MASK_LOCK;
 // part of it.
 constexpr uint16_t kChordMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 // Every keycode whose first keysym is `keysym` (a layout may put a key on several).
 QList<xcb_keycode_t> keycodesForKeysym(xcb_connection_t *c, quint32 keysym)
 {
     const xcb_setup_t *setup = xcb_get_setup(c);
     const uint8_t first = setup->min_keycode;
     const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-    Reply<xcb_get_keyboard_mapping_reply_t> reply(
+    XcbReply<xcb_get_keyboard_mapping_reply_t> reply(
         xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr));
     QList<xcb_keycode_t> codes;
     if (!reply || reply->keysyms_per_keycode == 0) {
@@ -55,7 +50,7 @@ QList<xcb_keycode_t> keycodesForKeysym(xcb_connection_t *c, quint32 keysym)
 uint16_t numLockMask(xcb_connection_t *c)
 {
     const QList<xcb_keycode_t> numLock = keycodesForKeysym(c, XK_Num_Lock);
-    Reply<xcb_get_modifier_mapping_reply_t> mapping(
+    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     if (!mapping || numLock.isEmpty()) {
         return 0;

@@ -54,7 +54,7 @@ TEST(XTestKeyboardDesktopTest, reportsHeldKeysAndModifiers)
     EXPECT_EQ(keyboard.modifierFlags(), 0u);
 
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keydown", "ctrl", "keydown", "shift"}));
-    EXPECT_EQ(keyboard.modifierFlags(), Keyboard::controlFlag | Keyboard::commandFlag | Keyboard::shiftFlag);
+    EXPECT_EQ(keyboard.modifierFlags(), EventFlag::control | EventFlag::command | EventFlag::shift);
     EXPECT_TRUE(keyboard.isAnyKeyDown());
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "shift", "keyup", "ctrl", "keydown", "m"}));
     EXPECT_EQ(keyboard.modifierFlags(), 0u);
@@ -69,7 +69,7 @@ TEST(XTestKeyboardDesktopTest, commandChordsArriveAsCtrlChordsInTheTarget)
     ASSERT_TRUE(target.isReady());
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
     XTestKeyboard keyboard;
-    postChord(keyboard, 0, Keyboard::commandFlag); // Ctrl+A: select all
+    postChord(keyboard, 0, EventFlag::command); // Ctrl+A: select all
     postChord(keyboard, 7, 0);                     // x
     EXPECT_TRUE(target.waitForText("x"));
     EXPECT_FALSE(keyboard.isAnyKeyDown()); // every posted key was released again
@@ -87,9 +87,9 @@ TEST(XTestKeyboardDesktopTest, aTerminalGetsCtrlShiftForCopyAndPasteButOthersPla
         setWindowClass(window, windowClass);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        postChord(keyboard, 8, Keyboard::commandFlag);
-        postChord(keyboard, 9, Keyboard::commandFlag);
-        postChord(keyboard, 0, Keyboard::commandFlag);
+        postChord(keyboard, 8, EventFlag::command);
+        postChord(keyboard, 9, EventFlag::command);
+        postChord(keyboard, 0, EventFlag::command);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.chords.size() >= 3; }, 3000));
         QTest::qWait(50);
         EXPECT_EQ(window.chords, expected) << windowClass.constData();

@@ -19,7 +19,7 @@ using test::TargetAppProcess;
 namespace {
 
 constexpr quint32 kM = 46;
-constexpr quint32 kCtrlAlt = X11KeyMap::kHotkeyControl | X11KeyMap::kHotkeyOption;
+constexpr quint32 kCtrlAlt = HotkeyModifier::control | HotkeyModifier::option;
 constexpr uint16_t kCtrlAltState = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
 // Another client, on a connection of its own.
