@@ -28,7 +28,8 @@ FloatingIconController::FloatingIconController(Scheduler &scheduler, std::functi
     , m_state(std::make_unique<FloatingIconState>())
 {
     m_window = makeWindow ? makeWindow(*m_state) : std::make_unique<IconWindow>(*m_state);
-    // The window belongs to this controller and goes with it, so its handlers may hold `this`.
+    // The window belongs to this controller and goes with it, so its handlers may hold `this`
+    // (they are dropped before the window goes).
     m_window->setHandlers([this](bool entered) { handleHover(entered); }, [this] { handleClick(); },
                           [this] { handlePointerMoved(); });
 }
@@ -36,6 +37,8 @@ FloatingIconController::FloatingIconController(Scheduler &scheduler, std::functi
 FloatingIconController::~FloatingIconController()
 {
     cancelHoverTimer();
+    // A window torn down under the pointer still reports the pointer leaving: not to us any more.
+    m_window->setHandlers({}, {}, {});
 }
 
 void FloatingIconController::show(const QRectF &frame)

@@ -97,6 +97,28 @@ TEST_F(BXToastTest, LayoutKeepsTheGapAndSitsCentredAboveItsMargin)
     EXPECT_LE(plain->width(), 300 - 32);
 }
 
+// A toast without a duration that takes no clicks (the panel's) stays until told and never stands
+// between the pointer and the controls beneath it.
+TEST_F(BXToastTest, WithoutDurationAndClicksItStaysUntilToldAndLetsClicksThrough)
+{
+    BXToast::Config config = BXToast::standardConfig();
+    config.transition = BXToast::Transition::identity;
+    config.duration = std::nullopt;
+    config.dismissOnClick = false;
+    config.placement = BXToast::Placement::bottom;
+    BXToast toast(&host, scheduler, config, QStringLiteral("Copied"));
+    toast.setShowing(true);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(toast.geometry().bottom() + 1, 300 - 18);
+    EXPECT_NE(host.childAt(toast.geometry().center()), &toast);
+
+    QTest::mouseClick(&toast, Qt::LeftButton, {}, toast.rect().center());
+    scheduler.advance(10s);
+    EXPECT_TRUE(toast.isShowing());
+    toast.setShowing(false);
+    EXPECT_FALSE(toast.isVisible());
+}
+
 TEST_F(BXToastTest, DestroyedWithAPendingTimer)
 {
     auto toast = make();

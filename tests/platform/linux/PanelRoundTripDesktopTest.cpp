@@ -19,6 +19,7 @@
 #include "panel/PanelRootView.h"
 #include "panel/PanelWindow.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -97,7 +98,8 @@ TEST(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplic
         model, [&scheduler](PanelViewModel &viewModel) -> QWidget * {
             return new PanelRootView(viewModel, scheduler, [] {});
         },
-        PanelController::Environment{scheduler, input, workspace, languages});
+        PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
+                                     &LinuxScreens::screens});
 
     // The other application, frontmost, with its text selected.
     TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
