@@ -313,7 +313,7 @@ TEST(TextCaptureServiceTest, DefaultOptionsUseTheWorkspaceAndTheAccessibilityTar
     test::FakeWorkspace workspace;
     workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
     auto field = test::FakeAccessibility::element(100);
-    field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("abc"));
+    field->text = QStringLiteral("abc");
     field->selectedRange = TextRange{3, 0};
     accessibility.focused = field;
     AccessibilityTextTarget target(accessibility, workspace);
