@@ -28,12 +28,14 @@ class TrustedAccessibility final : public Accessibility {
 public:
     bool isProcessTrusted() const override { return true; }
     void requestTrust() override {}
-    QCoro::Task<bool> setManualAccessibility(qint32) override { co_return false; }
     QCoro::Task<AccessibleElementPtr> focusedElement() override { co_return AccessibleElementPtr(); }
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> stringAttribute(AccessibleElementPtr, QString) override { co_return std::nullopt; }
+    QCoro::Task<Role> role(AccessibleElementPtr) override { co_return Role::unknown; }
+    QCoro::Task<std::optional<QString>> selectedText(AccessibleElementPtr) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> text(AccessibleElementPtr) override { co_return std::nullopt; }
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr) override { co_return std::nullopt; }
-    QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr, QString) override { co_return false; }
+    QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr) override { co_return false; }
+    QCoro::Task<bool> hasEditableAncestor(AccessibleElementPtr) override { co_return false; }
     QCoro::Task<bool> setSelectedText(AccessibleElementPtr, QString, std::optional<QString>) override { co_return false; }
     void setMessagingTimeout(const AccessibleElementPtr &, std::chrono::milliseconds) override {}
     QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr, TextRange) override { co_return std::nullopt; }

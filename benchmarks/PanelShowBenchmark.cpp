@@ -95,8 +95,8 @@ void showToExposed(benchmark::State &state)
 
     test::FakeAccessibility accessibility;
     auto element = test::FakeAccessibility::element(100);
-    element->strings.insert("AXSelectedText", "Hello wrold");
-    element->strings.insert("AXValue", "Note: Hello wrold");
+    element->selectedText = "Hello wrold";
+    element->text = "Note: Hello wrold";
     element->selectedRange = TextRange{6, 11};
     accessibility.focused = element;
     test::FakeWorkspace workspace;

@@ -4,21 +4,10 @@
 
 namespace brevilox {
 
-AccessibilityPaneName AccessibilityPaneName::current() { return Value::accessibility; }
-
-QString AccessibilityPaneName::text(const char *key) const
-{
-    QString fullKey = QString::fromLatin1(key);
-    if (m_value == Value::deviceControl) {
-        fullKey += QStringLiteral(".macos27");
-    }
-    return localized(fullKey);
-}
-
-QString AccessibilityPaneName::menuAllowAccessibility() const { return text("mac.menu.allowAccessibility"); }
-QString AccessibilityPaneName::wallPermissionDescription() const { return text("mac.wall.permission.description"); }
-QString AccessibilityPaneName::setupAccessTitle() const { return text("mac.setup.access.title"); }
-QString AccessibilityPaneName::setupAccessDescription() const { return text("mac.setup.access.description"); }
-QString AccessibilityPaneName::setupAccessStep1() const { return text("mac.setup.access.step1"); }
+QString AccessibilityPaneName::menuAllowAccessibility() const { return localized(QStringLiteral("mac.menu.allowAccessibility")); }
+QString AccessibilityPaneName::wallPermissionDescription() const { return localized(QStringLiteral("mac.wall.permission.description")); }
+QString AccessibilityPaneName::setupAccessTitle() const { return localized(QStringLiteral("mac.setup.access.title")); }
+QString AccessibilityPaneName::setupAccessDescription() const { return localized(QStringLiteral("mac.setup.access.description")); }
+QString AccessibilityPaneName::setupAccessStep1() const { return localized(QStringLiteral("mac.setup.access.step1")); }
 
 } // namespace brevilox

@@ -6,10 +6,6 @@ namespace brevilox {
 
 // Awaited answers are bound to locals before they are tested: g++ 12 miscompiles a co_await inside
 // an if-condition or a comparison once the awaited task really suspends (a crash on resumption).
-namespace {
-const QString selectedTextAttribute = QStringLiteral("AXSelectedText");
-const QString secureTextFieldRole = QStringLiteral("AXSecureTextField");
-} // namespace
 
 AccessibilityTextTarget::AccessibilityTextTarget(Accessibility &accessibility, Workspace &workspace)
     : m_accessibility(accessibility), m_workspace(workspace)
@@ -18,12 +14,8 @@ AccessibilityTextTarget::AccessibilityTextTarget(Accessibility &accessibility, W
 
 QCoro::Task<bool> AccessibilityTextTarget::isSecureField(Accessibility &accessibility, AccessibleElementPtr element)
 {
-    const std::optional<QString> role = co_await accessibility.stringAttribute(element, QStringLiteral("AXRole"));
-    if (role == secureTextFieldRole) {
-        co_return true;
-    }
-    const std::optional<QString> subrole = co_await accessibility.stringAttribute(element, QStringLiteral("AXSubrole"));
-    co_return subrole == secureTextFieldRole;
+    const Accessibility::Role role = co_await accessibility.role(element);
+    co_return role == Accessibility::Role::passwordField;
 }
 
 QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
@@ -32,10 +24,6 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
         throw TextCaptureError::accessibilityNotTrusted();
     }
     const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
-    if (app) {
-        // Some applications build their accessibility tree only when asked; ask on every capture.
-        co_await m_accessibility.setManualAccessibility(app->pid);
-    }
 
     const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
     if (!element) {
@@ -57,7 +45,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
         throw TextCaptureError::secureField();
     }
 
-    const std::optional<QString> selected = co_await m_accessibility.stringAttribute(element, selectedTextAttribute);
+    const std::optional<QString> selected = co_await m_accessibility.selectedText(element);
     if (selected && !selected->isEmpty()) {
         CapturedText record;
         record.text = *selected;
@@ -68,7 +56,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
             record.sourceWindow = app->window;
         }
         record.element = element;
-        record.isAXSettable = co_await m_accessibility.isAttributeSettable(element, selectedTextAttribute);
+        record.isAXSettable = co_await m_accessibility.isSelectedTextSettable(element);
         co_return record;
     }
 
@@ -133,7 +121,7 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     if (!range) {
         co_return std::nullopt;
     }
-    record.isAXSettable = co_await m_accessibility.isAttributeSettable(element, selectedTextAttribute);
+    record.isAXSettable = co_await m_accessibility.isSelectedTextSettable(element);
     record.element = element;
     co_return record;
 }
@@ -159,7 +147,7 @@ QCoro::Task<std::optional<FieldState>> AccessibilityTextTarget::readField(Captur
     if (secure) {
         co_return std::nullopt;
     }
-    const std::optional<QString> value = co_await m_accessibility.stringAttribute(element, QStringLiteral("AXValue"));
+    const std::optional<QString> value = co_await m_accessibility.text(element);
     if (!value) {
         co_return std::nullopt;
     }

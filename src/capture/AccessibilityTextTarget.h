@@ -37,7 +37,7 @@ public:
     // it cannot be read.
     QCoro::Task<std::optional<FieldState>> readField(CapturedText captured);
 
-    // "AXRole", or failing that "AXSubrole", is "AXSecureTextField".
+    // Whether `element` is a password field.
     static QCoro::Task<bool> isSecureField(Accessibility &accessibility, AccessibleElementPtr element);
 
 private:

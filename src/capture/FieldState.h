@@ -8,7 +8,7 @@
 
 namespace brevilox {
 
-// An editable field's value ("AXValue") and selection, read before and after a write-back to see
+// An editable field's whole text and selection, read before and after a write-back to see
 // whether the write changed anything. Equal only when the texts are equal and the selections are
 // both absent or both present and equal.
 struct FieldState {

@@ -76,7 +76,7 @@ bool HotkeyManager::registerShortcut(const std::optional<Shortcut> &shortcut)
     // The handler is removed before this manager goes away (destructor), so `this` stays valid.
     m_handlerRef = m_backend.installHandler([this] { handlePress(); });
     const Shortcut chosen = shortcut.value_or(Shortcut::defaultShortcut());
-    m_hotKeyRef = m_backend.registerHotkey(chosen.keyCode, chosen.modifiers, signature, hotkeyId);
+    m_hotKeyRef = m_backend.registerHotkey(chosen.keyCode, chosen.modifiers);
     return m_hotKeyRef.has_value();
 }
 

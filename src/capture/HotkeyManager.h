@@ -34,10 +34,6 @@ public:
         static std::optional<Shortcut> fromJson(const QByteArray &json);
     };
 
-    // The identifier every registration carries: signature 'BRVX', number 1.
-    static constexpr quint32 signature = 0x42525658;
-    static constexpr quint32 hotkeyId = 1;
-
     HotkeyManager(HotkeyBackend &backend, std::function<void()> onPress);
     ~HotkeyManager();
     HotkeyManager(const HotkeyManager &) = delete;

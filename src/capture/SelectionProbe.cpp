@@ -3,8 +3,6 @@
 #include "capture/AccessibilityTextTarget.h"
 #include "core/Completion.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -96,21 +94,18 @@ QCoro::Task<SelectionProbeResult> SelectionProbe::readSelection(Accessibility &a
 
 QCoro::Task<bool> SelectionProbe::isEditable(Accessibility &accessibility, AccessibleElementPtr element)
 {
-    static const QStringList editableRoles{QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
-                                           QStringLiteral("AXComboBox")};
-    const std::optional<QString> role = co_await accessibility.stringAttribute(element, QStringLiteral("AXRole"));
-    if (role && editableRoles.contains(*role)) {
+    using Role = Accessibility::Role;
+    const Role role = co_await accessibility.role(element);
+    if (role == Role::textField || role == Role::textArea || role == Role::comboBox) {
         co_return true;
     }
-    const bool settable = co_await accessibility.isAttributeSettable(element, QStringLiteral("AXSelectedText"));
+    const bool settable = co_await accessibility.isSelectedTextSettable(element);
     if (settable) {
         co_return true;
     }
-    // The platform answers "AXEditableAncestor" with a value (any text) exactly when the element
-    // lies inside an editable one, e.g. a paragraph of a rich-text editor.
-    const std::optional<QString> ancestor =
-        co_await accessibility.stringAttribute(element, QStringLiteral("AXEditableAncestor"));
-    co_return ancestor.has_value();
+    // Text inside an editable element, e.g. a paragraph of a rich-text editor.
+    const bool insideEditable = co_await accessibility.hasEditableAncestor(element);
+    co_return insideEditable;
 }
 
 } // namespace brevilox

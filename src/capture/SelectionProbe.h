@@ -33,8 +33,8 @@ public:
 
     // One reading, without waiting for other probes.
     static QCoro::Task<SelectionProbeResult> readSelection(Accessibility &accessibility);
-    // Whether `element` accepts text: an editable role ("AXTextField", "AXTextArea", "AXComboBox"),
-    // else a settable "AXSelectedText", else an "AXEditableAncestor" that can be read.
+    // Whether `element` accepts text: an editable role (text field, text area, combo box), else a
+    // selection that can be written, else an editable ancestor.
     static QCoro::Task<bool> isEditable(Accessibility &accessibility, AccessibleElementPtr element);
 
 private:

@@ -22,9 +22,9 @@ public:
     virtual std::optional<HandlerRef> installHandler(std::function<void()> onPress) = 0;
     virtual void removeHandler(HandlerRef handler) = 0;
 
-    // Registers the shortcut under the identifier (`signature`, `id`). Absent when the system
-    // refuses it, e.g. because another application holds the same shortcut.
-    virtual std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers, quint32 signature, quint32 id) = 0;
+    // Registers the shortcut. Absent when the system refuses it, e.g. because another application
+    // holds the same shortcut.
+    virtual std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) = 0;
     virtual void unregisterHotkey(HotkeyRef hotkey) = 0;
 };
 

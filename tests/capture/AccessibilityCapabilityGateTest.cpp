@@ -5,8 +5,6 @@
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeWorkspace.h"
 
-#include <QSet>
-
 #include <gtest/gtest.h>
 
 namespace brevilox {
@@ -43,9 +41,7 @@ TEST(AccessibilityCapabilityGateTest, RequestingPromptsThenOpensTheSettingsEvenW
 
 TEST(AccessibilityPaneNameTest, TextsUseTheKeysOfTheirWording)
 {
-    const AccessibilityPaneName accessibility = AccessibilityPaneName::Value::accessibility;
-    const AccessibilityPaneName deviceControl = AccessibilityPaneName::Value::deviceControl;
-    EXPECT_EQ(AccessibilityPaneName::current(), accessibility);
+    const AccessibilityPaneName accessibility = AccessibilityPaneName::current();
 
     struct Case {
         QString (AccessibilityPaneName::*text)() const;
@@ -60,11 +56,8 @@ TEST(AccessibilityPaneNameTest, TextsUseTheKeysOfTheirWording)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        const QString key = QString::fromLatin1(c.key);
-        EXPECT_EQ((accessibility.*c.text)(), localized(key));
-        EXPECT_EQ((deviceControl.*c.text)(), localized(key + QStringLiteral(".macos27")));
+        EXPECT_EQ((accessibility.*c.text)(), localized(QString::fromLatin1(c.key)));
     }
-    EXPECT_EQ((QSet<AccessibilityPaneName>{accessibility, deviceControl, accessibility}.size()), 2);
 }
 
 } // namespace

@@ -26,8 +26,8 @@ struct Env {
     {
         workspace.frontmost = RunningApplication{editorPid, QStringLiteral("Editor"), 7};
         field = FakeAccessibility::element(editorPid);
-        field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("Hello brave world"));
-        field->strings.insert(QStringLiteral("AXSelectedText"), QStringLiteral("brave"));
+        field->text = QStringLiteral("Hello brave world");
+        field->selectedText = QStringLiteral("brave");
         field->selectedRange = TextRange{6, 5};
         accessibility.focused = field;
     }
@@ -65,7 +65,6 @@ class AccessibilityTextTargetTest : public ::testing::Test, public Env {};
 
 TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
 {
-    const QString selected = QStringLiteral("AXSelectedText");
     struct Case {
         const char *name;
         std::function<void(Env &)> setUp;
@@ -74,34 +73,29 @@ TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
     const std::vector<Case> cases = {
         {"untrusted", [](auto &t) { t.accessibility.trusted = false; }, Kind::accessibilityNotTrusted},
         {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, Kind::noFocusedElement},
-        {"secure by role",
-         [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); },
-         Kind::secureField},
-        {"secure by subrole",
-         [](auto &t) { t.field->strings.insert(QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField")); },
-         Kind::secureField},
+        {"secure by role", [](auto &t) { t.field->role = Accessibility::Role::passwordField; }, Kind::secureField},
         {"caret only",
-         [&](auto &t) {
-             t.field->strings.remove(selected);
+         [](auto &t) {
+             t.field->selectedText.reset();
              t.field->selectedRange = TextRange{3, 0};
          },
          Kind::emptySelection},
         {"empty selected text at a caret",
-         [&](auto &t) {
-             t.field->strings.insert(selected, QString());
+         [](auto &t) {
+             t.field->selectedText = QString();
              t.field->selectedRange = TextRange{3, 0};
          },
          Kind::emptySelection},
-        {"range without text", [&](auto &t) { t.field->strings.remove(selected); }, Kind::noFocusedElement},
+        {"range without text", [](auto &t) { t.field->selectedText.reset(); }, Kind::noFocusedElement},
         {"neither text nor range",
-         [&](auto &t) {
-             t.field->strings.remove(selected);
+         [](auto &t) {
+             t.field->selectedText.reset();
              t.field->selectedRange.reset();
          },
          Kind::noFocusedElement},
         {"element of another application", [](auto &t) { t.field->pid = 555; }, Kind::noFocusedElement},
         {"element whose owner cannot be read", [](auto &t) { t.field->pid.reset(); }, std::nullopt},
-        {"whitespace only", [&](auto &t) { t.field->strings.insert(selected, QStringLiteral("  \n ")); }, std::nullopt},
+        {"whitespace only", [](auto &t) { t.field->selectedText = QStringLiteral("  \n "); }, std::nullopt},
         {"no frontmost application", [](auto &t) { t.workspace.frontmost.reset(); }, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -111,10 +105,10 @@ TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
         const auto probe = run(t.target.capture());
         EXPECT_EQ(failure(probe), c.expected);
         if (c.expected == Kind::secureField) {
-            EXPECT_FALSE(t.accessibility.log.contains(QStringLiteral("stringAttribute AXSelectedText")));
+            EXPECT_FALSE(t.accessibility.log.contains(QStringLiteral("selectedText")));
         }
         if (!c.expected) {
-            EXPECT_EQ(probe.value().text, t.field->strings.value(selected)); // unchanged, spaces too
+            EXPECT_EQ(probe.value().text, t.field->selectedText); // unchanged, spaces too
         }
     }
 }
@@ -133,9 +127,7 @@ TEST_F(AccessibilityTextTargetTest, CapturedRecordDescribesItsSource)
     EXPECT_EQ(record.element, field);
     EXPECT_FALSE(record.isAXSettable);
     EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(2000));
-    // The application is asked to expose its tree before the focus is looked up.
-    EXPECT_EQ(accessibility.log.indexOf(QStringLiteral("setManualAccessibility 100")), 0);
-    EXPECT_EQ(accessibility.log.at(1), QStringLiteral("focusedElement"));
+    EXPECT_EQ(accessibility.log.at(0), QStringLiteral("focusedElement"));
 }
 
 TEST_F(AccessibilityTextTargetTest, CaptureWithoutFrontmostApplicationHasNoApp)
@@ -145,7 +137,6 @@ TEST_F(AccessibilityTextTargetTest, CaptureWithoutFrontmostApplicationHasNoApp)
     ASSERT_FALSE(probe.threw());
     EXPECT_FALSE(probe.value().appPID);
     EXPECT_FALSE(probe.value().appName);
-    EXPECT_TRUE(accessibility.manualAccessibilityRequests.isEmpty());
 }
 
 TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
@@ -165,8 +156,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
     const std::vector<Case> cases = {
         {"no element", [](CapturedText &r, FakeElement &) { r.element.reset(); }, Kind::writeFailed, false},
         {"not settable", [](CapturedText &r, FakeElement &) { r.isAXSettable = false; }, Kind::writeFailed, false},
-        {"secure field",
-         [](CapturedText &, FakeElement &e) { e.strings.insert(QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField")); },
+        {"secure field", [](CapturedText &, FakeElement &e) { e.role = Accessibility::Role::passwordField; },
          Kind::secureField, false},
         {"element reports failure", [](CapturedText &, FakeElement &e) { e.writeResults = {false}; }, Kind::writeFailed, true},
         {"success", [](CapturedText &, FakeElement &) {}, std::nullopt, true},
@@ -195,12 +185,12 @@ TEST_F(AccessibilityTextTargetTest, ApplyWritesOverTheCapturedSelectionOnly)
 
     // The selection changed since the capture: refused, nothing written.
     Env moved;
-    moved.field->strings.insert(QStringLiteral("AXSelectedText"), QStringLiteral("world"));
+    moved.field->selectedText = QStringLiteral("world");
     captured.element = moved.field;
     TaskProbe<bool> refused(moved.applyTask(QStringLiteral("bold"), captured));
     ASSERT_TRUE(refused.threw());
     EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), Kind::writeFailed);
-    EXPECT_EQ(moved.field->strings.value(QStringLiteral("AXValue")), QStringLiteral("Hello brave world"));
+    EXPECT_EQ(moved.field->text, QStringLiteral("Hello brave world"));
     EXPECT_EQ(moved.field->expectedSelections, QList<std::optional<QString>>{QStringLiteral("brave")});
 
     // An insertion point has no captured text to hold the write to.
@@ -228,8 +218,7 @@ TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
         {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, true, false},
         {"element of another application", [](auto &t) { t.field->pid = 555; }, false, false},
         {"element owner unreadable", [](auto &t) { t.field->pid.reset(); }, false, false},
-        {"secure field",
-         [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); }, false, false},
+        {"secure field", [](auto &t) { t.field->role = Accessibility::Role::passwordField; }, false, false},
         {"no selected range", [](auto &t) { t.field->selectedRange.reset(); }, false, false},
         {"caret", [](auto &t) { t.field->selectedRange = TextRange{4, 0}; }, true, true},
         {"selection", [](auto &) {}, true, true},
@@ -289,9 +278,8 @@ TEST_F(AccessibilityTextTargetTest, ReadField)
         {"focused element owner unreadable", withoutElement, [](auto &t) { t.field->pid.reset(); }, std::nullopt},
         {"record without application", CapturedText{}, [](auto &) {}, std::nullopt},
         {"no focused element", withoutElement, [](auto &t) { t.accessibility.focused.reset(); }, std::nullopt},
-        {"secure field", withElement,
-         [](auto &t) { t.field->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")); }, std::nullopt},
-        {"value unreadable", withElement, [](auto &t) { t.field->strings.remove(QStringLiteral("AXValue")); }, std::nullopt},
+        {"secure field", withElement, [](auto &t) { t.field->role = Accessibility::Role::passwordField; }, std::nullopt},
+        {"value unreadable", withElement, [](auto &t) { t.field->text.reset(); }, std::nullopt},
         {"range unreadable", withElement, [](auto &t) { t.field->selectedRange.reset(); },
          FieldState{QStringLiteral("Hello brave world"), std::nullopt}},
     };

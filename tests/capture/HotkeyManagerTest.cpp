@@ -25,7 +25,7 @@ protected:
 TEST_F(HotkeyManagerTest, RegisterWithoutShortcutRegistersControlOptionM)
 {
     EXPECT_TRUE(manager.registerShortcut());
-    EXPECT_EQ(backend.log, (QStringList{"installHandler 1", "registerHotkey 46 6144 BRVX 1 -> 2"}));
+    EXPECT_EQ(backend.log, (QStringList{"installHandler 1", "registerHotkey 46 6144 -> 2"}));
     EXPECT_TRUE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 1);
 }
@@ -37,7 +37,7 @@ TEST_F(HotkeyManagerTest, RegisteringAgainRemovesTheOldRegistrationFirst)
     // The same shortcut again: it is only free because the old hot key goes first.
     EXPECT_TRUE(manager.registerShortcut(Shortcut::defaultShortcut()));
     EXPECT_EQ(backend.log, (QStringList{"unregisterHotkey 2", "removeHandler 1", "installHandler 3",
-                                        "registerHotkey 46 6144 BRVX 1 -> 4"}));
+                                        "registerHotkey 46 6144 -> 4"}));
     backend.press(keyM, controlOption);
     EXPECT_EQ(presses, 1); // one handler, one action
 }
@@ -55,7 +55,7 @@ TEST_F(HotkeyManagerTest, RefusedShortcutLeavesNoHotkeyAndALaterRegisterWorks)
 
     backend.log.clear();
     EXPECT_TRUE(manager.registerShortcut());
-    EXPECT_EQ(backend.log, (QStringList{"removeHandler 3", "installHandler 4", "registerHotkey 46 6144 BRVX 1 -> 5"}));
+    EXPECT_EQ(backend.log, (QStringList{"removeHandler 3", "installHandler 4", "registerHotkey 46 6144 -> 5"}));
     EXPECT_EQ(backend.handlers.size(), 1);
 }
 

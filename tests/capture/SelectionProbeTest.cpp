@@ -13,6 +13,7 @@ using test::FakeAccessibility;
 using test::FakeElement;
 using test::ManualScheduler;
 using test::TaskProbe;
+using Role = Accessibility::Role;
 
 namespace {
 
@@ -54,10 +55,7 @@ TEST(SelectionProbeTest, ReadsTheFocusedElementAsTheRulesSay)
         {"nothing focused", [](FakeAccessibility &a, FakeElement &) { a.focused.reset(); },
          SelectionProbeResult::nothingFocused()},
         {"secure field: nothing else is read",
-         [](FakeAccessibility &, FakeElement &e) { e.strings["AXRole"] = QStringLiteral("AXSecureTextField"); },
-         SelectionProbeResult::of(snapshot([](SelectionSnapshot &s) { s.isSecure = true; }))},
-        {"secure by subrole",
-         [](FakeAccessibility &, FakeElement &e) { e.strings["AXSubrole"] = QStringLiteral("AXSecureTextField"); },
+         [](FakeAccessibility &, FakeElement &e) { e.role = Role::passwordField; },
          SelectionProbeResult::of(snapshot([](SelectionSnapshot &s) { s.isSecure = true; }))},
         {"no selected range", [](FakeAccessibility &, FakeElement &e) { e.selectedRange.reset(); },
          SelectionProbeResult::of(snapshot([](SelectionSnapshot &) {}))},
@@ -71,23 +69,28 @@ TEST(SelectionProbeTest, ReadsTheFocusedElementAsTheRulesSay)
              return s;
          }())},
         {"text area", [](FakeAccessibility &, FakeElement &) {}, SelectionProbeResult::of(selected(true))},
-        {"text field", [](FakeAccessibility &, FakeElement &e) { e.strings["AXRole"] = QStringLiteral("AXTextField"); },
+        {"text field", [](FakeAccessibility &, FakeElement &e) { e.role = Role::textField; },
          SelectionProbeResult::of(selected(true))},
-        {"combo box", [](FakeAccessibility &, FakeElement &e) { e.strings["AXRole"] = QStringLiteral("AXComboBox"); },
+        {"combo box", [](FakeAccessibility &, FakeElement &e) { e.role = Role::comboBox; },
          SelectionProbeResult::of(selected(true))},
-        {"other role, settable selection",
-         [](FakeAccessibility &, FakeElement &e) { e.strings["AXRole"] = QStringLiteral("AXWebArea"); },
+        {"other role, settable selection", [](FakeAccessibility &, FakeElement &e) { e.role = Role::other; },
          SelectionProbeResult::of(selected(true))},
         {"other role, editable ancestor",
          [](FakeAccessibility &, FakeElement &e) {
-             e.strings["AXRole"] = QStringLiteral("AXStaticText");
+             e.role = Role::other;
              e.selectedTextSettable = false;
-             e.strings["AXEditableAncestor"] = QStringLiteral("AXTextArea");
+             e.hasEditableAncestor = true;
          },
          SelectionProbeResult::of(selected(true))},
         {"read-only text",
          [](FakeAccessibility &, FakeElement &e) {
-             e.strings["AXRole"] = QStringLiteral("AXStaticText");
+             e.role = Role::other;
+             e.selectedTextSettable = false;
+         },
+         SelectionProbeResult::of(selected(false))},
+        {"unreadable role, read-only",
+         [](FakeAccessibility &, FakeElement &e) {
+             e.role = Role::unknown;
              e.selectedTextSettable = false;
          },
          SelectionProbeResult::of(selected(false))},
@@ -132,7 +135,7 @@ TEST(SelectionProbeTest, BoundsEveryMessageAndSkipsNeedlessReads)
 {
     FakeAccessibility accessibility;
     accessibility.focused = FakeAccessibility::element(kPid);
-    accessibility.focused->strings["AXRole"] = QStringLiteral("AXSecureTextField");
+    accessibility.focused->role = Role::passwordField;
     accessibility.focused->selectedRange = TextRange{0, 4};
     SelectionProbe probe(accessibility);
     TaskProbe<SelectionProbeResult> secure(probe.probe());
@@ -142,13 +145,13 @@ TEST(SelectionProbeTest, BoundsEveryMessageAndSkipsNeedlessReads)
 
     // A caret (empty range) needs neither the editable check nor any rectangle.
     accessibility.log.clear();
-    accessibility.focused->strings["AXRole"] = QStringLiteral("AXTextArea");
+    accessibility.focused->role = Role::textArea;
     accessibility.focused->selectedRange = TextRange{2, 0};
     TaskProbe<SelectionProbeResult> caret(probe.probe());
     ASSERT_TRUE(caret.done());
     EXPECT_FALSE(accessibility.log.contains(QStringLiteral("boundsForRange")));
     EXPECT_FALSE(accessibility.log.contains(QStringLiteral("frame")));
-    EXPECT_FALSE(accessibility.log.contains(QStringLiteral("isAttributeSettable AXSelectedText")));
+    EXPECT_FALSE(accessibility.log.contains(QStringLiteral("isSelectedTextSettable")));
 }
 
 // A second probe waits until the first has answered, then reads afresh.

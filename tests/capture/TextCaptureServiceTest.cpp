@@ -99,9 +99,9 @@ struct Env {
 
 TEST(TextCaptureServiceTest, CaptureFallbackTable)
 {
-    CapturedText fromAX;
-    fromAX.text = QStringLiteral("ax text");
-    CapturedText emptyFromAX;
+    CapturedText fromAccessibility;
+    fromAccessibility.text = QStringLiteral("ax text");
+    CapturedText emptyFromAccessibility;
     CapturedText fromPasteboard;
     fromPasteboard.text = QStringLiteral("copied text");
     fromPasteboard.source = CapturedText::Source::pasteboard;
@@ -115,10 +115,10 @@ TEST(TextCaptureServiceTest, CaptureFallbackTable)
         bool pasteboardAsked;
     };
     const std::vector<Case> cases = {
-        {"text, fallback allowed", fromAX, true, QStringLiteral("ax text"), false},
-        {"text, fallback not allowed", fromAX, false, QStringLiteral("ax text"), false},
-        {"empty record, fallback", emptyFromAX, true, QStringLiteral("copied text"), true},
-        {"empty record, no fallback", emptyFromAX, false, Kind::noFocusedElement, false},
+        {"text, fallback allowed", fromAccessibility, true, QStringLiteral("ax text"), false},
+        {"text, fallback not allowed", fromAccessibility, false, QStringLiteral("ax text"), false},
+        {"empty record, fallback", emptyFromAccessibility, true, QStringLiteral("copied text"), true},
+        {"empty record, no fallback", emptyFromAccessibility, false, Kind::noFocusedElement, false},
         {"untrusted", error(TextCaptureError::accessibilityNotTrusted()), true, Kind::accessibilityNotTrusted, false},
         {"caret only", error(TextCaptureError::emptySelection()), true, Kind::emptySelection, false},
         {"secure field", error(TextCaptureError::secureField()), true, Kind::secureField, false},
@@ -313,7 +313,7 @@ TEST(TextCaptureServiceTest, DefaultOptionsUseTheWorkspaceAndTheAccessibilityTar
     test::FakeWorkspace workspace;
     workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
     auto field = test::FakeAccessibility::element(100);
-    field->strings.insert(QStringLiteral("AXValue"), QStringLiteral("abc"));
+    field->text = QStringLiteral("abc");
     field->selectedRange = TextRange{3, 0};
     accessibility.focused = field;
     AccessibilityTextTarget target(accessibility, workspace);

@@ -6,7 +6,6 @@ std::shared_ptr<FakeElement> FakeAccessibility::element(qint32 pid)
 {
     auto result = std::make_shared<FakeElement>();
     result->pid = pid;
-    result->strings.insert(QStringLiteral("AXRole"), QStringLiteral("AXTextArea"));
     return result;
 }
 
@@ -28,19 +27,13 @@ void FakeAccessibility::requestTrust()
     ++trustRequests;
 }
 
-QCoro::Task<bool> FakeAccessibility::setManualAccessibility(qint32 pid)
-{
-    log << QStringLiteral("setManualAccessibility %1").arg(pid);
-    manualAccessibilityRequests << pid;
-    co_await delay();
-    co_return true;
-}
+// Every answer is copied into a local before co_return: QCoro moves from what is co_returned.
 
 QCoro::Task<AccessibleElementPtr> FakeAccessibility::focusedElement()
 {
     log << QStringLiteral("focusedElement");
     co_await delay();
-    AccessibleElementPtr element = focused; // a copy: QCoro moves from what is co_returned
+    AccessibleElementPtr element = focused;
     co_return element;
 }
 
@@ -48,32 +41,54 @@ QCoro::Task<std::optional<qint32>> FakeAccessibility::processId(AccessibleElemen
 {
     log << QStringLiteral("processId");
     co_await delay();
-    co_return fake(element).pid;
+    const std::optional<qint32> pid = fake(element).pid;
+    co_return pid;
 }
 
-QCoro::Task<std::optional<QString>> FakeAccessibility::stringAttribute(AccessibleElementPtr element, QString attribute)
+QCoro::Task<Accessibility::Role> FakeAccessibility::role(AccessibleElementPtr element)
 {
-    log << QStringLiteral("stringAttribute ") + attribute;
+    log << QStringLiteral("role");
     co_await delay();
-    const FakeElement &e = fake(element);
-    if (!e.strings.contains(attribute)) {
-        co_return std::nullopt;
-    }
-    co_return e.strings.value(attribute);
+    const Role role = fake(element).role;
+    co_return role;
+}
+
+QCoro::Task<std::optional<QString>> FakeAccessibility::selectedText(AccessibleElementPtr element)
+{
+    log << QStringLiteral("selectedText");
+    co_await delay();
+    std::optional<QString> selected = fake(element).selectedText;
+    co_return selected;
+}
+
+QCoro::Task<std::optional<QString>> FakeAccessibility::text(AccessibleElementPtr element)
+{
+    log << QStringLiteral("text");
+    co_await delay();
+    std::optional<QString> whole = fake(element).text;
+    co_return whole;
 }
 
 QCoro::Task<std::optional<TextRange>> FakeAccessibility::selectedRange(AccessibleElementPtr element)
 {
     log << QStringLiteral("selectedRange");
     co_await delay();
-    co_return fake(element).selectedRange;
+    const std::optional<TextRange> range = fake(element).selectedRange;
+    co_return range;
 }
 
-QCoro::Task<bool> FakeAccessibility::isAttributeSettable(AccessibleElementPtr element, QString attribute)
+QCoro::Task<bool> FakeAccessibility::isSelectedTextSettable(AccessibleElementPtr element)
 {
-    log << QStringLiteral("isAttributeSettable ") + attribute;
+    log << QStringLiteral("isSelectedTextSettable");
     co_await delay();
-    co_return attribute == QLatin1String("AXSelectedText") && fake(element).selectedTextSettable;
+    co_return fake(element).selectedTextSettable;
+}
+
+QCoro::Task<bool> FakeAccessibility::hasEditableAncestor(AccessibleElementPtr element)
+{
+    log << QStringLiteral("hasEditableAncestor");
+    co_await delay();
+    co_return fake(element).hasEditableAncestor;
 }
 
 QCoro::Task<bool> FakeAccessibility::setSelectedText(AccessibleElementPtr element, QString text,
@@ -83,8 +98,7 @@ QCoro::Task<bool> FakeAccessibility::setSelectedText(AccessibleElementPtr elemen
     co_await delay();
     FakeElement &e = fake(element);
     e.expectedSelections << expectedSelection;
-    const QString selectedText = QStringLiteral("AXSelectedText");
-    if (expectedSelection && e.strings.contains(selectedText) && e.strings.value(selectedText) != *expectedSelection) {
+    if (expectedSelection && e.selectedText && *e.selectedText != *expectedSelection) {
         co_return false;
     }
     e.writes << text;
@@ -94,11 +108,11 @@ QCoro::Task<bool> FakeAccessibility::setSelectedText(AccessibleElementPtr elemen
         e.writeResults.pop_front();
     }
     if (e.writesLand) {
-        QString value = e.strings.value(QStringLiteral("AXValue"));
+        QString value = e.text.value_or(QString());
         const TextRange range = e.selectedRange.value_or(TextRange{value.size(), 0});
         value.replace(range.location, range.length, text);
-        e.strings.insert(QStringLiteral("AXValue"), value);
-        e.strings.insert(QStringLiteral("AXSelectedText"), QString());
+        e.text = value;
+        e.selectedText = QString();
         e.selectedRange = TextRange{range.location + text.size(), 0};
     }
     if (e.onWrite) {
@@ -117,14 +131,16 @@ QCoro::Task<std::optional<QRectF>> FakeAccessibility::boundsForRange(AccessibleE
 {
     log << QStringLiteral("boundsForRange");
     co_await delay();
-    co_return fake(element).rangeBounds;
+    const std::optional<QRectF> bounds = fake(element).rangeBounds;
+    co_return bounds;
 }
 
 QCoro::Task<std::optional<QRectF>> FakeAccessibility::frame(AccessibleElementPtr element)
 {
     log << QStringLiteral("frame");
     co_await delay();
-    co_return fake(element).frame;
+    const std::optional<QRectF> frame = fake(element).frame;
+    co_return frame;
 }
 
 } // namespace brevilox::test

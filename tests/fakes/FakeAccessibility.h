@@ -3,7 +3,6 @@
 #include "core/Scheduler.h"
 #include "platform/Accessibility.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <deque>
@@ -11,33 +10,36 @@
 
 namespace brevilox::test {
 
-// An element whose answers a test sets directly. Absent entries read as failures.
+// An element whose answers a test sets directly. Absent values read as failures.
 class FakeElement final : public AccessibleElement {
 public:
     std::optional<qint32> pid;
-    QHash<QString, QString> strings; // "AXRole", "AXSubrole", "AXSelectedText", "AXValue"…
+    Accessibility::Role role = Accessibility::Role::textArea;
+    std::optional<QString> selectedText;
+    std::optional<QString> text; // the whole text
     std::optional<TextRange> selectedRange;
     bool selectedTextSettable = true;
+    bool hasEditableAncestor = false;
     std::optional<QRectF> frame;
     std::optional<QRectF> rangeBounds;
 
-    // Each write of "AXSelectedText" takes the next scripted result (true when none is left).
+    // Each write of the selected text takes the next scripted result (true when none is left).
     std::deque<bool> writeResults;
     // Whether a write changes the field (also when it reports failure, as a timed-out write can):
-    // the selection in "AXValue" is replaced and the caret placed after the new text.
+    // the selection in `text` is replaced and the caret placed after the new text.
     bool writesLand = true;
     // Runs after every write, for effects beyond the above.
     std::function<void(const QString &text)> onWrite;
 
     QStringList writes; // every text written
     // The expected selection of every write attempt (absent when the caller gave none). A write
-    // whose expectation differs from a set "AXSelectedText" is refused: false, nothing written.
+    // whose expectation differs from a set `selectedText` is refused: false, nothing written.
     QList<std::optional<QString>> expectedSelections;
     std::optional<std::chrono::milliseconds> messagingTimeout;
 };
 
-// Accessibility over FakeElements. Records every call in `log` ("focusedElement",
-// "stringAttribute AXRole", "setSelectedText", …). With a scheduler and a non-zero `latency`, every
+// Accessibility over FakeElements. Records every call in `log` by its name ("focusedElement",
+// "role", "selectedText", "setSelectedText", …). With a scheduler and a non-zero `latency`, every
 // task answers only after that virtual delay.
 class FakeAccessibility final : public Accessibility {
 public:
@@ -45,12 +47,14 @@ public:
 
     bool isProcessTrusted() const override { return trusted; }
     void requestTrust() override;
-    QCoro::Task<bool> setManualAccessibility(qint32 pid) override;
     QCoro::Task<AccessibleElementPtr> focusedElement() override;
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) override;
-    QCoro::Task<std::optional<QString>> stringAttribute(AccessibleElementPtr element, QString attribute) override;
+    QCoro::Task<Role> role(AccessibleElementPtr element) override;
+    QCoro::Task<std::optional<QString>> selectedText(AccessibleElementPtr element) override;
+    QCoro::Task<std::optional<QString>> text(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) override;
-    QCoro::Task<bool> isAttributeSettable(AccessibleElementPtr element, QString attribute) override;
+    QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr element) override;
+    QCoro::Task<bool> hasEditableAncestor(AccessibleElementPtr element) override;
     QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text,
                                       std::optional<QString> expectedSelection) override;
     void setMessagingTimeout(const AccessibleElementPtr &element, std::chrono::milliseconds timeout) override;
@@ -64,7 +68,6 @@ public:
 
     QStringList log;
     int trustRequests = 0;
-    QList<qint32> manualAccessibilityRequests;
 
 private:
     QCoro::Task<> delay();

@@ -16,14 +16,9 @@ void FakeHotkeyBackend::removeHandler(HandlerRef handler)
     log << QStringLiteral("removeHandler %1").arg(handler);
 }
 
-std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers,
-                                                                          quint32 signature, quint32 id)
+std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
 {
-    QByteArray fourCC;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        fourCC.append(static_cast<char>((signature >> shift) & 0xFF));
-    }
-    const QString call = QStringLiteral("registerHotkey %1 %2 %3 %4").arg(keyCode).arg(modifiers).arg(QString::fromLatin1(fourCC)).arg(id);
+    const QString call = QStringLiteral("registerHotkey %1 %2").arg(keyCode).arg(modifiers);
     bool held = taken.contains({keyCode, modifiers});
     for (const Hotkey &hotkey : hotkeys) {
         held = held || (hotkey.keyCode == keyCode && hotkey.modifiers == modifiers);

@@ -9,13 +9,13 @@
 namespace brevilox::test {
 
 // Hot keys in memory. Shortcuts listed in `taken` (held by "another application") are refused.
-// Records calls in `log` ("installHandler 1", "registerHotkey 46 6144 BRVX 1 -> 1",
+// Records calls in `log` ("installHandler 1", "registerHotkey 46 6144 -> 1",
 // "unregisterHotkey 1", "removeHandler 1").
 class FakeHotkeyBackend final : public HotkeyBackend {
 public:
     std::optional<HandlerRef> installHandler(std::function<void()> onPress) override;
     void removeHandler(HandlerRef handler) override;
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers, quint32 signature, quint32 id) override;
+    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override;
     void unregisterHotkey(HotkeyRef hotkey) override;
 
     // The user presses keyCode+modifiers: when a registered hot key matches, every installed

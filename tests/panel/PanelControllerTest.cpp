@@ -91,8 +91,8 @@ public: // the table cases below act on the fixture
         accessibility.latency = 10ms;
         keyboard.scheduler = &scheduler;
         element = test::FakeAccessibility::element(kEditorPid);
-        element->strings.insert("AXSelectedText", "Hello wrold");
-        element->strings.insert("AXValue", "Note: Hello wrold");
+        element->selectedText = "Hello wrold";
+        element->text = "Note: Hello wrold";
         element->selectedRange = TextRange{6, 11};
         element->onWrite = [this](const QString &text) {
             trace << QStringLiteral("write:%1 frontmost:%2").arg(text).arg(workspace.frontmost ? workspace.frontmost->pid : 0);
@@ -473,7 +473,7 @@ TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBrings
     EXPECT_FALSE(controller.panel().isShown());
 
     // Nothing captured: nothing to hand the focus back to.
-    element->strings.remove("AXSelectedText");
+    element->selectedText.reset();
     showAndFinish(Reason::iconClick);
     ASSERT_FALSE(model.captured().has_value());
     test::TaskProbe<bool> bare([](PanelController &c) -> QCoro::Task<bool> {
@@ -498,7 +498,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         workspace.frontmost = RunningApplication{kEditorPid, QStringLiteral("Editor"), kEditorWindow};
-        element->strings.insert("AXSelectedText", "Hello wrold");
+        element->selectedText = "Hello wrold";
         element->selectedRange = TextRange{6, 11};
         const std::size_t runs = processor.calls.size();
         showAndFinish(Reason::hotkey);

@@ -88,8 +88,8 @@ protected:
     std::shared_ptr<test::FakeElement> focusOn(const QString &selected)
     {
         auto element = test::FakeAccessibility::element(kEditorPid);
-        element->strings.insert("AXSelectedText", selected);
-        element->strings.insert("AXValue", "Note: " + selected);
+        element->selectedText = selected;
+        element->text = "Note: " + selected;
         element->selectedRange = TextRange{6, selected.size()};
         element->onWrite = [this](const QString &text) { events << "write:" + text; };
         accessibility.focused = element;

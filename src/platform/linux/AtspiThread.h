@@ -1,13 +1,12 @@
 #pragma once
 
-#include <atomic>
+#include "platform/linux/AtspiFocus.h"
+
 #include <functional>
 #include <thread>
 
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
-typedef struct _AtspiAccessible AtspiAccessible;
-typedef struct _AtspiEvent AtspiEvent;
 
 namespace brevilox {
 
@@ -17,8 +16,8 @@ namespace brevilox {
 // another, in the order they were posted, on a private main context that also delivers the bus's
 // events. The UI thread's own (default) context never sees AT-SPI traffic.
 //
-// The thread also follows focus: it listens for "object:state-changed:focused" from every
-// application, because AT-SPI has no call that answers "what is focused system-wide".
+// The thread also follows focus (AtspiFocus), because AT-SPI has no call that answers "what is
+// focused system-wide".
 class AtspiThread {
 public:
     // Started on first use; lives as long as the process (libatspi cannot be re-initialised onto
@@ -33,20 +32,18 @@ public:
 
     // On the thread only. Whether the accessibility bus could be reached.
     bool isConnected() const { return m_connected; }
-    // On the thread only: the object that last reported gaining focus (borrowed; may be stale or
-    // null). Callers check its state before trusting it.
-    AtspiAccessible *trackedFocus() const { return m_trackedFocus; }
+    // On the thread only, and only while connected.
+    const AtspiFocus &focus() const { return m_focus; }
 
 private:
     AtspiThread();
     ~AtspiThread() = default;
     void run();
-    void onFocusEvent(const AtspiEvent *event);
 
     GMainContext *m_context = nullptr;
     GMainLoop *m_loop = nullptr;
     bool m_connected = false;
-    AtspiAccessible *m_trackedFocus = nullptr;
+    AtspiFocus m_focus;
     std::thread m_thread;
 };
 

@@ -158,8 +158,7 @@ void XcbHotkeyBackend::ungrab(Hotkey &hotkey)
     hotkey.keycodes.clear();
 }
 
-std::optional<HotkeyBackend::HotkeyRef> XcbHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers,
-                                                                         quint32, quint32)
+std::optional<HotkeyBackend::HotkeyRef> XcbHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
 {
     const std::optional<quint32> keysym = X11KeyMap::keysymForKeyCode(quint16(keyCode));
     if (!keysym || keyCode > 0xFFFF) {

@@ -25,7 +25,7 @@ public:
 
     std::optional<HandlerRef> installHandler(std::function<void()> onPress) override;
     void removeHandler(HandlerRef handler) override;
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers, quint32 signature, quint32 id) override;
+    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override;
     void unregisterHotkey(HotkeyRef hotkey) override;
 
 private:

@@ -62,25 +62,25 @@ TEST(AtspiAccessibilityDesktopTest, readsTheSelectionOfEachTextField)
     AtspiAccessibility accessibility;
     struct Case {
         QString focus;
-        QString role;
+        Accessibility::Role role;
     };
-    for (const Case &c : {Case{"line", "AXTextField"}, Case{"editor", "AXTextArea"}}) {
+    for (const Case &c : {Case{"line", Accessibility::Role::textField}, Case{"editor", Accessibility::Role::textArea}}) {
         SCOPED_TRACE(c.focus.toStdString());
         AtspiTarget target(accessibility, c.focus, "hello brave world");
         ASSERT_TRUE(target.element);
-        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXRole")), c.role);
-        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave world");
-        EXPECT_TRUE(await(accessibility.isAttributeSettable(target.element, "AXSelectedText")));
+        EXPECT_EQ(await(accessibility.role(target.element)), c.role);
+        EXPECT_EQ(await(accessibility.text(target.element)), "hello brave world");
+        EXPECT_TRUE(await(accessibility.isSelectedTextSettable(target.element)));
 
         // A caret only: an empty selection and a zero-length range.
         ASSERT_TRUE(xdotool({"key", "ctrl+End"}));
-        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXSelectedText")), QString());
+        EXPECT_EQ(await(accessibility.selectedText(target.element)), QString());
         EXPECT_EQ(await(accessibility.selectedRange(target.element)), (TextRange{17, 0}));
 
         // Select "world" with real key presses.
         ASSERT_TRUE(xdotool({"key", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"}));
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "world";
+            return await(accessibility.selectedText(target.element)) == "world";
         }, 3000));
         EXPECT_EQ(await(accessibility.selectedRange(target.element)), (TextRange{12, 5}));
 
@@ -101,7 +101,7 @@ TEST(AtspiAccessibilityDesktopTest, passwordFieldReportsTheSecureRole)
     AtspiAccessibility accessibility;
     AtspiTarget target(accessibility, "password", "secret");
     ASSERT_TRUE(target.element);
-    EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXRole")), "AXSecureTextField");
+    EXPECT_EQ(await(accessibility.role(target.element)), Accessibility::Role::passwordField);
 }
 
 TEST(AtspiAccessibilityDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHoldsTheCapturedText)
@@ -113,16 +113,16 @@ TEST(AtspiAccessibilityDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHol
         ASSERT_TRUE(target.element);
         ASSERT_TRUE(xdotool({"key", "ctrl+End", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"}));
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "world";
+            return await(accessibility.selectedText(target.element)) == "world";
         }, 3000));
 
         // A stale capture is refused and changes nothing.
         EXPECT_FALSE(await(accessibility.setSelectedText(target.element, "moon", QString("brave"))));
-        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave world");
+        EXPECT_EQ(await(accessibility.text(target.element)), "hello brave world");
 
         EXPECT_TRUE(await(accessibility.setSelectedText(target.element, "wide 🌍", QString("world"))));
         EXPECT_TRUE(target.process.waitForText("hello brave wide 🌍")) << target.process.lastText().toStdString();
-        EXPECT_EQ(await(accessibility.stringAttribute(target.element, "AXValue")), "hello brave wide 🌍");
+        EXPECT_EQ(await(accessibility.text(target.element)), "hello brave wide 🌍");
     }
 }
 
@@ -164,7 +164,7 @@ TEST(AtspiAccessibilityDesktopTest, theSelectionProbeDescribesARealSelection)
         ASSERT_TRUE(target.element);
         ASSERT_TRUE(xdotool({"key", "End", "shift+Left", "shift+Left", "shift+Left"}));
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return await(accessibility.stringAttribute(target.element, "AXSelectedText")) == "rld";
+            return await(accessibility.selectedText(target.element)) == "rld";
         }, 3000));
         const SelectionProbeResult result = await(probe.probe());
         ASSERT_EQ(result.kind, SelectionProbeResult::Kind::snapshot);

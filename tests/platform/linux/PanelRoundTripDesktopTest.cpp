@@ -108,7 +108,7 @@ TEST(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplic
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const AccessibleElementPtr element = await(accessibility.focusedElement());
-        return element && await(accessibility.stringAttribute(element, "AXSelectedText")) == "Hello wrold";
+        return element && await(accessibility.selectedText(element)) == "Hello wrold";
     }, 10000));
 
     await(prompts.loadConfiguration());

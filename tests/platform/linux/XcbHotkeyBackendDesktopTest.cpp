@@ -90,7 +90,7 @@ protected:
 
 TEST_F(XcbHotkeyBackendDesktopTest, firesOnTheChordAlsoWithNumLockAndCapsLockOn)
 {
-    const auto hotkey = backend.registerHotkey(kM, kCtrlAlt, 0x42525658, 1);
+    const auto hotkey = backend.registerHotkey(kM, kCtrlAlt);
     ASSERT_TRUE(hotkey);
     EXPECT_TRUE(press("ctrl+alt+m"));
 
@@ -113,20 +113,20 @@ TEST_F(XcbHotkeyBackendDesktopTest, aChordHeldByAnotherClientIsRefusedAndViceVer
     const QList<xcb_keycode_t> m = other.keycodes(XK_m);
     ASSERT_FALSE(m.isEmpty());
 
-    const auto ours = backend.registerHotkey(kM, kCtrlAlt, 0x42525658, 1);
+    const auto ours = backend.registerHotkey(kM, kCtrlAlt);
     ASSERT_TRUE(ours);
     EXPECT_FALSE(other.grab(m[0], kCtrlAltState));
     EXPECT_FALSE(other.grab(m[0], kCtrlAltState | XCB_MOD_MASK_2)); // the Num Lock variant is ours too
     backend.unregisterHotkey(*ours);
 
     ASSERT_TRUE(other.grab(m[0], kCtrlAltState));
-    EXPECT_FALSE(backend.registerHotkey(kM, kCtrlAlt, 0x42525658, 1));
+    EXPECT_FALSE(backend.registerHotkey(kM, kCtrlAlt));
     // Refused means nothing of ours is left grabbed: another variant is free for the other client.
     EXPECT_TRUE(other.grab(m[0], kCtrlAltState | XCB_MOD_MASK_LOCK));
     xcb_disconnect(other.c);
     other.c = xcb_connect(nullptr, nullptr); // the other client goes away, its grabs with it
     QTest::qWait(50);
-    EXPECT_TRUE(backend.registerHotkey(kM, kCtrlAlt, 0x42525658, 1));
+    EXPECT_TRUE(backend.registerHotkey(kM, kCtrlAlt));
 }
 
 TEST_F(XcbHotkeyBackendDesktopTest, grabsAgainWhenTheKeyboardMappingMovesTheKey)
@@ -136,7 +136,7 @@ TEST_F(XcbHotkeyBackendDesktopTest, grabsAgainWhenTheKeyboardMappingMovesTheKey)
     const QList<xcb_keycode_t> unused = other.keycodes(XCB_NONE);
     ASSERT_EQ(m.size(), 1);
     ASSERT_FALSE(unused.isEmpty());
-    const auto hotkey = backend.registerHotkey(kM, kCtrlAlt, 0x42525658, 1);
+    const auto hotkey = backend.registerHotkey(kM, kCtrlAlt);
     ASSERT_TRUE(hotkey);
 
     // "m" moves to another key: xdotool then types it there.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace brevilox {
+
+// The session's accessibility switch: org.a11y.Status.IsEnabled on org.a11y.Bus. Qt applications
+// expose nothing until it is on. It is read at construction, kept current from the bus's
+// PropertiesChanged signal and re-read in the background on every question, so answering never
+// waits on another process. UI thread only.
+class AtspiBusStatus final : public QObject {
+    Q_OBJECT
+public:
+    explicit AtspiBusStatus(QObject *parent = nullptr);
+
+    // The last known value; starts a re-read in the background (one at a time).
+    bool isEnabled() const;
+    // Switches accessibility on for the session; running Qt applications then register themselves.
+    // Does not wait: the new value arrives through a re-read once the bus answered.
+    void enable();
+
+private slots:
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+
+private:
+    void refresh() const;
+
+    mutable bool m_enabled = false;
+    mutable bool m_refreshing = false;
+};
+
+} // namespace brevilox

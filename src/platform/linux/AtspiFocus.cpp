@@ -1,0 +1,118 @@
+#include "platform/linux/AtspiFocus.h"
+
+#include "platform/linux/AtspiStates.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace brevilox {
+
+namespace {
+
+// Bounds of the walk: a misbehaving tree must not keep the thread busy.
+constexpr int maxApplications = 64;
+constexpr int maxWindows = 32;
+constexpr int maxChildren = 256;
+constexpr int maxWalkedObjects = 3000;
+
+} // namespace
+
+void AtspiFocus::startTracking()
+{
+    // Registering also asks the registry to have applications send these events at all.
+    AtspiEventListener *listener = atspi_event_listener_new(
+        [](AtspiEvent *event, void *self) {
+            static_cast<AtspiFocus *>(self)->onFocusEvent(event);
+            g_boxed_free(atspi_event_get_type(), event);
+        },
+        this, nullptr);
+    atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+}
+
+void AtspiFocus::onFocusEvent(const AtspiEvent *event)
+{
+    if (!event->source) {
+        return;
+    }
+    if (event->detail1 != 0) {
+        m_tracked = addRef(event->source);
+    } else if (event->source == m_tracked.get()) {
+        m_tracked.reset();
+    }
+}
+
+GObjectPtr<AtspiAccessible> AtspiFocus::focusedObject() const
+{
+    atspi_set_timeout(static_cast<gint>(walkMessageTimeout.count()), 0);
+    if (m_tracked && AtspiStates::hasFresh(m_tracked.get(), ATSPI_STATE_FOCUSED)) {
+        return addRef(m_tracked.get());
+    }
+    return walk();
+}
+
+GObjectPtr<AtspiAccessible> AtspiFocus::walk()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto withinBudget = [&clock] { return clock.elapsed() < walkBudget.count(); };
+    const GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop) {
+        return nullptr;
+    }
+    const gint applications = std::min(atspi_accessible_get_child_count(desktop.get(), nullptr), maxApplications);
+    for (gint a = 0; a < applications && withinBudget(); ++a) {
+        const GObjectPtr<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop.get(), a, nullptr));
+        if (!application) {
+            continue;
+        }
+        const gint windows = std::min(atspi_accessible_get_child_count(application.get(), nullptr), maxWindows);
+        for (gint w = 0; w < windows && withinBudget(); ++w) {
+            const GObjectPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(application.get(), w, nullptr));
+            if (window && AtspiStates::hasFresh(window.get(), ATSPI_STATE_ACTIVE)) {
+                if (GObjectPtr<AtspiAccessible> focused = focusedWithin(window.get(), clock)) {
+                    return focused;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Depth-first through the visible part of a window for the object with state FOCUSED.
+GObjectPtr<AtspiAccessible> AtspiFocus::focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock)
+{
+    std::vector<GObjectPtr<AtspiAccessible>> stack;
+    stack.push_back(addRef(window));
+    int walked = 0;
+    while (!stack.empty()) {
+        GObjectPtr<AtspiAccessible> node = std::move(stack.back());
+        stack.pop_back();
+        if (++walked > maxWalkedObjects || clock.elapsed() > walkBudget.count()) {
+            break;
+        }
+        const GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+        if (!states) {
+            continue;
+        }
+        if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
+            return node;
+        }
+        // Hidden subtrees cannot hold the focus; lists that manage their descendants can have
+        // thousands of transient children.
+        if ((node.get() != window && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) ||
+            atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS)) {
+            continue;
+        }
+        const gint children = std::min(atspi_accessible_get_child_count(node.get(), nullptr), maxChildren);
+        for (gint i = children - 1; i >= 0; --i) {
+            if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node.get(), i, nullptr)) {
+                stack.emplace_back(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace brevilox

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/linux/GObjectPtr.h"
+
+#include <atspi/atspi.h>
+
+#include <chrono>
+
+class QElapsedTimer;
+
+namespace brevilox {
+
+// Finds the object that has the keyboard focus system-wide; AT-SPI has no call that answers that.
+// The object that last reported gaining focus ("object:state-changed:focused" from every
+// application) is the answer while it still says it is focused; otherwise a bounded walk goes
+// desktop → application → the window with state ACTIVE → the object with state FOCUSED.
+// Lives on the AT-SPI thread (AtspiThread owns it) and is used there only.
+class AtspiFocus {
+public:
+    // Per message while walking applications and windows, and for the whole walk.
+    static constexpr std::chrono::milliseconds walkMessageTimeout{500};
+    static constexpr std::chrono::milliseconds walkBudget{2000};
+
+    AtspiFocus() = default;
+    AtspiFocus(const AtspiFocus &) = delete;
+    AtspiFocus &operator=(const AtspiFocus &) = delete;
+
+    // Starts following focus events; once the bus is connected. The listener stays registered
+    // for the life of the process.
+    void startTracking();
+
+    // A new reference to the focused object; null when none can be found.
+    GObjectPtr<AtspiAccessible> focusedObject() const;
+
+private:
+    void onFocusEvent(const AtspiEvent *event);
+    static GObjectPtr<AtspiAccessible> walk();
+    static GObjectPtr<AtspiAccessible> focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock);
+
+    GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus
+};
+
+} // namespace brevilox

@@ -1,0 +1,49 @@
+#include "platform/linux/AtspiRoleMap.h"
+
+#include "platform/linux/AtspiStates.h"
+
+namespace brevilox {
+
+using Role = Accessibility::Role;
+
+Role AtspiRoleMap::map(AtspiRole role, const std::function<bool(AtspiStateType)> &hasState)
+{
+    switch (role) {
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return Role::passwordField;
+    case ATSPI_ROLE_TEXT: // Qt's line edits and text edits alike; only the latter say multi-line
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_EDITBAR:
+    case ATSPI_ROLE_AUTOCOMPLETE:
+    case ATSPI_ROLE_SPIN_BUTTON:
+        return hasState(ATSPI_STATE_MULTI_LINE) ? Role::textArea : Role::textField;
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+    case ATSPI_ROLE_DOCUMENT_EMAIL:
+    case ATSPI_ROLE_TERMINAL:
+        return Role::textArea;
+    case ATSPI_ROLE_PARAGRAPH: // pieces of a rich-text editor when editable
+    case ATSPI_ROLE_HEADING:
+    case ATSPI_ROLE_SECTION:
+    case ATSPI_ROLE_BLOCK_QUOTE:
+    case ATSPI_ROLE_STATIC:
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_CAPTION:
+        return hasState(ATSPI_STATE_EDITABLE) ? Role::textArea : Role::other;
+    case ATSPI_ROLE_COMBO_BOX:
+        return Role::comboBox;
+    default:
+        return Role::other;
+    }
+}
+
+Role AtspiRoleMap::roleOf(AtspiAccessible *accessible)
+{
+    g_autoptr(GError) error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    if (error) {
+        return Role::unknown;
+    }
+    return map(role, [accessible](AtspiStateType state) { return AtspiStates::has(accessible, state); });
+}
+
+} // namespace brevilox

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <atspi/atspi.h>
+
+#include <functional>
+
+namespace brevilox {
+
+// AT-SPI's roles in the capture logic's words. Only what the logic tells apart has a role of its
+// own; everything else is `other`.
+class AtspiRoleMap {
+public:
+    // Our role for `role`. `hasState` answers the two states that decide between roles (multi-line
+    // text, editable paragraph); it is asked only for the roles that need it, as every answer may
+    // cost a message to the application.
+    static Accessibility::Role map(AtspiRole role, const std::function<bool(AtspiStateType)> &hasState);
+
+    // The role of `accessible`; `unknown` when it cannot be read. On the AT-SPI thread.
+    static Accessibility::Role roleOf(AtspiAccessible *accessible);
+};
+
+} // namespace brevilox
