@@ -5,6 +5,7 @@
 #include "platform/linux/RestIdentityError.h"
 
 #include <QCoroSignal>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -70,7 +71,8 @@ bool isDeadRefreshToken(const QString &code)
 
 RestIdentityClient::RestIdentityClient(const AppConfig &config, Scheduler &scheduler, SecretStore &secrets,
                                        SettingsStore &store, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler), m_secrets(secrets), m_store(store)
+    : QObject(parent), m_scheduler(scheduler), m_secrets(secrets), m_store(store),
+      m_wallClock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setAutoDeleteReplies(false);
@@ -490,11 +492,14 @@ void RestIdentityClient::cacheIdToken(const QString &token, Scheduler::Duration 
 {
     m_idToken = token;
     m_idTokenExpiry = m_scheduler.now() + lifetime;
+    m_idTokenWallExpiry = m_wallClock() + std::chrono::duration_cast<std::chrono::seconds>(lifetime).count();
 }
 
 bool RestIdentityClient::hasValidIdToken() const
 {
-    return !m_idToken.isEmpty() && m_scheduler.now() + kExpiryMargin < m_idTokenExpiry;
+    const qint64 marginSeconds = std::chrono::duration_cast<std::chrono::seconds>(kExpiryMargin).count();
+    return !m_idToken.isEmpty() && m_scheduler.now() + kExpiryMargin < m_idTokenExpiry &&
+           m_wallClock() + marginSeconds < m_idTokenWallExpiry;
 }
 
 void RestIdentityClient::forgetSessionLocally()

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 
 namespace brevilox {
 
@@ -40,6 +41,10 @@ public:
     RestIdentityClient(const AppConfig &config, Scheduler &scheduler, SecretStore &secrets, SettingsStore &store,
                        QObject *parent = nullptr);
     ~RestIdentityClient() override;
+
+    // The wall clock in seconds since the epoch. The scheduler's monotonic clock stands still
+    // while the machine sleeps, so a token's expiry is checked against both; tests replace this.
+    void setWallClock(std::function<qint64()> secondsSinceEpoch) { m_wallClock = std::move(secondsSinceEpoch); }
 
     bool isConfigured() const override { return m_configured; }
     std::optional<User> currentUser() const override { return m_user; }
@@ -91,6 +96,8 @@ private:
     std::optional<QString> m_refreshToken; // read from the secret store when first needed
     QString m_idToken;
     Scheduler::Duration m_idTokenExpiry{0};
+    qint64 m_idTokenWallExpiry = 0;
+    std::function<qint64()> m_wallClock;
 
     bool m_refreshing = false;
     std::exception_ptr m_lastRefreshError;

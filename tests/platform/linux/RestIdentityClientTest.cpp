@@ -262,6 +262,16 @@ TEST_F(RestIdentityClientTest, IdTokenIsCachedWhileValidAndRefreshedOnceExpired)
     EXPECT_EQ(requestsTo(kTokenPath).size(), 1);
 }
 
+TEST_F(RestIdentityClientTest, AfterTheMachineSleptTheWallClockExpiresTheToken)
+{
+    qint64 wallNow = 1'800'000'000;
+    client().setWallClock([&wallNow] { return wallNow; });
+    signIn();
+    wallNow += 2 * 3600; // suspended for two hours: the monotonic clock did not move
+    server.enqueue(kTokenPath, LoopbackHttpServer::Response::json(200, refreshAnswer("id-after-sleep")));
+    EXPECT_EQ(run(client().idToken()), "id-after-sleep");
+}
+
 TEST_F(RestIdentityClientTest, ARefreshTokenTheServiceRefusesSignsTheUserOut)
 {
     for (const QByteArray code : {"INVALID_REFRESH_TOKEN", "TOKEN_EXPIRED", "USER_NOT_FOUND"}) {
