@@ -67,6 +67,9 @@ void AppConfig::overlay(const QJsonObject &object)
     take("googleAuthorizeURL", googleAuthorizeURL);
     take("googleTokenURL", googleTokenURL);
     take("appleAuthorizeBaseURL", appleAuthorizeBaseURL);
+    take("identityBaseURL", identityBaseURL);
+    take("identityTokenURL", identityTokenURL);
+    take("identityApiKey", identityApiKey);
     take("updateFeedURL", updateFeedURL);
     take("updatePublicKey", updatePublicKey);
     take("analyticsProjectKey", analyticsProjectKey);

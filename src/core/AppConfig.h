@@ -22,6 +22,11 @@ struct AppConfig {
     QString googleAuthorizeURL;
     QString googleTokenURL;
     QString appleAuthorizeBaseURL;
+    // The hosted identity platform: the base of its account endpoints ("<base>/v1/accounts:…"),
+    // its secure-token endpoint, and its public API key (sent as the "key" query item).
+    QString identityBaseURL;
+    QString identityTokenURL;
+    QString identityApiKey;
     QString updateFeedURL;
     QString updatePublicKey;
     QString analyticsProjectKey;
