@@ -65,7 +65,12 @@ void answerPage(QTcpSocket *socket, int status, const QString &title, const QStr
     head += "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     socket->write(head + body);
+    // Answered sockets live on their own until the page is out, even when the listener closes.
+    socket->setParent(nullptr);
     socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+    }
 }
 
 bool isSecure(const QString &address)
@@ -77,7 +82,7 @@ bool isSecure(const QString &address)
 } // namespace
 
 LoopbackGoogleSignIn::LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler)
-    : m_config(std::move(config)), m_workspace(workspace), m_transport(scheduler)
+    : m_config(std::move(config)), m_workspace(workspace), m_transport(std::make_shared<BackendTransport>(scheduler))
 {
 }
 
@@ -121,14 +126,16 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
     const QString challenge = base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
 
     auto redirect = std::make_shared<OneShot<Redirect>>();
+    auto claimed = std::make_shared<bool>(false); // the first redirect with our state was taken
     QTcpServer *listener = server.get();
-    QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, redirect, state] {
+    QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, redirect, claimed, state] {
         while (QTcpSocket *socket = listener->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, redirect, state] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [listener, socket, redirect, claimed, state] {
                 if (socket->property("answered").toBool()) {
                     return;
                 }
+                // The request line is all we need; a line that never ends is not a browser's.
                 if (!socket->canReadLine()) {
                     if (socket->bytesAvailable() > kMaxRequestLine) {
                         socket->abort();
@@ -146,21 +153,21 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
                 }
                 const QUrlQuery query(target);
                 const QString sentState = firstValue(query, "state");
-                if (redirect->isDone() || sentState.isEmpty() || sentState != state) {
+                if (*claimed || sentState.isEmpty() || sentState != state) {
                     answerPage(socket, 400, QStringLiteral("Sign-in link not valid"),
                                QStringLiteral("This address does not belong to a running Brevilox sign-in. "
                                               "You can close this tab."));
                     return;
                 }
+                *claimed = true;
                 Redirect received{firstValue(query, "code"), firstValue(query, "error")};
-                if (received.error.isEmpty() && !received.code.isEmpty()) {
-                    answerPage(socket, 200, QStringLiteral("Signed in"),
-                               QStringLiteral("You can close this tab and return to Brevilox."));
-                } else {
-                    answerPage(socket, 200, QStringLiteral("Sign-in not completed"),
-                               QStringLiteral("You can close this tab and return to Brevilox."));
-                }
-                redirect->complete(std::move(received));
+                answerPage(socket, 200,
+                           received.error.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("Sign-in not completed"),
+                           QStringLiteral("You can close this tab and return to Brevilox."));
+                // Resumed from the event loop, not from inside this socket's handler: the attempt may
+                // end at once and take the listener and its sockets with it. Dropped if it ended first.
+                QMetaObject::invokeMethod(
+                    listener, [redirect, received] { redirect->complete(received); }, Qt::QueuedConnection);
             });
         }
     });
@@ -217,9 +224,12 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Accept", "application/json");
 
+    // Locals only from here on: this object may be destroyed while the request runs.
+    const std::shared_ptr<BackendTransport> transport = m_transport;
+    const CancellationToken token = m_token;
     BackendResponse response;
     try {
-        response = co_await m_transport.post(request, formEncoded(form), m_token,
+        response = co_await transport->post(request, formEncoded(form), token,
                                              std::chrono::duration_cast<Scheduler::Duration>(kTokenTimeout));
     } catch (const TransportError &error) {
         if (error.kind() == TransportError::Kind::cancelled) {

@@ -55,7 +55,9 @@ private:
 
     AppConfig m_config;
     Workspace &m_workspace;
-    BackendTransport m_transport;
+    // Shared with a running exchange, so that destroying this object mid-request still lets the
+    // request end (as cancelled) instead of leaving its waiter behind.
+    std::shared_ptr<BackendTransport> m_transport;
     CancellationToken m_token;
     bool m_started = false;
     std::shared_ptr<OneShot<Redirect>> m_redirect;
