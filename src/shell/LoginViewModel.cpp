@@ -94,8 +94,9 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         }
         stage = Stage::identity;
         const std::optional<QString> displayName = web.fullName ? formattedName(*web.fullName) : std::nullopt;
-        const IdentityClient::User user =
-            co_await m_deps.identity.signInWithApple({web.idToken, rawNonce, displayName});
+        // A named credential: g++ 12 mishandles a braced temporary inside a co_await expression.
+        IdentityClient::AppleCredential credential{web.idToken, rawNonce, displayName};
+        const IdentityClient::User user = co_await m_deps.identity.signInWithApple(std::move(credential));
         if (!isAlive(self)) {
             co_return;
         }
@@ -155,8 +156,8 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
             throw LoginError::missingToken();
         }
         stage = Stage::identity;
-        const IdentityClient::User user =
-            co_await m_deps.identity.signInWithGoogle({*result.idToken, result.accessToken});
+        IdentityClient::GoogleCredential credential{*result.idToken, result.accessToken};
+        const IdentityClient::User user = co_await m_deps.identity.signInWithGoogle(std::move(credential));
         if (!isAlive(self)) {
             co_return;
         }

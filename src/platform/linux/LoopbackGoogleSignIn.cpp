@@ -227,10 +227,11 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QSt
     // Locals only from here on: this object may be destroyed while the request runs.
     const std::shared_ptr<BackendTransport> transport = m_transport;
     const CancellationToken token = m_token;
+    const QByteArray body = formEncoded(form);
+    const Scheduler::Duration timeout = std::chrono::duration_cast<Scheduler::Duration>(kTokenTimeout);
     BackendResponse response;
     try {
-        response = co_await transport->post(request, formEncoded(form), token,
-                                             std::chrono::duration_cast<Scheduler::Duration>(kTokenTimeout));
+        response = co_await transport->post(request, body, token, timeout);
     } catch (const TransportError &error) {
         if (error.kind() == TransportError::Kind::cancelled) {
             throw GoogleSignInError(GoogleSignInError::kCancelled);
@@ -238,20 +239,20 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QSt
         qCWarning(lcPlatform) << "Google sign-in: the token endpoint did not answer";
         throw GoogleSignInError(GoogleSignInError::kNetwork, error.description());
     }
-    const QJsonObject body = QJsonDocument::fromJson(response.body).object();
+    const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
     if (response.status < 200 || response.status > 299) {
         qCWarning(lcPlatform) << "Google sign-in: the token endpoint answered" << response.status;
-        const QString error = body.value(QLatin1String("error")).toString().left(64);
+        const QString error = answer.value(QLatin1String("error")).toString().left(64);
         throw GoogleSignInError(GoogleSignInError::kRefused,
                                 QStringLiteral("token status %1 %2").arg(response.status).arg(error).trimmed());
     }
-    const QJsonValue accessToken = body.value(QLatin1String("access_token"));
+    const QJsonValue accessToken = answer.value(QLatin1String("access_token"));
     if (!accessToken.isString() || accessToken.toString().isEmpty()) {
         throw GoogleSignInError(GoogleSignInError::kRefused, QStringLiteral("no access token"));
     }
     GoogleSignInResult result;
     result.accessToken = accessToken.toString();
-    const QJsonValue idToken = body.value(QLatin1String("id_token"));
+    const QJsonValue idToken = answer.value(QLatin1String("id_token"));
     if (idToken.isString() && !idToken.toString().isEmpty()) {
         result.idToken = idToken.toString();
         result.profile = profileFromIdToken(*result.idToken);
