@@ -64,6 +64,7 @@ void AppConfig::overlay(const QJsonObject &object)
     };
     take("backendBaseURL", backendBaseURL);
     take("googleClientID", googleClientID);
+    take("googleClientSecret", googleClientSecret);
     take("googleAuthorizeURL", googleAuthorizeURL);
     take("googleTokenURL", googleTokenURL);
     take("appleAuthorizeBaseURL", appleAuthorizeBaseURL);

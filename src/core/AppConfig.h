@@ -19,6 +19,7 @@ struct AppConfig {
 
     QString backendBaseURL;
     QString googleClientID;
+    QString googleClientSecret; // only where the provider wants one for desktop clients; never logged
     QString googleAuthorizeURL;
     QString googleTokenURL;
     QString appleAuthorizeBaseURL;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/GoogleSignInResult.h"
+
+#include <QCoro/QCoroTask>
+
+namespace brevilox {
+
+// One Google sign-in attempt: the user signs in in the browser and the grant comes back as
+// tokens. An object serves one attempt: signIn() is called once. Used on the UI thread.
+class GoogleSignIn {
+public:
+    virtual ~GoogleSignIn() = default;
+
+    // Runs the attempt. Throws GoogleSignInError; a cancelled attempt (by the user in the
+    // browser, or through cancel()) has the code GoogleSignInError::kCancelled.
+    virtual QCoro::Task<GoogleSignInResult> signIn() = 0;
+
+    // Ends a running signIn() as cancelled and closes what it listens on; nothing else happens for
+    // this attempt afterwards. Does nothing when no signIn() is running.
+    virtual void cancel() = 0;
+};
+
+} // namespace brevilox

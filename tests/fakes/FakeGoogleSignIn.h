@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fakes/PendingOutcome.h"
+#include "platform/GoogleSignIn.h"
+#include "platform/GoogleSignInError.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+namespace brevilox::test {
+
+// Google sign-in attempts whose outcome the test decides, recorded as for FakeWebSignIn; cancel()
+// settles the attempt with the cancel code, as the real one does.
+class FakeGoogleSignIn final : public GoogleSignIn {
+public:
+    struct Attempt {
+        bool started = false;
+        int cancels = 0;
+        bool destroyed = false;
+        PendingOutcome<GoogleSignInResult> outcome;
+    };
+
+    explicit FakeGoogleSignIn(std::shared_ptr<Attempt> attempt) : m_attempt(std::move(attempt)) {}
+    ~FakeGoogleSignIn() override { m_attempt->destroyed = true; }
+
+    QCoro::Task<GoogleSignInResult> signIn() override
+    {
+        const std::shared_ptr<Attempt> attempt = m_attempt;
+        attempt->started = true;
+        GoogleSignInResult result = co_await attempt->outcome;
+        co_return result;
+    }
+    void cancel() override
+    {
+        ++m_attempt->cancels;
+        m_attempt->outcome.fail(std::make_exception_ptr(GoogleSignInError(GoogleSignInError::kCancelled)));
+    }
+
+    static std::function<std::unique_ptr<GoogleSignIn>()> factory(QList<std::shared_ptr<Attempt>> &attempts)
+    {
+        return [&attempts] {
+            attempts.append(std::make_shared<Attempt>());
+            return std::make_unique<FakeGoogleSignIn>(attempts.last());
+        };
+    }
+
+private:
+    std::shared_ptr<Attempt> m_attempt;
+};
+
+} // namespace brevilox::test
