@@ -11,14 +11,8 @@
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "support/CatalogueFixture.h"
-#include "fakes/FakeTextProcessing.h"
-#include "fakes/FakeAccessibility.h"
 #include "fakes/FakeGlobalInputMonitor.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeSecretStore.h"
-#include "fakes/FakeWorkspace.h"
+#include "support/PanelGraph.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -33,11 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reason = PanelVisibilityPolicy::OpenReason;
-
-class PlainGate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return true; }
-};
 
 // Forwards to a fake monitor and tells the test when a monitor comes or goes.
 class TracingMonitor final : public GlobalInputMonitor {
@@ -75,11 +64,10 @@ constexpr WindowId kEditorWindow = 7;
 // One made-up screen; the panel's window itself lives on the offscreen platform's screen.
 const QList<ScreenInfo> kScreens = {{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040)}};
 
-class PanelControllerTest : public ::testing::Test {
+class PanelControllerTest : public ::testing::Test, public test::PanelGraph<test::ManualScheduler> {
 public: // the table cases below act on the fixture
-    PanelControllerTest()
+    PanelControllerTest() : PanelGraph(Capture::overFakes, kOwnPid)
     {
-        QCoro::waitFor(prompts.loadConfiguration());
         defaults.setLoggedIn(true);
         secrets.items.insert(KeychainManager::kAccount, "token");
         workspace.pid = kOwnPid;
@@ -154,29 +142,8 @@ public: // the table cases below act on the fixture
     // The panel window reports a press inside it.
     void interact() { controller.panel().onInteraction(); }
 
-    test::ManualScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.path() + "/group.json"};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, test::catalogue::reader()};
-    CommandSelectionModel selection{prompts};
     LanguageManager languages{defaults};
-
-    test::FakeAccessibility accessibility;
     std::shared_ptr<test::FakeElement> element;
-    test::FakeWorkspace workspace;
-    test::FakePasteboard pasteboard;
-    test::FakeKeyboard keyboard;
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(axTarget, workspace)};
-    PlainGate gate;
-    test::FakeTextProcessing processor;
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
-                                                            keychain, scheduler, kOwnPid}};
 
     TracingMonitor monitor;
     QPointF mouse{1900, 1000}; // far from the panel unless a test moves it

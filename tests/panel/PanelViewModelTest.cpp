@@ -9,14 +9,8 @@
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "support/CatalogueFixture.h"
-#include "fakes/FakeTextProcessing.h"
+#include "support/PanelGraph.h"
 #include "support/QtPrinters.h"
-#include "fakes/FakeAccessibility.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeSecretStore.h"
-#include "fakes/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +34,6 @@ std::exception_ptr error(E e)
     return std::make_exception_ptr(std::move(e));
 }
 
-class PlainGate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return granted; }
-    bool granted = true;
-};
-
 QCoro::Task<bool> began(PanelViewModel &model, quint64 session, bool fromIcon, bool captureSelection)
 {
     co_await model.beginSession(session, fromIcon, captureSelection);
@@ -61,11 +49,10 @@ QCoro::Task<bool> applied(PanelViewModel &model)
 constexpr qint32 kEditorPid = 100;
 constexpr qint32 kOwnPid = 4242;
 
-class PanelViewModelTest : public ::testing::Test {
+class PanelViewModelTest : public ::testing::Test, public test::PanelGraph<test::ManualScheduler> {
 protected:
-    PanelViewModelTest()
+    PanelViewModelTest() : PanelGraph(Capture::overFakes, kOwnPid)
     {
-        QCoro::waitFor(prompts.loadConfiguration());
         defaults.setLoggedIn(true);
         secrets.items.insert(KeychainManager::kAccount, "token");
         workspace.pid = kOwnPid;
@@ -152,28 +139,6 @@ protected:
         return pasteboard.log.contains("readString") || pasteboard.log.contains("snapshot");
     }
 
-    test::ManualScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.path() + "/group.json"};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, test::catalogue::reader()};
-    CommandSelectionModel selection{prompts};
-
-    test::FakeAccessibility accessibility;
-    test::FakeWorkspace workspace;
-    test::FakePasteboard pasteboard;
-    test::FakeKeyboard keyboard;
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(axTarget, workspace)};
-    PlainGate gate;
-    test::FakeTextProcessing processor;
-
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
-                                                            keychain, scheduler, kOwnPid}};
     quint64 session = 0;
     Scheduler::Duration hideTime{50};
     QStringList events;
@@ -381,7 +346,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
 {
     std::deque<Completion<std::optional<QString>>> clipboardReads;
     PanelViewModel slowClipboard{PanelViewModel::Dependencies{
-        selection, gate, capture, processor, pasteboard, defaults, keychain, scheduler, kOwnPid,
+        selection, gate, captureService, processor, pasteboard, defaults, keychain, scheduler, kOwnPid,
         [&clipboardReads]() -> QCoro::Task<std::optional<QString>> {
             clipboardReads.emplace_back();
             const Completion<std::optional<QString>> read = clipboardReads.back();
