@@ -51,12 +51,6 @@ public:
     std::function<void(const QString &)> onChange;
 };
 
-QCoro::Task<bool> applied(PanelViewModel &model)
-{
-    co_await model.applyResult();
-    co_return true;
-}
-
 constexpr qint32 kEditorPid = 100;
 constexpr qint32 kOwnPid = 4242;
 constexpr WindowId kEditorWindow = 7;
@@ -412,10 +406,7 @@ TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBrings
     showAndFinish(Reason::iconHover);
     workspace.activationDelay = 30ms;
 
-    test::TaskProbe<bool> hidden([](PanelController &c) -> QCoro::Task<bool> {
-        co_await c.hidePanel();
-        co_return true;
-    }(controller));
+    test::TaskProbe<bool> hidden(test::completion(controller.hidePanel()));
     EXPECT_FALSE(controller.panel().isShown());
     EXPECT_TRUE(controller.visibility().isSuspended);
     EXPECT_TRUE(controller.visibility().isPinned);
@@ -441,10 +432,7 @@ TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBrings
     element->strings.remove("AXSelectedText");
     showAndFinish(Reason::iconClick);
     ASSERT_FALSE(model.captured().has_value());
-    test::TaskProbe<bool> bare([](PanelController &c) -> QCoro::Task<bool> {
-        co_await c.hidePanel();
-        co_return true;
-    }(controller));
+    test::TaskProbe<bool> bare(test::completion(controller.hidePanel()));
     EXPECT_TRUE(bare.done());
     EXPECT_EQ(workspace.activations.size(), 1);
 }
@@ -476,7 +464,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
         workspace.activationResults = {c.handBackSucceeds};
         trace.clear();
 
-        test::TaskProbe<bool> apply(applied(model));
+        test::TaskProbe<bool> apply(test::completion(model.applyResult()));
         for (int step = 0; step < 100 && !apply.done(); ++step) {
             scheduler.advance(10ms);
         }
@@ -495,7 +483,7 @@ TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlon
     QCoreApplication::processEvents();
     workspace.activationDelay = 30ms;
 
-    test::TaskProbe<bool> apply(applied(model));
+    test::TaskProbe<bool> apply(test::completion(model.applyResult()));
     scheduler.advance(35ms); // the focus is back; the write is under way
     ASSERT_FALSE(apply.done());
     trace.clear();
@@ -517,10 +505,7 @@ TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlon
 TEST_F(PanelControllerTest, ShowPanelNeverBringsBackAClosedPanel)
 {
     showAndFinish(Reason::hotkey);
-    test::TaskProbe<bool> hidden([](PanelController &c) -> QCoro::Task<bool> {
-        co_await c.hidePanel();
-        co_return true;
-    }(controller));
+    test::TaskProbe<bool> hidden(test::completion(controller.hidePanel()));
     controller.close();
     controller.showPanel();
     EXPECT_FALSE(controller.panel().isShown());

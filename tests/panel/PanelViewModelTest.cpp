@@ -27,24 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = PanelViewModel::Screen::Kind;
 using Outcome = test::FakeTextProcessing::Outcome;
-
-template<typename E>
-std::exception_ptr error(E e)
-{
-    return std::make_exception_ptr(std::move(e));
-}
-
-QCoro::Task<bool> began(PanelViewModel &model, quint64 session, bool fromIcon, bool captureSelection)
-{
-    co_await model.beginSession(session, fromIcon, captureSelection);
-    co_return true;
-}
-
-QCoro::Task<bool> applied(PanelViewModel &model)
-{
-    co_await model.applyResult();
-    co_return true;
-}
+using test::completion;
+using test::error;
 
 constexpr qint32 kEditorPid = 100;
 constexpr qint32 kOwnPid = 4242;
@@ -96,7 +80,7 @@ protected:
     void begin(bool fromIcon = false, bool captureSelection = true)
     {
         ++session;
-        test::TaskProbe<bool> probe(began(model, session, fromIcon, captureSelection));
+        test::TaskProbe<bool> probe(completion(model.beginSession(session, fromIcon, captureSelection)));
         for (int step = 0; step < 100 && !probe.done(); ++step) {
             scheduler.advance(100ms);
         }
@@ -356,11 +340,11 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     slowClipboard.setCurrentSessionNumber([&current] { return current; });
 
     // Session 1 waits for the clipboard; session 2 starts and captures another selection.
-    test::TaskProbe<bool> first(began(slowClipboard, 1, false, true));
+    test::TaskProbe<bool> first(completion(slowClipboard.beginSession(1, false, true)));
     ASSERT_EQ(clipboardReads.size(), 1u);
     current = 2;
     focusOn("second selection");
-    test::TaskProbe<bool> second(began(slowClipboard, 2, false, true));
+    test::TaskProbe<bool> second(completion(slowClipboard.beginSession(2, false, true)));
     clipboardReads.back().complete(QStringLiteral("clip 2"));
     scheduler.advance(1s);
     ASSERT_TRUE(second.done());
@@ -383,7 +367,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
 
     // A close supersedes too: a start still waiting then captures and shows nothing.
     current = 3;
-    test::TaskProbe<bool> third(began(slowClipboard, 3, false, true));
+    test::TaskProbe<bool> third(completion(slowClipboard.beginSession(3, false, true)));
     current = 4; // the close
     clipboardReads.back().complete(QStringLiteral("clip 3"));
     ASSERT_TRUE(third.done());
@@ -655,7 +639,7 @@ TEST_F(PanelViewModelTest, ApplyHidesWritesAndCloses)
     runAndAnswer("Hello world");
     events.clear();
 
-    test::TaskProbe<bool> apply(applied(model));
+    test::TaskProbe<bool> apply(completion(model.applyResult()));
     EXPECT_EQ(events, QStringList{"hide"}); // the write waits for the panel to hide
     scheduler.advance(hideTime);
     scheduler.advance(1s);
@@ -692,7 +676,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         events.clear();
         workspace.frontmost = c.frontmostAfterHide;
 
-        test::TaskProbe<bool> apply(applied(model));
+        test::TaskProbe<bool> apply(completion(model.applyResult()));
         for (int step = 0; step < 100 && !apply.done(); ++step) {
             scheduler.advance(100ms);
         }
@@ -708,12 +692,12 @@ TEST_F(PanelViewModelTest, ApplyDoesNothingWithoutAFinishedAnswer)
 {
     choose("rewrite");
     begin();
-    test::TaskProbe<bool> empty(applied(model)); // no answer yet
+    test::TaskProbe<bool> empty(completion(model.applyResult())); // no answer yet
     model.run(false);
-    test::TaskProbe<bool> loading(applied(model));
+    test::TaskProbe<bool> loading(completion(model.applyResult()));
     processor.answer(QStringLiteral("Hello world"));
     model.setCaptured(std::nullopt);
-    test::TaskProbe<bool> uncaptured(applied(model));
+    test::TaskProbe<bool> uncaptured(completion(model.applyResult()));
     EXPECT_TRUE(empty.done() && loading.done() && uncaptured.done());
     EXPECT_TRUE(events.isEmpty());
 }
@@ -791,8 +775,8 @@ TEST_F(PanelViewModelTest, AnApplyInFlightIgnoresFurtherApplies)
     runAndAnswer("Hello world");
     events.clear();
 
-    test::TaskProbe<bool> first(applied(model));
-    test::TaskProbe<bool> second(applied(model)); // the shortcut fires too
+    test::TaskProbe<bool> first(completion(model.applyResult()));
+    test::TaskProbe<bool> second(completion(model.applyResult())); // the shortcut fires too
     EXPECT_TRUE(second.done());
     scheduler.advance(2s);
     ASSERT_TRUE(first.done());
@@ -800,7 +784,7 @@ TEST_F(PanelViewModelTest, AnApplyInFlightIgnoresFurtherApplies)
 
     // Once it has ended, Apply works again.
     events.clear();
-    test::TaskProbe<bool> again(applied(model));
+    test::TaskProbe<bool> again(completion(model.applyResult()));
     scheduler.advance(10s);
     EXPECT_TRUE(again.done());
     EXPECT_EQ(events.first(), "hide");
@@ -813,7 +797,7 @@ TEST_F(PanelViewModelTest, ApplyWhoseSessionWasClosedWhileHidingWritesNothing)
     runAndAnswer("Hello world");
     events.clear();
 
-    test::TaskProbe<bool> apply(applied(model));
+    test::TaskProbe<bool> apply(completion(model.applyResult()));
     ++session; // the panel was closed meanwhile
     scheduler.advance(2s);
     ASSERT_TRUE(apply.done());
