@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -475,6 +476,24 @@ TEST_F(PanelViewModelTest, ALateAnswerAfterANewRunIsDropped)
     processor.answer(QStringLiteral("second"));
     first.outcome.complete(QStringLiteral("first, late"));
     EXPECT_EQ(model.resultText(), "second");
+}
+
+TEST_F(PanelViewModelTest, ARunInFlightIsCancelledWhenTheViewModelGoes)
+{
+    // Its late answer must find nothing to write into.
+    choose("rewrite");
+    auto shortLived = std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
+        selection, gate, captureService, processor, pasteboard, defaults, keychain, scheduler, kOwnPid});
+    CapturedText captured;
+    captured.text = QStringLiteral("Hello wrold");
+    captured.appPID = kEditorPid;
+    shortLived->setCaptured(captured);
+    shortLived->run(false);
+    ASSERT_EQ(processor.calls.size(), 1u);
+    const CancellationToken token = processor.calls.back().cancel;
+
+    shortLived.reset();
+    EXPECT_TRUE(token.isCancelled());
 }
 
 // --- the result cache ---
