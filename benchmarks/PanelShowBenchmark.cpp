@@ -18,6 +18,7 @@
 #include "panel/PanelWindow.h"
 
 #include "fakes/FakeAccessibility.h"
+#include "fakes/FakeCapabilityGate.h"
 #include "fakes/FakeGlobalInputMonitor.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakePasteboard.h"
@@ -47,11 +48,6 @@ const QByteArray kCommands = R"({"allCommands":[
 const QByteArray kCategories = R"({"queryCategories":[
   {"key":"tone","isMultiQueryAllowed":true,"value":"tone","title":"Tone","emoji":"","queries":[
     {"key":"friendly","value":"Friendly","title":"Friendly","emoji":""}]}]})";
-
-class Gate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return true; }
-};
 
 class InstantProcessing final : public TextProcessing {
 public:
@@ -107,7 +103,7 @@ void showToExposed(benchmark::State &state)
     PasteboardTextTarget pasteboardTarget(pasteboard, keyboard, accessibility, workspace, scheduler);
     TextCaptureService capture(axTarget, pasteboardTarget, scheduler,
                                TextCaptureService::defaultOptions(axTarget, workspace));
-    Gate gate;
+    test::FakeCapabilityGate gate;
     InstantProcessing processor;
     PanelViewModel model(PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
                                                             keychain, scheduler, workspace.pid});

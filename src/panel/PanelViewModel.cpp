@@ -1,39 +1,32 @@
 #include "panel/PanelViewModel.h"
 
-#include "capture/TextCaptureError.h"
-#include "core/Localization.h"
-#include "core/ProcessingError.h"
-#include "panel/AccessGate.h"
-
-#include <QPointer>
-
-#include <algorithm>
-
 namespace brevilox {
 namespace {
 
-const QString kReply = QStringLiteral("reply");
+// The clipboard's text as the pasteboard reads it, when the owner gives no reader of its own.
+PanelViewModel::ReadClipboard clipboardReader(PanelViewModel::Dependencies &dependencies)
+{
+    if (dependencies.readClipboard) {
+        return std::move(dependencies.readClipboard);
+    }
+    Pasteboard &pasteboard = dependencies.pasteboard;
+    return [&pasteboard] { return pasteboard.readString(); };
+}
 
 } // namespace
 
 PanelViewModel::PanelViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent),
       m_selection(dependencies.selection),
-      m_capabilityGate(dependencies.capabilityGate),
-      m_captureService(dependencies.captureService),
-      m_processor(dependencies.processor),
-      m_pasteboard(dependencies.pasteboard),
-      m_userDefaults(dependencies.userDefaults),
-      m_keychain(dependencies.keychain),
-      m_scheduler(dependencies.scheduler),
-      m_ownPid(dependencies.ownPid),
-      m_readClipboard(std::move(dependencies.readClipboard)),
-      m_paneName(AccessibilityPaneName::current())
+      m_paneName(AccessibilityPaneName::current()),
+      m_toast(dependencies.scheduler),
+      m_sessionStart(*this, dependencies.selection,
+                     AccessGate{dependencies.capabilityGate, dependencies.userDefaults, dependencies.keychain},
+                     dependencies.captureService, dependencies.ownPid, clipboardReader(dependencies)),
+      m_writeBack(*this, dependencies.captureService, dependencies.pasteboard),
+      m_runner(*this, dependencies.selection, dependencies.processor)
 {
-    if (!m_readClipboard) {
-        Pasteboard &pasteboard = m_pasteboard;
-        m_readClipboard = [&pasteboard] { return pasteboard.readString(); };
-    }
+    connect(&m_toast, &PanelToastMessage::messageChanged, this, &PanelViewModel::toastMessageChanged);
 
     // Screens that observe only this object redraw when the command choice changes.
     connect(&m_selection, &CommandSelectionModel::selectedCommandChanged, this, &PanelViewModel::selectionChanged);
@@ -48,12 +41,7 @@ PanelViewModel::PanelViewModel(Dependencies dependencies, QObject *parent)
     });
 }
 
-PanelViewModel::~PanelViewModel()
-{
-    if (m_generation) {
-        m_generation->cancel();
-    }
-}
+PanelViewModel::~PanelViewModel() = default;
 
 // --- hooks ---
 
@@ -132,12 +120,7 @@ void PanelViewModel::setErrorMessage(const std::optional<QString> &message)
 
 void PanelViewModel::setToastMessage(const std::optional<QString> &message)
 {
-    ++m_toastShowing;
-    if (m_toastMessage == message) {
-        return;
-    }
-    m_toastMessage = message;
-    emit toastMessageChanged();
+    m_toast.setMessage(message);
 }
 
 void PanelViewModel::setApplyMessage(const std::optional<QString> &message)
@@ -185,95 +168,7 @@ std::optional<QString> PanelViewModel::selectedCommandKey() const
 QCoro::Task<> PanelViewModel::beginSession(quint64 sessionNumber, bool fromIcon, bool captureSelection)
 {
     m_latestSession = sessionNumber;
-    resetResult();
-    setScreen(Screen::command());
-    setCaptured(std::nullopt);
-    setToastMessage(std::nullopt);
-    setApplyMessage(std::nullopt);
-
-    // After every wait a newer show or a close may have taken over: the stale start then writes
-    // nothing, or its capture could land under the newer session's result.
-    QPointer<PanelViewModel> self(this);
-    const auto superseded = [&self, sessionNumber] { return !self || !self->isCurrent(sessionNumber); };
-
-    PromptManager &prompts = m_selection.promptManager();
-    co_await prompts.loadConfiguration();
-    if (superseded()) {
-        co_return;
-    }
-    prompts.refreshStylePreferencesIfNeeded();
-    if (!m_selection.selectedCommand()) {
-        m_selection.restoreSelection();
-    }
-    m_selection.pruneSubCommands();
-
-    const AccessGate gate{m_capabilityGate, m_userDefaults, m_keychain};
-    const AccessGate::Outcome outcome = co_await gate.check();
-    if (superseded()) {
-        co_return;
-    }
-    if (outcome == AccessGate::Outcome::needsPermission) {
-        setScreen(Screen::needPermission());
-        co_return;
-    }
-    if (outcome == AccessGate::Outcome::needsSignIn) {
-        setScreen(Screen::needLogin());
-        co_return;
-    }
-
-    m_insertionPoint.reset();
-    if (!captureSelection) {
-        m_clipboardAtStart.reset();
-        setScreen(Screen::empty());
-        co_return;
-    }
-    if (fromIcon) {
-        m_clipboardAtStart.reset();
-    } else {
-        std::optional<QString> clipboard = co_await m_readClipboard();
-        if (superseded()) {
-            co_return;
-        }
-        m_clipboardAtStart = std::move(clipboard);
-    }
-
-    std::optional<CapturedText> record;
-    bool notTrusted = false;
-    try {
-        record = co_await m_captureService.capture(!fromIcon);
-    } catch (const TextCaptureError &error) {
-        notTrusted = error.kind() == TextCaptureError::Kind::accessibilityNotTrusted;
-    } catch (...) {
-        // Any other failure is silent: nothing captured.
-    }
-    if (superseded()) {
-        co_return;
-    }
-    if (record) {
-        // The panel never works on its own text.
-        setCaptured(record->appPID == m_ownPid ? std::nullopt : record);
-        refreshScreen(selectedCommandKey());
-        co_return;
-    }
-    if (notTrusted) {
-        setScreen(Screen::needPermission());
-        co_return;
-    }
-
-    setCaptured(std::nullopt);
-    if (!fromIcon) {
-        std::optional<CapturedText> insertionPoint;
-        try {
-            insertionPoint = co_await m_captureService.findInsertionPoint();
-        } catch (...) {
-            // No usable field.
-        }
-        if (superseded()) {
-            co_return;
-        }
-        m_insertionPoint = std::move(insertionPoint);
-    }
-    refreshScreen(selectedCommandKey());
+    return m_sessionStart.begin(sessionNumber, fromIcon, captureSelection);
 }
 
 void PanelViewModel::refreshScreen(const std::optional<QString> &commandKey)
@@ -290,211 +185,44 @@ void PanelViewModel::refreshScreen(const std::optional<QString> &commandKey)
 
 void PanelViewModel::syncReplySource(const std::optional<QString> &commandKey)
 {
-    if (m_captured && m_captured->source != CapturedText::Source::clipboard) {
-        return;
-    }
-    const std::optional<CapturedText> before = m_captured;
-    std::optional<CapturedText> after;
-    if (commandKey == kReply && m_clipboardAtStart && !m_clipboardAtStart->isEmpty()) {
-        if (m_insertionPoint) {
-            after = *m_insertionPoint;
-            after->text = *m_clipboardAtStart;
-        } else {
-            CapturedText text;
-            text.text = *m_clipboardAtStart;
-            text.source = CapturedText::Source::clipboard;
-            text.isAXSettable = false;
-            after = text;
-        }
-    }
-    setCaptured(after);
-    if (after != before) {
-        resetResult();
-    }
+    m_sessionStart.syncReplySource(commandKey);
 }
 
 void PanelViewModel::resetResult()
 {
-    cancelGeneration();
-    m_lastRun.reset();
-    m_lastGeneratedText.reset();
-    setResultText(QString());
-    setErrorMessage(std::nullopt);
+    m_runner.reset();
 }
 
 void PanelViewModel::cancelGeneration()
 {
-    if (m_generation) {
-        m_generation->cancel();
-        m_generation.reset();
-    }
-    setLoading(false);
+    m_runner.cancel();
 }
 
 // --- runs ---
 
-std::optional<PanelViewModel::RunSignature> PanelViewModel::makeRunSignature() const
-{
-    const std::optional<Command> &command = m_selection.selectedCommand();
-    if (!command) {
-        return std::nullopt;
-    }
-    RunSignature signature;
-    signature.command = command->key;
-    if (const std::optional<Command> sub = m_selection.currentSubCommand()) {
-        signature.language = sub->key;
-    }
-    for (const TextModifier &modifier : requestModifiers(m_selection)) {
-        QStringList keys = modifier.values;
-        std::sort(keys.begin(), keys.end());
-        signature.modifiers.insert(modifier.category, keys);
-    }
-    return signature;
-}
-
-QList<TextModifier> PanelViewModel::requestModifiers(const CommandSelectionModel &selection)
-{
-    QList<TextModifier> modifiers;
-    const QMap<QueryCategory, QList<Query>> chosen = selection.modifiersForRequest();
-    for (auto it = chosen.constBegin(); it != chosen.constEnd(); ++it) {
-        TextModifier modifier{it.key().key, {}};
-        for (const Query &query : it.value()) {
-            modifier.values.append(query.key);
-        }
-        modifiers.append(modifier);
-    }
-    return modifiers;
-}
-
 void PanelViewModel::run(bool isRetake)
 {
-    const std::optional<Command> command = m_selection.selectedCommand();
-    if (!m_captured || !command) {
-        return;
-    }
-    if (m_selection.needsSubCommandSelection()) {
-        setScreen(Screen::languagePicker());
-        return;
-    }
-    // An answer the user edited is sent as edited.
-    std::optional<QString> previousResult;
-    if (isRetake && !m_resultText.isEmpty()) {
-        previousResult = m_resultText;
-    }
-    // Kept before the reset clears it: a failed retake hands it back, so an edit stays an edit.
-    const std::optional<QString> previousAnswer = m_lastGeneratedText;
-
-    resetResult();
-    setScreen(Screen::result());
-    setLoading(true);
-    setApplyMessage(std::nullopt);
-    m_lastRun = makeRunSignature();
-
-    CancellationToken token;
-    m_generation = token;
-    generate(token, command->key, m_captured->text, isRetake, previousResult, previousAnswer);
-}
-
-QCoro::Task<> PanelViewModel::generate(CancellationToken token, QString command, QString text, bool isRetake,
-                                          std::optional<QString> previousResult,
-                                          std::optional<QString> previousAnswer)
-{
-    QPointer<PanelViewModel> self(this);
-    std::optional<QString> parameter;
-    if (const std::optional<Command> sub = m_selection.currentSubCommand()) {
-        parameter = sub->key;
-    }
-    const QList<TextModifier> modifiers = requestModifiers(m_selection);
-
-    QString answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_processor.processText(command, parameter, text, modifiers, isRetake, previousResult, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A cancelled run (reset, new run, panel closed) never writes its late outcome.
-    if (!self || token.isCancelled()) {
-        co_return;
-    }
-    if (failure) {
-        handleRunError(failure, previousResult, previousAnswer);
-    } else if (answer.isEmpty()) {
-        const QString message = localized(QStringLiteral("keyboard.result.error.generic"));
-        if (previousResult) {
-            restorePrevious(*previousResult, previousAnswer, message);
-        } else {
-            setErrorMessage(message);
-        }
-    } else {
-        setResultText(answer);
-        m_lastGeneratedText = answer;
-    }
-    setLoading(false);
-}
-
-void PanelViewModel::handleRunError(std::exception_ptr error, const std::optional<QString> &previousResult,
-                                       const std::optional<QString> &previousAnswer)
-{
-    // The error's own description is never shown.
-    QString message = localized(QStringLiteral("keyboard.result.error.generic"));
-    try {
-        std::rethrow_exception(error);
-    } catch (const ProcessingError &processing) {
-        if (processing.kind() == ProcessingError::Kind::notAuthenticated) {
-            setScreen(Screen::needLogin());
-            return;
-        }
-        if (processing.kind() == ProcessingError::Kind::rateLimited) {
-            message = localized(QStringLiteral("keyboard.result.error.rateLimited"));
-        }
-    } catch (...) {
-    }
-    if (previousResult) {
-        restorePrevious(*previousResult, previousAnswer, message);
-    } else {
-        setErrorMessage(message);
-    }
-}
-
-void PanelViewModel::restorePrevious(const QString &previousResult, const std::optional<QString> &previousAnswer,
-                                        const QString &message)
-{
-    setResultText(previousResult);
-    m_lastGeneratedText = previousAnswer;
-    showToast(message);
+    m_runner.run(isRetake);
 }
 
 void PanelViewModel::autoRunIfReady()
 {
-    if (m_screen.kind == Screen::Kind::command && m_captured && m_captured->source != CapturedText::Source::clipboard) {
-        run(false);
-    }
+    m_runner.autoRunIfReady();
 }
 
 void PanelViewModel::commitSelection()
 {
-    syncReplySource(selectedCommandKey());
-    if (!m_captured) {
-        setScreen(Screen::empty());
-        return;
-    }
-    if (m_lastRun) {
-        if (makeRunSignature() == m_lastRun) {
-            setScreen(Screen::result()); // the cached answer again, no request
-        } else if (m_lastGeneratedText && m_resultText != *m_lastGeneratedText) {
-            setScreen(Screen::result()); // the user's edit stays, no request
-        } else {
-            run(false);
-        }
-        return;
-    }
-    if (m_captured->source != CapturedText::Source::clipboard && m_selection.selectedCommand()
-        && !m_selection.needsSubCommandSelection()) {
-        run(false);
-    } else {
-        setScreen(Screen::command());
-    }
+    m_runner.commitSelection();
+}
+
+std::optional<PanelViewModel::RunSignature> PanelViewModel::makeRunSignature() const
+{
+    return m_runner.makeRunSignature();
+}
+
+QList<TextModifier> PanelViewModel::requestModifiers(const CommandSelectionModel &selection)
+{
+    return PanelRunner::requestModifiers(selection);
 }
 
 void PanelViewModel::handleEscape()
@@ -517,89 +245,21 @@ void PanelViewModel::handleEscape()
     }
 }
 
+// --- write-back and toast ---
+
 void PanelViewModel::copyResult()
 {
-    if (m_resultText.isEmpty()) {
-        return;
-    }
-    m_pasteboard.clear();
-    m_pasteboard.writeItems({PasteboardItem{PasteboardEntry{QString::fromLatin1(Pasteboard::stringType), m_resultText.toUtf8()}}});
-    showToast(localized(QStringLiteral("Copied")));
+    m_writeBack.copy();
 }
 
 void PanelViewModel::showToast(const QString &message)
 {
-    setToastMessage(message);
-    const quint64 showing = m_toastShowing;
-    QPointer<PanelViewModel> self(this);
-    // Only this showing is cleared: a newer toast, even with the same text, keeps its full time.
-    m_scheduler.singleShot(kToastDuration, [self, showing] {
-        if (self && self->m_toastShowing == showing) {
-            self->setToastMessage(std::nullopt);
-        }
-    });
+    m_toast.show(message);
 }
 
 QCoro::Task<> PanelViewModel::applyResult()
 {
-    // The Apply button and its shortcut can both fire before the panel hides: one paste only.
-    if (m_isApplying || !m_captured || m_resultText.isEmpty() || m_isLoading) {
-        co_return;
-    }
-    m_isApplying = true;
-    const quint64 session = currentSessionNumber();
-    const QString text = m_resultText;
-    const CapturedText target = *m_captured;
-    QPointer<PanelViewModel> self(this);
-
-    setApplyMessage(std::nullopt);
-    if (m_hidePanel) {
-        try {
-            co_await m_hidePanel();
-        } catch (...) {
-            // Focus may not have come back; the capture service's own frontmost check decides.
-        }
-    }
-    if (!self) {
-        co_return;
-    }
-    if (!isCurrent(session)) {
-        // Closed (or reopened on a new session) while hiding: the answer is no longer wanted.
-        m_isApplying = false;
-        co_return;
-    }
-
-    bool failed = false;
-    std::optional<TextCaptureError> captureError;
-    try {
-        co_await m_captureService.apply(text, target);
-    } catch (const TextCaptureError &error) {
-        failed = true;
-        captureError = error;
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    m_isApplying = false;
-    if (!isCurrent(session)) {
-        // A newer session owns the panel now: neither close it nor show this session's message.
-        co_return;
-    }
-    if (!failed) {
-        closePanel();
-        co_return;
-    }
-    if (captureError && captureError->kind() == TextCaptureError::Kind::appNoLongerFrontmost) {
-        const QString appName = captureError->appName().value_or(localized(QStringLiteral("mac.apply.theApp")));
-        setApplyMessage(localizedFormat(QStringLiteral("mac.apply.switchBack"), appName));
-    } else {
-        setApplyMessage(localized(QStringLiteral("mac.apply.failed")));
-    }
-    if (m_showPanel) {
-        m_showPanel();
-    }
+    return m_writeBack.apply();
 }
 
 } // namespace brevilox

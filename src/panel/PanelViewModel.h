@@ -5,21 +5,21 @@
 #include "capture/PlatformCapabilityGate.h"
 #include "capture/TextCaptureService.h"
 #include "core/QueryCategory.h"
-#include "core/CancellationToken.h"
 #include "core/CommandSelectionModel.h"
 #include "core/KeychainManager.h"
 #include "core/Scheduler.h"
 #include "core/TextModifier.h"
 #include "core/TextProcessing.h"
 #include "core/UserDefaultsManager.h"
+#include "panel/PanelRunner.h"
+#include "panel/PanelSessionStart.h"
+#include "panel/PanelToastMessage.h"
+#include "panel/PanelWriteBack.h"
 #include "platform/Pasteboard.h"
 
 #include <QCoro/QCoroTask>
-#include <QMap>
 #include <QObject>
-#include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -28,7 +28,12 @@ namespace brevilox {
 // The state behind the floating command panel, one instance for the life of the application.
 // Every open of the panel starts a session (beginSession) that reloads the catalogue, checks the
 // access gates and reads the user's selection; the panel screens only read this state and call its
-// operations. Runs, the one-answer result cache, copy and the write-back live here too.
+// operations.
+//
+// The view model holds what the screens observe and moves between the screens; the work is done by
+// its parts, which write this state: PanelSessionStart (session start and the reply source),
+// PanelRunner (runs and the one-answer cache), PanelWriteBack (apply and copy) and
+// PanelToastMessage (the toast and its time).
 //
 // Sessions are numbered by the panel's owner, which bumps the number on every show and close: a
 // session start, or an apply, that finds its number superseded after a wait changes nothing more.
@@ -72,14 +77,9 @@ public:
 
     // Identifies one run: the command, the chosen sub-command, and per modifier category the keys
     // of the chosen options sorted ascending (so the order of choosing does not matter).
-    struct RunSignature {
-        QString command;
-        std::optional<QString> language;
-        QMap<QString, QStringList> modifiers;
-        bool operator==(const RunSignature &) const = default;
-    };
+    using RunSignature = PanelRunner::RunSignature;
 
-    using ReadClipboard = std::function<QCoro::Task<std::optional<QString>>()>;
+    using ReadClipboard = PanelSessionStart::ReadClipboard;
 
     // What the view model works with; everything must outlive it and the tasks it started.
     struct Dependencies {
@@ -100,8 +100,8 @@ public:
 
     // --- hooks set by the owners (each does nothing until set) ---
     // Orders the panel out and hands focus back to the source window; the apply waits for it.
-    void setHidePanel(std::function<QCoro::Task<>()> hook) { m_hidePanel = std::move(hook); }
-    void setShowPanel(std::function<void()> hook) { m_showPanel = std::move(hook); }
+    void setHidePanel(std::function<QCoro::Task<>()> hook) { m_writeBack.setHidePanel(std::move(hook)); }
+    void setShowPanel(std::function<void()> hook) { m_writeBack.setShowPanel(std::move(hook)); }
     void setClosePanel(std::function<void()> hook) { m_closePanel = std::move(hook); }
     void setRequestLogin(std::function<void()> hook) { m_requestLogin = std::move(hook); }
     // The owner's current session number. Unset, the newest beginSession is the current one.
@@ -121,7 +121,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const std::optional<QString> &message);
-    std::optional<QString> toastMessage() const { return m_toastMessage; }
+    std::optional<QString> toastMessage() const { return m_toast.message(); }
     void setToastMessage(const std::optional<QString> &message);
     std::optional<QString> applyMessage() const { return m_applyMessage; }
     void setApplyMessage(const std::optional<QString> &message);
@@ -168,7 +168,7 @@ public:
     // order they were chosen.
     static QList<TextModifier> requestModifiers(const CommandSelectionModel &selection);
 
-    static constexpr Scheduler::Duration kToastDuration{1600};
+    static constexpr Scheduler::Duration kToastDuration = PanelToastMessage::kDuration;
 
 signals:
     void screenChanged();
@@ -184,15 +184,11 @@ signals:
     void selectionChanged();
 
 private:
-    QCoro::Task<> generate(CancellationToken token, QString command, QString text, bool isRetake,
-                           std::optional<QString> previousResult, std::optional<QString> previousAnswer);
-    // Maps a failed run onto the state. `previousResult` is the text a retake replaced,
-    // `previousAnswer` the last answer the backend gave before it.
-    void handleRunError(std::exception_ptr error, const std::optional<QString> &previousResult,
-                        const std::optional<QString> &previousAnswer);
-    // A failed retake brings the replaced text back and tells why in a toast.
-    void restorePrevious(const QString &previousResult, const std::optional<QString> &previousAnswer,
-                         const QString &message);
+    // The parts write the state through the private setters and read the session number.
+    friend class PanelSessionStart;
+    friend class PanelRunner;
+    friend class PanelWriteBack;
+
     void setLoading(bool loading);
     void updateCanRun();
     bool isCurrent(quint64 sessionNumber) const;
@@ -200,42 +196,27 @@ private:
     std::optional<QString> selectedCommandKey() const;
 
     CommandSelectionModel &m_selection;
-    PlatformCapabilityGate &m_capabilityGate;
-    TextCaptureService &m_captureService;
-    TextProcessing &m_processor;
-    Pasteboard &m_pasteboard;
-    UserDefaultsManager &m_userDefaults;
-    KeychainManager &m_keychain;
-    Scheduler &m_scheduler;
-    qint32 m_ownPid;
-    ReadClipboard m_readClipboard;
 
     Screen m_screen;
     std::optional<CapturedText> m_captured;
     QString m_resultText;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
-    std::optional<QString> m_toastMessage;
     std::optional<QString> m_applyMessage;
     QString m_shortcutDisplay = QStringLiteral("⌃⌥M");
     AccessibilityPaneName m_paneName;
+    bool m_canRun = false;
 
-    std::function<QCoro::Task<>()> m_hidePanel;
-    std::function<void()> m_showPanel;
     std::function<void()> m_closePanel;
     std::function<void()> m_requestLogin;
     std::function<quint64()> m_currentSessionNumber;
+    quint64 m_latestSession = 0; // the newest beginSession, for owners that number nothing
 
-    std::optional<QString> m_clipboardAtStart;
-    std::optional<CapturedText> m_insertionPoint;
-    std::optional<CancellationToken> m_generation;
-    std::optional<RunSignature> m_lastRun;
-    std::optional<QString> m_lastGeneratedText;
-
-    quint64 m_latestSession = 0;  // the newest beginSession, for owners that number nothing
-    quint64 m_toastShowing = 0;   // bumped by every toast write: a timer clears only its own showing
-    bool m_isApplying = false;
-    bool m_canRun = false;
+    PanelToastMessage m_toast;
+    PanelSessionStart m_sessionStart;
+    PanelWriteBack m_writeBack;
+    // Last, so that it is destroyed first: a run in flight is cancelled while all else still stands.
+    PanelRunner m_runner;
 };
 
 } // namespace brevilox

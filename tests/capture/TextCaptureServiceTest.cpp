@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::TaskProbe;
+using test::error;
 using Kind = TextCaptureError::Kind;
 
 // A scripted target: capture answers with `captured` or throws `captureError`; apply throws
@@ -51,12 +52,6 @@ public:
     int captures = 0;
     QStringList applied;
 };
-
-template<typename E>
-std::exception_ptr error(E e)
-{
-    return std::make_exception_ptr(std::move(e));
-}
 
 QCoro::Task<bool> applied(TextCaptureService &service, QString text, CapturedText captured)
 {

@@ -40,6 +40,7 @@ using namespace std::chrono_literals;
 using test::FakeIdentityClient;
 using test::LoopbackHttpServer;
 using test::TaskProbe;
+using test::completion;
 using Response = LoopbackHttpServer::Response;
 using User = IdentityClient::User;
 
@@ -51,12 +52,6 @@ bool finish(const TaskProbe<T> &probe)
     return QTest::qWaitFor([&probe] { return probe.done(); }, 5000);
 }
 
-// TaskProbe needs a value: a task without one reports true when it completes.
-QCoro::Task<bool> completion(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
 using Probe = TaskProbe<bool>;
 
 // Lets queued calls (the identity listener's reports) run.

@@ -120,6 +120,21 @@ TEST_F(StyleServiceTest, PostsExactlyFiveKeysWithTheIdentityToken)
     EXPECT_EQ(sentBody(), expected);
 }
 
+TEST_F(StyleServiceTest, EverySaveFetchesTheIdentityTokenAfresh)
+{
+    // The token is fetched per request, never kept: the second save must carry it just the same.
+    ASSERT_FALSE(save(toneOnly()).threw());
+    identity.token = "rotated-token";
+    ASSERT_FALSE(save(toneOnly()).threw());
+    ASSERT_FALSE(save(toneOnly()).threw());
+
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer identity-token");
+    EXPECT_EQ(server.requests().at(1).header("Authorization"), "Bearer rotated-token");
+    EXPECT_EQ(server.requests().at(2).header("Authorization"), "Bearer rotated-token");
+    EXPECT_EQ(identity.idTokenCalls, 3);
+}
+
 TEST_F(StyleServiceTest, EmptyPreferencesSendNullsAndEmptyArraysAndAreStoredAsSent)
 {
     int published = 0;

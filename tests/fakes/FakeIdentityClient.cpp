@@ -30,7 +30,8 @@ QCoro::Task<IdentityClient::User> FakeIdentityClient::signInWithGoogle(GoogleCre
     googleSignIns.append(credential);
     rethrowOnce(signInFailure);
     setUser(signInUser);
-    co_return signInUser;
+    User signedIn = signInUser; // a co_returned member would be moved out of the fake
+    co_return signedIn;
 }
 
 QCoro::Task<IdentityClient::User> FakeIdentityClient::signInWithApple(AppleCredential credential)
@@ -38,7 +39,8 @@ QCoro::Task<IdentityClient::User> FakeIdentityClient::signInWithApple(AppleCrede
     appleSignIns.append(credential);
     rethrowOnce(signInFailure);
     setUser(signInUser);
-    co_return signInUser;
+    User signedIn = signInUser; // a co_returned member would be moved out of the fake
+    co_return signedIn;
 }
 
 QCoro::Task<QString> FakeIdentityClient::idToken()
@@ -48,7 +50,8 @@ QCoro::Task<QString> FakeIdentityClient::idToken()
     if (!user) {
         throw std::runtime_error("no signed-in user");
     }
-    co_return token;
+    QString current = token; // a co_returned member would be moved out: the next fetch would be empty
+    co_return current;
 }
 
 QCoro::Task<> FakeIdentityClient::updateDisplayName(QString displayName)

@@ -11,14 +11,8 @@
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "support/CatalogueFixture.h"
-#include "fakes/FakeTextProcessing.h"
-#include "fakes/FakeAccessibility.h"
 #include "fakes/FakeGlobalInputMonitor.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeSecretStore.h"
-#include "fakes/FakeWorkspace.h"
+#include "support/PanelGraph.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -33,11 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reason = PanelVisibilityPolicy::OpenReason;
-
-class PlainGate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return true; }
-};
 
 // Forwards to a fake monitor and tells the test when a monitor comes or goes.
 class TracingMonitor final : public GlobalInputMonitor {
@@ -62,12 +51,6 @@ public:
     std::function<void(const QString &)> onChange;
 };
 
-QCoro::Task<bool> applied(PanelViewModel &model)
-{
-    co_await model.applyResult();
-    co_return true;
-}
-
 constexpr qint32 kEditorPid = 100;
 constexpr qint32 kOwnPid = 4242;
 constexpr WindowId kEditorWindow = 7;
@@ -75,11 +58,10 @@ constexpr WindowId kEditorWindow = 7;
 // One made-up screen; the panel's window itself lives on the offscreen platform's screen.
 const QList<ScreenInfo> kScreens = {{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040)}};
 
-class PanelControllerTest : public ::testing::Test {
+class PanelControllerTest : public ::testing::Test, public test::PanelGraph<test::ManualScheduler> {
 public: // the table cases below act on the fixture
-    PanelControllerTest()
+    PanelControllerTest() : PanelGraph(Capture::overFakes, kOwnPid)
     {
-        QCoro::waitFor(prompts.loadConfiguration());
         defaults.setLoggedIn(true);
         secrets.items.insert(KeychainManager::kAccount, "token");
         workspace.pid = kOwnPid;
@@ -155,29 +137,8 @@ public: // the table cases below act on the fixture
     // The panel window reports a press inside it.
     void interact() { emit controller.panel().interacted(); }
 
-    test::ManualScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.path() + "/group.json"};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, test::catalogue::reader()};
-    CommandSelectionModel selection{prompts};
     LanguageManager languages{defaults};
-
-    test::FakeAccessibility accessibility;
     std::shared_ptr<test::FakeElement> element;
-    test::FakeWorkspace workspace;
-    test::FakePasteboard pasteboard;
-    test::FakeKeyboard keyboard;
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(axTarget, workspace)};
-    PlainGate gate;
-    test::FakeTextProcessing processor;
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
-                                                            keychain, scheduler, kOwnPid}};
 
     TracingMonitor monitor;
     QPointF mouse{1900, 1000}; // far from the panel unless a test moves it
@@ -447,10 +408,7 @@ TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBrings
     showAndFinish(Reason::iconHover);
     workspace.activationDelay = 30ms;
 
-    test::TaskProbe<bool> hidden([](PanelController &c) -> QCoro::Task<bool> {
-        co_await c.hidePanel();
-        co_return true;
-    }(controller));
+    test::TaskProbe<bool> hidden(test::completion(controller.hidePanel()));
     EXPECT_FALSE(controller.panel().isShown());
     EXPECT_TRUE(controller.visibility().isSuspended);
     EXPECT_TRUE(controller.visibility().isPinned);
@@ -476,10 +434,7 @@ TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBrings
     element->selectedText.reset();
     showAndFinish(Reason::iconClick);
     ASSERT_FALSE(model.captured().has_value());
-    test::TaskProbe<bool> bare([](PanelController &c) -> QCoro::Task<bool> {
-        co_await c.hidePanel();
-        co_return true;
-    }(controller));
+    test::TaskProbe<bool> bare(test::completion(controller.hidePanel()));
     EXPECT_TRUE(bare.done());
     EXPECT_EQ(workspace.activations.size(), 1);
 }
@@ -511,7 +466,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
         workspace.activationResults = {c.handBackSucceeds};
         trace.clear();
 
-        test::TaskProbe<bool> apply(applied(model));
+        test::TaskProbe<bool> apply(test::completion(model.applyResult()));
         for (int step = 0; step < 100 && !apply.done(); ++step) {
             scheduler.advance(10ms);
         }
@@ -530,7 +485,7 @@ TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlon
     QCoreApplication::processEvents();
     workspace.activationDelay = 30ms;
 
-    test::TaskProbe<bool> apply(applied(model));
+    test::TaskProbe<bool> apply(test::completion(model.applyResult()));
     scheduler.advance(35ms); // the focus is back; the write is under way
     ASSERT_FALSE(apply.done());
     trace.clear();
@@ -552,10 +507,7 @@ TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlon
 TEST_F(PanelControllerTest, ShowPanelNeverBringsBackAClosedPanel)
 {
     showAndFinish(Reason::hotkey);
-    test::TaskProbe<bool> hidden([](PanelController &c) -> QCoro::Task<bool> {
-        co_await c.hidePanel();
-        co_return true;
-    }(controller));
+    test::TaskProbe<bool> hidden(test::completion(controller.hidePanel()));
     controller.close();
     controller.showPanel();
     EXPECT_FALSE(controller.panel().isShown());

@@ -1,78 +1,35 @@
 #pragma once
 
-// A view model over the small test catalogue, with scripted text processing, for the panel views'
-// tests. Nothing is captured until a test says so.
+// The panel graph with recording text targets, for the panel views' tests: nothing is captured
+// until a test says so, and every write-back is recorded.
 #include "panel/PanelViewModel.h"
 
-#include "capture/TextTarget.h"
 #include "core/Completion.h"
 #include "core/ProcessingError.h"
 
 #include "ManualScheduler.h"
-#include "support/CatalogueFixture.h"
-#include "fakes/FakeTextProcessing.h"
+#include "support/PanelGraph.h"
 #include "support/QtPrinters.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeSecretStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
-#include <deque>
 #include <memory>
-#include <stdexcept>
-#include <variant>
 
 namespace brevilox::test {
 
 using Kind = PanelViewModel::Screen::Kind;
 using Screen = PanelViewModel::Screen;
 
-// A source application that takes every write.
-class RecordingTarget final : public TextTarget {
-public:
-    QCoro::Task<CapturedText> capture() override
-    {
-        throw std::runtime_error("not captured in view tests");
-        co_return CapturedText{};
-    }
-    QCoro::Task<> apply(QString text, CapturedText) override
-    {
-        writes << text;
-        co_return;
-    }
-    QStringList writes;
-};
-
-class GrantedGate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return true; }
-};
-
-inline ResourceReader catalogueReader()
-{
-    return ResourceReader([](const QString &name) -> std::optional<QByteArray> {
-        if (name == "commands.json") {
-            return catalogue::kCommands;
-        }
-        if (name == "query_categories.json") {
-            return catalogue::kCategories;
-        }
-        return std::nullopt;
-    });
-}
-
-class PanelViewFixture : public ::testing::Test {
+class PanelViewFixture : public ::testing::Test, public PanelGraph<ManualScheduler> {
 protected:
-    static constexpr qint32 kAppPid = 100;
+    static constexpr qint32 kAppPid = kSourcePid;
 
-    PanelViewFixture()
+    PanelViewFixture() : PanelGraph(Capture::recorded)
     {
-        QCoro::waitFor(prompts.loadConfiguration());
         model.setClosePanel([this] { events << "close"; });
         model.setRequestLogin([this] { events << "login"; });
         model.setHidePanel([this]() -> QCoro::Task<> {
@@ -149,7 +106,7 @@ protected:
         QCoreApplication::processEvents();
     }
     // Every text written back into the source application, by either way.
-    QStringList written() const { return axTarget.writes + pasteTarget.writes; }
+    QStringList written() const { return recordedAx.writes + recordedPaste.writes; }
     // The bytes of plain text on the pasteboard (empty when none).
     QByteArray pasteboardText() const
     {
@@ -163,26 +120,6 @@ protected:
         return {};
     }
 
-    ManualScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.path() + "/group.json"};
-    UserDefaultsManager defaults{store};
-    FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, catalogueReader()};
-    CommandSelectionModel selection{prompts};
-    RecordingTarget axTarget;
-    RecordingTarget pasteTarget;
-    TextCaptureService captureService{
-        axTarget, pasteTarget, scheduler,
-        TextCaptureService::Options{[] { return std::optional<qint32>(kAppPid); },
-                                    []() -> QCoro::Task<std::optional<CapturedText>> { co_return std::nullopt; },
-                                    [](CapturedText) -> QCoro::Task<std::optional<FieldState>> { co_return std::nullopt; }}};
-    GrantedGate gate;
-    test::FakeTextProcessing processor;
-    FakePasteboard pasteboard;
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, captureService, processor, pasteboard,
-                                                            defaults, keychain, scheduler, /*ownPid=*/4242}};
     std::unique_ptr<QWidget> window;
     QStringList events;
 };

@@ -9,14 +9,8 @@
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
-#include "support/CatalogueFixture.h"
-#include "fakes/FakeTextProcessing.h"
+#include "support/PanelGraph.h"
 #include "support/QtPrinters.h"
-#include "fakes/FakeAccessibility.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeSecretStore.h"
-#include "fakes/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -33,39 +28,16 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = PanelViewModel::Screen::Kind;
 using Outcome = test::FakeTextProcessing::Outcome;
-
-template<typename E>
-std::exception_ptr error(E e)
-{
-    return std::make_exception_ptr(std::move(e));
-}
-
-class PlainGate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return granted; }
-    bool granted = true;
-};
-
-QCoro::Task<bool> began(PanelViewModel &model, quint64 session, bool fromIcon, bool captureSelection)
-{
-    co_await model.beginSession(session, fromIcon, captureSelection);
-    co_return true;
-}
-
-QCoro::Task<bool> applied(PanelViewModel &model)
-{
-    co_await model.applyResult();
-    co_return true;
-}
+using test::completion;
+using test::error;
 
 constexpr qint32 kEditorPid = 100;
 constexpr qint32 kOwnPid = 4242;
 
-class PanelViewModelTest : public ::testing::Test {
+class PanelViewModelTest : public ::testing::Test, public test::PanelGraph<test::ManualScheduler> {
 protected:
-    PanelViewModelTest()
+    PanelViewModelTest() : PanelGraph(Capture::overFakes, kOwnPid)
     {
-        QCoro::waitFor(prompts.loadConfiguration());
         defaults.setLoggedIn(true);
         secrets.items.insert(KeychainManager::kAccount, "token");
         workspace.pid = kOwnPid;
@@ -109,7 +81,7 @@ protected:
     void begin(bool fromIcon = false, bool captureSelection = true)
     {
         ++session;
-        test::TaskProbe<bool> probe(began(model, session, fromIcon, captureSelection));
+        test::TaskProbe<bool> probe(completion(model.beginSession(session, fromIcon, captureSelection)));
         for (int step = 0; step < 100 && !probe.done(); ++step) {
             scheduler.advance(100ms);
         }
@@ -152,28 +124,6 @@ protected:
         return pasteboard.log.contains("readString") || pasteboard.log.contains("snapshot");
     }
 
-    test::ManualScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.path() + "/group.json"};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    PromptManager prompts{defaults, test::catalogue::reader()};
-    CommandSelectionModel selection{prompts};
-
-    test::FakeAccessibility accessibility;
-    test::FakeWorkspace workspace;
-    test::FakePasteboard pasteboard;
-    test::FakeKeyboard keyboard;
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(axTarget, workspace)};
-    PlainGate gate;
-    test::FakeTextProcessing processor;
-
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processor, pasteboard, defaults,
-                                                            keychain, scheduler, kOwnPid}};
     quint64 session = 0;
     Scheduler::Duration hideTime{50};
     QStringList events;
@@ -381,7 +331,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
 {
     std::deque<Completion<std::optional<QString>>> clipboardReads;
     PanelViewModel slowClipboard{PanelViewModel::Dependencies{
-        selection, gate, capture, processor, pasteboard, defaults, keychain, scheduler, kOwnPid,
+        selection, gate, captureService, processor, pasteboard, defaults, keychain, scheduler, kOwnPid,
         [&clipboardReads]() -> QCoro::Task<std::optional<QString>> {
             clipboardReads.emplace_back();
             const Completion<std::optional<QString>> read = clipboardReads.back();
@@ -391,11 +341,11 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     slowClipboard.setCurrentSessionNumber([&current] { return current; });
 
     // Session 1 waits for the clipboard; session 2 starts and captures another selection.
-    test::TaskProbe<bool> first(began(slowClipboard, 1, false, true));
+    test::TaskProbe<bool> first(completion(slowClipboard.beginSession(1, false, true)));
     ASSERT_EQ(clipboardReads.size(), 1u);
     current = 2;
     focusOn("second selection");
-    test::TaskProbe<bool> second(began(slowClipboard, 2, false, true));
+    test::TaskProbe<bool> second(completion(slowClipboard.beginSession(2, false, true)));
     clipboardReads.back().complete(QStringLiteral("clip 2"));
     scheduler.advance(1s);
     ASSERT_TRUE(second.done());
@@ -418,7 +368,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
 
     // A close supersedes too: a start still waiting then captures and shows nothing.
     current = 3;
-    test::TaskProbe<bool> third(began(slowClipboard, 3, false, true));
+    test::TaskProbe<bool> third(completion(slowClipboard.beginSession(3, false, true)));
     current = 4; // the close
     clipboardReads.back().complete(QStringLiteral("clip 3"));
     ASSERT_TRUE(third.done());
@@ -526,6 +476,24 @@ TEST_F(PanelViewModelTest, ALateAnswerAfterANewRunIsDropped)
     processor.answer(QStringLiteral("second"));
     first.outcome.complete(QStringLiteral("first, late"));
     EXPECT_EQ(model.resultText(), "second");
+}
+
+TEST_F(PanelViewModelTest, ARunInFlightIsCancelledWhenTheViewModelGoes)
+{
+    // Its late answer must find nothing to write into.
+    choose("rewrite");
+    auto shortLived = std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
+        selection, gate, captureService, processor, pasteboard, defaults, keychain, scheduler, kOwnPid});
+    CapturedText captured;
+    captured.text = QStringLiteral("Hello wrold");
+    captured.appPID = kEditorPid;
+    shortLived->setCaptured(captured);
+    shortLived->run(false);
+    ASSERT_EQ(processor.calls.size(), 1u);
+    const CancellationToken token = processor.calls.back().cancel;
+
+    shortLived.reset();
+    EXPECT_TRUE(token.isCancelled());
 }
 
 // --- the result cache ---
@@ -690,7 +658,7 @@ TEST_F(PanelViewModelTest, ApplyHidesWritesAndCloses)
     runAndAnswer("Hello world");
     events.clear();
 
-    test::TaskProbe<bool> apply(applied(model));
+    test::TaskProbe<bool> apply(completion(model.applyResult()));
     EXPECT_EQ(events, QStringList{"hide"}); // the write waits for the panel to hide
     scheduler.advance(hideTime);
     scheduler.advance(1s);
@@ -727,7 +695,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         events.clear();
         workspace.frontmost = c.frontmostAfterHide;
 
-        test::TaskProbe<bool> apply(applied(model));
+        test::TaskProbe<bool> apply(completion(model.applyResult()));
         for (int step = 0; step < 100 && !apply.done(); ++step) {
             scheduler.advance(100ms);
         }
@@ -743,12 +711,12 @@ TEST_F(PanelViewModelTest, ApplyDoesNothingWithoutAFinishedAnswer)
 {
     choose("rewrite");
     begin();
-    test::TaskProbe<bool> empty(applied(model)); // no answer yet
+    test::TaskProbe<bool> empty(completion(model.applyResult())); // no answer yet
     model.run(false);
-    test::TaskProbe<bool> loading(applied(model));
+    test::TaskProbe<bool> loading(completion(model.applyResult()));
     processor.answer(QStringLiteral("Hello world"));
     model.setCaptured(std::nullopt);
-    test::TaskProbe<bool> uncaptured(applied(model));
+    test::TaskProbe<bool> uncaptured(completion(model.applyResult()));
     EXPECT_TRUE(empty.done() && loading.done() && uncaptured.done());
     EXPECT_TRUE(events.isEmpty());
 }
@@ -826,8 +794,8 @@ TEST_F(PanelViewModelTest, AnApplyInFlightIgnoresFurtherApplies)
     runAndAnswer("Hello world");
     events.clear();
 
-    test::TaskProbe<bool> first(applied(model));
-    test::TaskProbe<bool> second(applied(model)); // the shortcut fires too
+    test::TaskProbe<bool> first(completion(model.applyResult()));
+    test::TaskProbe<bool> second(completion(model.applyResult())); // the shortcut fires too
     EXPECT_TRUE(second.done());
     scheduler.advance(2s);
     ASSERT_TRUE(first.done());
@@ -835,7 +803,7 @@ TEST_F(PanelViewModelTest, AnApplyInFlightIgnoresFurtherApplies)
 
     // Once it has ended, Apply works again.
     events.clear();
-    test::TaskProbe<bool> again(applied(model));
+    test::TaskProbe<bool> again(completion(model.applyResult()));
     scheduler.advance(10s);
     EXPECT_TRUE(again.done());
     EXPECT_EQ(events.first(), "hide");
@@ -848,7 +816,7 @@ TEST_F(PanelViewModelTest, ApplyWhoseSessionWasClosedWhileHidingWritesNothing)
     runAndAnswer("Hello world");
     events.clear();
 
-    test::TaskProbe<bool> apply(applied(model));
+    test::TaskProbe<bool> apply(completion(model.applyResult()));
     ++session; // the panel was closed meanwhile
     scheduler.advance(2s);
     ASSERT_TRUE(apply.done());

@@ -3,7 +3,10 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace brevilox::test {
 
@@ -53,5 +56,19 @@ private:
     std::shared_ptr<State> m_state;
     QCoro::Task<> m_runner;
 };
+
+// TaskProbe needs a value: a task without one reports true when it completes.
+inline QCoro::Task<bool> completion(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// An exception as the pointer a scripted failure carries.
+template<typename E>
+std::exception_ptr error(E e)
+{
+    return std::make_exception_ptr(std::move(e));
+}
 
 } // namespace brevilox::test

@@ -3,25 +3,16 @@
 //
 //     brevilox_panel_render <output-folder>
 //
-// Everything the view model talks to is a small stand-in defined here: the texts come from the
-// application's own catalogue and string tables, the answers from a scripted text processor.
-#include "capture/PlatformCapabilityGate.h"
-#include "capture/TextCaptureService.h"
-#include "capture/TextTarget.h"
-#include "core/Completion.h"
-#include "core/CommandSelectionModel.h"
-#include "core/KeychainManager.h"
+// The view model runs on the tests' panel graph (the shared fakes: scripted text processing, an
+// in-memory keychain and clipboard, targets that only record writes) with the application's own
+// catalogue and string tables, on a real clock so that fades and timers play out.
 #include "core/Localization.h"
 #include "core/ProcessingError.h"
-#include "core/PromptManager.h"
-#include "core/SettingsStore.h"
-#include "core/TextProcessing.h"
 #include "core/TimerScheduler.h"
-#include "core/UserDefaultsManager.h"
-#include "panel/PanelViewModel.h"
 #include "panel/PanelRootView.h"
-#include "platform/Pasteboard.h"
-#include "platform/SecretStore.h"
+#include "panel/PanelViewModel.h"
+
+#include "support/PanelGraph.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,105 +20,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <chrono>
-#include <deque>
 #include <exception>
-#include <variant>
 
 using namespace brevilox;
 using namespace std::chrono_literals;
 
 namespace {
 
-// --- stand-ins for the backend and the desktop ---
-
-class SampleSecrets final : public SecretStore {
-public:
-    QCoro::Task<Result> read(const QString &) override { co_return Result{Result::Status::ok, "sample-token", 0, {}}; }
-    QCoro::Task<Result> write(const QString &, const QByteArray &) override { co_return Result{Result::Status::ok, {}, 0, {}}; }
-    QCoro::Task<Result> remove(const QString &) override { co_return Result{Result::Status::ok, {}, 0, {}}; }
-};
-
-class SamplePasteboard final : public Pasteboard {
-public:
-    qint64 changeCount() const override { return m_count; }
-    QCoro::Task<PasteboardSnapshot> snapshot() override
-    {
-        PasteboardSnapshot items = m_items;
-        co_return items;
-    }
-    void clear() override
-    {
-        m_items.clear();
-        ++m_count;
-    }
-    void writeItems(const QList<PasteboardItem> &items) override
-    {
-        m_items = items;
-        ++m_count;
-    }
-    QCoro::Task<std::optional<QString>> readString() override { co_return std::nullopt; }
-    bool wasWrittenContentRead() const override { return false; }
-
-private:
-    PasteboardSnapshot m_items;
-    qint64 m_count = 0;
-};
-
-class SampleTarget final : public TextTarget {
-public:
-    QCoro::Task<CapturedText> capture() override
-    {
-        throw std::runtime_error("nothing to capture in a render");
-        co_return CapturedText{};
-    }
-    QCoro::Task<> apply(QString, CapturedText) override { co_return; }
-};
-
-class OpenGate final : public PlatformCapabilityGate {
-public:
-    bool isGranted() const override { return true; }
-};
-
-// Answers when the render script says so.
-class ScriptedProcessing final : public TextProcessing {
-public:
-    using Outcome = std::variant<QString, std::exception_ptr>;
-
-    QCoro::Task<QString> processText(QString, std::optional<QString>, QString, QList<TextModifier>, bool,
-                                     std::optional<QString>, CancellationToken cancel) override
-    {
-        const Completion<Outcome> outcome;
-        m_pending.push_back(outcome);
-        cancel.onCancel([outcome] {
-            Outcome cancelled(std::in_place_index<1>, std::make_exception_ptr(ProcessingError::networkError(
-                                                          std::make_exception_ptr(std::runtime_error("cancelled")))));
-            outcome.complete(std::move(cancelled));
-        });
-        const Outcome result = co_await outcome;
-        if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
-            std::rethrow_exception(*failure);
-        }
-        QString answer = std::get<QString>(result);
-        co_return answer;
-    }
-
-    void answer(Outcome outcome)
-    {
-        if (!m_pending.empty()) {
-            const Completion<Outcome> next = m_pending.front();
-            m_pending.pop_front();
-            next.complete(std::move(outcome));
-        }
-    }
-
-private:
-    std::deque<Completion<Outcome>> m_pending;
-};
+using Graph = test::PanelGraph<TimerScheduler>;
 
 // --- sample data ---
 
@@ -156,23 +60,12 @@ private:
     Query option(const QString &category, const QString &key) const;
 
     QString m_folder;
-    QTemporaryDir m_dir;
-    TimerScheduler m_scheduler;
-    SettingsStore m_store{m_dir.path() + QStringLiteral("/group.json")};
-    UserDefaultsManager m_defaults{m_store};
-    SampleSecrets m_secrets;
-    KeychainManager m_keychain{m_secrets, m_store};
-    PromptManager m_prompts{m_defaults};
-    CommandSelectionModel m_selection{m_prompts};
-    OpenGate m_gate;
-    SampleTarget m_axTarget;
-    SampleTarget m_pasteTarget;
-    TextCaptureService m_captureService{m_axTarget, m_pasteTarget, m_scheduler, TextCaptureService::Options{}};
-    ScriptedProcessing m_processor;
-    SamplePasteboard m_pasteboard;
-    PanelViewModel m_model{PanelViewModel::Dependencies{m_selection, m_gate, m_captureService, m_processor,
-                                                              m_pasteboard, m_defaults, m_keychain, m_scheduler,
-                                                              /*ownPid=*/1}};
+    Graph m_graph{Graph::Capture::recorded, /*ownPid=*/1, ResourceReader::application()};
+    TimerScheduler &m_scheduler = m_graph.scheduler;
+    PromptManager &m_prompts = m_graph.prompts;
+    CommandSelectionModel &m_selection = m_graph.selection;
+    test::FakeTextProcessing &m_processor = m_graph.processor;
+    PanelViewModel &m_model = m_graph.model;
     QPointer<PanelRootView> m_root;
     QStringList m_written;
     int m_failures = 0;
@@ -233,12 +126,11 @@ bool Renderer::shoot(const QString &name)
 QCoro::Task<int> Renderer::run()
 {
     using Screen = PanelViewModel::Screen;
-    co_await m_prompts.loadConfiguration();
     if (!m_prompts.isConfigLoaded()) {
         QTextStream(stderr) << "the command catalogue did not load\n";
         co_return 1;
     }
-    m_defaults.setLoggedIn(true);
+    m_graph.defaults.setLoggedIn(true);
     m_model.setClosePanel([] {});
 
     auto *root = new PanelRootView(m_model, m_scheduler, [] {});

@@ -1,0 +1,215 @@
+#include "panel/PanelRunner.h"
+
+#include "core/Localization.h"
+#include "core/ProcessingError.h"
+#include "panel/PanelViewModel.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace brevilox {
+
+using Screen = PanelViewModel::Screen;
+
+PanelRunner::PanelRunner(PanelViewModel &model, CommandSelectionModel &selection, TextProcessing &processor)
+    : m_model(model), m_selection(selection), m_processor(processor)
+{
+}
+
+PanelRunner::~PanelRunner()
+{
+    // The late outcome of a run still in flight must find its token cancelled and write nothing.
+    if (m_generation) {
+        m_generation->cancel();
+    }
+}
+
+void PanelRunner::reset()
+{
+    cancel();
+    m_lastRun.reset();
+    m_lastGeneratedText.reset();
+    m_model.setResultText(QString());
+    m_model.setErrorMessage(std::nullopt);
+}
+
+void PanelRunner::cancel()
+{
+    if (m_generation) {
+        m_generation->cancel();
+        m_generation.reset();
+    }
+    m_model.setLoading(false);
+}
+
+std::optional<PanelRunner::RunSignature> PanelRunner::makeRunSignature() const
+{
+    const std::optional<Command> &command = m_selection.selectedCommand();
+    if (!command) {
+        return std::nullopt;
+    }
+    RunSignature signature;
+    signature.command = command->key;
+    if (const std::optional<Command> sub = m_selection.currentSubCommand()) {
+        signature.language = sub->key;
+    }
+    for (const TextModifier &modifier : requestModifiers(m_selection)) {
+        QStringList keys = modifier.values;
+        std::sort(keys.begin(), keys.end());
+        signature.modifiers.insert(modifier.category, keys);
+    }
+    return signature;
+}
+
+QList<TextModifier> PanelRunner::requestModifiers(const CommandSelectionModel &selection)
+{
+    QList<TextModifier> modifiers;
+    const QMap<QueryCategory, QList<Query>> chosen = selection.modifiersForRequest();
+    for (auto it = chosen.constBegin(); it != chosen.constEnd(); ++it) {
+        TextModifier modifier{it.key().key, {}};
+        for (const Query &query : it.value()) {
+            modifier.values.append(query.key);
+        }
+        modifiers.append(modifier);
+    }
+    return modifiers;
+}
+
+void PanelRunner::run(bool isRetake)
+{
+    const std::optional<Command> command = m_selection.selectedCommand();
+    const std::optional<CapturedText> &captured = m_model.captured();
+    if (!captured || !command) {
+        return;
+    }
+    if (m_selection.needsSubCommandSelection()) {
+        m_model.setScreen(Screen::languagePicker());
+        return;
+    }
+    // An answer the user edited is sent as edited.
+    std::optional<QString> previousResult;
+    if (isRetake && !m_model.resultText().isEmpty()) {
+        previousResult = m_model.resultText();
+    }
+    // Kept before the reset clears it: a failed retake hands it back, so an edit stays an edit.
+    const std::optional<QString> previousAnswer = m_lastGeneratedText;
+    const QString text = captured->text;
+
+    reset();
+    m_model.setScreen(Screen::result());
+    m_model.setLoading(true);
+    m_model.setApplyMessage(std::nullopt);
+    m_lastRun = makeRunSignature();
+
+    CancellationToken token;
+    m_generation = token;
+    generate(token, command->key, text, isRetake, previousResult, previousAnswer);
+}
+
+QCoro::Task<> PanelRunner::generate(CancellationToken token, QString command, QString text, bool isRetake,
+                                    std::optional<QString> previousResult, std::optional<QString> previousAnswer)
+{
+    // The runner lives inside the view model: while the model is there, so is `this`.
+    QPointer<PanelViewModel> model(&m_model);
+    std::optional<QString> parameter;
+    if (const std::optional<Command> sub = m_selection.currentSubCommand()) {
+        parameter = sub->key;
+    }
+    const QList<TextModifier> modifiers = requestModifiers(m_selection);
+
+    QString answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await m_processor.processText(command, parameter, text, modifiers, isRetake, previousResult, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A cancelled run (reset, new run, panel closed) never writes its late outcome.
+    if (!model || token.isCancelled()) {
+        co_return;
+    }
+    if (failure) {
+        handleError(failure, previousResult, previousAnswer);
+    } else if (answer.isEmpty()) {
+        const QString message = localized(QStringLiteral("keyboard.result.error.generic"));
+        if (previousResult) {
+            restorePrevious(*previousResult, previousAnswer, message);
+        } else {
+            m_model.setErrorMessage(message);
+        }
+    } else {
+        m_model.setResultText(answer);
+        m_lastGeneratedText = answer;
+    }
+    m_model.setLoading(false);
+}
+
+void PanelRunner::handleError(std::exception_ptr error, const std::optional<QString> &previousResult,
+                              const std::optional<QString> &previousAnswer)
+{
+    // The error's own description is never shown.
+    QString message = localized(QStringLiteral("keyboard.result.error.generic"));
+    try {
+        std::rethrow_exception(error);
+    } catch (const ProcessingError &processing) {
+        if (processing.kind() == ProcessingError::Kind::notAuthenticated) {
+            m_model.setScreen(Screen::needLogin());
+            return;
+        }
+        if (processing.kind() == ProcessingError::Kind::rateLimited) {
+            message = localized(QStringLiteral("keyboard.result.error.rateLimited"));
+        }
+    } catch (...) {
+    }
+    if (previousResult) {
+        restorePrevious(*previousResult, previousAnswer, message);
+    } else {
+        m_model.setErrorMessage(message);
+    }
+}
+
+void PanelRunner::restorePrevious(const QString &previousResult, const std::optional<QString> &previousAnswer,
+                                  const QString &message)
+{
+    m_model.setResultText(previousResult);
+    m_lastGeneratedText = previousAnswer;
+    m_model.showToast(message);
+}
+
+void PanelRunner::autoRunIfReady()
+{
+    const std::optional<CapturedText> &captured = m_model.captured();
+    if (m_model.screen().kind == Screen::Kind::command && captured
+        && captured->source != CapturedText::Source::clipboard) {
+        run(false);
+    }
+}
+
+void PanelRunner::commitSelection()
+{
+    m_model.syncReplySource(m_model.selectedCommandKey());
+    const std::optional<CapturedText> &captured = m_model.captured();
+    if (!captured) {
+        m_model.setScreen(Screen::empty());
+        return;
+    }
+    if (m_lastRun) {
+        if (makeRunSignature() == m_lastRun) {
+            m_model.setScreen(Screen::result()); // the cached answer again, no request
+        } else if (m_lastGeneratedText && m_model.resultText() != *m_lastGeneratedText) {
+            m_model.setScreen(Screen::result()); // the user's edit stays, no request
+        } else {
+            run(false);
+        }
+        return;
+    }
+    if (captured->source != CapturedText::Source::clipboard && m_selection.selectedCommand()
+        && !m_selection.needsSubCommandSelection()) {
+        run(false);
+    } else {
+        m_model.setScreen(Screen::command());
+    }
+}
+
+} // namespace brevilox

@@ -1,0 +1,147 @@
+#include "panel/PanelSessionStart.h"
+
+#include "capture/TextCaptureError.h"
+#include "panel/PanelViewModel.h"
+
+#include <QPointer>
+
+namespace brevilox {
+namespace {
+
+const QString kReply = QStringLiteral("reply");
+
+} // namespace
+
+using Screen = PanelViewModel::Screen;
+
+PanelSessionStart::PanelSessionStart(PanelViewModel &model, CommandSelectionModel &selection, AccessGate gate,
+                                     TextCaptureService &captureService, qint32 ownPid, ReadClipboard readClipboard)
+    : m_model(model),
+      m_selection(selection),
+      m_gate(gate),
+      m_captureService(captureService),
+      m_ownPid(ownPid),
+      m_readClipboard(std::move(readClipboard))
+{
+}
+
+QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, bool captureSelection)
+{
+    m_model.resetResult();
+    m_model.setScreen(Screen::command());
+    m_model.setCaptured(std::nullopt);
+    m_model.setToastMessage(std::nullopt);
+    m_model.setApplyMessage(std::nullopt);
+
+    // After every wait a newer show or a close may have taken over: the stale start then writes
+    // nothing, or its capture could land under the newer session's result. The session start lives
+    // inside the view model: while the model is there, so is `this`.
+    QPointer<PanelViewModel> model(&m_model);
+    const auto superseded = [&model, sessionNumber] { return !model || !model->isCurrent(sessionNumber); };
+
+    PromptManager &prompts = m_selection.promptManager();
+    co_await prompts.loadConfiguration();
+    if (superseded()) {
+        co_return;
+    }
+    prompts.refreshStylePreferencesIfNeeded();
+    if (!m_selection.selectedCommand()) {
+        m_selection.restoreSelection();
+    }
+    m_selection.pruneSubCommands();
+
+    const AccessGate gate = m_gate; // in the frame: the check may outlive the view model
+    const AccessGate::Outcome outcome = co_await gate.check();
+    if (superseded()) {
+        co_return;
+    }
+    if (outcome == AccessGate::Outcome::needsPermission) {
+        m_model.setScreen(Screen::needPermission());
+        co_return;
+    }
+    if (outcome == AccessGate::Outcome::needsSignIn) {
+        m_model.setScreen(Screen::needLogin());
+        co_return;
+    }
+
+    m_insertionPoint.reset();
+    if (!captureSelection) {
+        m_clipboardAtStart.reset();
+        m_model.setScreen(Screen::empty());
+        co_return;
+    }
+    if (fromIcon) {
+        m_clipboardAtStart.reset();
+    } else {
+        std::optional<QString> clipboard = co_await m_readClipboard();
+        if (superseded()) {
+            co_return;
+        }
+        m_clipboardAtStart = std::move(clipboard);
+    }
+
+    std::optional<CapturedText> record;
+    bool notTrusted = false;
+    try {
+        record = co_await m_captureService.capture(!fromIcon);
+    } catch (const TextCaptureError &error) {
+        notTrusted = error.kind() == TextCaptureError::Kind::accessibilityNotTrusted;
+    } catch (...) {
+        // Any other failure is silent: nothing captured.
+    }
+    if (superseded()) {
+        co_return;
+    }
+    if (record) {
+        // The panel never works on its own text.
+        m_model.setCaptured(record->appPID == m_ownPid ? std::nullopt : record);
+        m_model.refreshScreen(m_model.selectedCommandKey());
+        co_return;
+    }
+    if (notTrusted) {
+        m_model.setScreen(Screen::needPermission());
+        co_return;
+    }
+
+    m_model.setCaptured(std::nullopt);
+    if (!fromIcon) {
+        std::optional<CapturedText> insertionPoint;
+        try {
+            insertionPoint = co_await m_captureService.findInsertionPoint();
+        } catch (...) {
+            // No usable field.
+        }
+        if (superseded()) {
+            co_return;
+        }
+        m_insertionPoint = std::move(insertionPoint);
+    }
+    m_model.refreshScreen(m_model.selectedCommandKey());
+}
+
+void PanelSessionStart::syncReplySource(const std::optional<QString> &commandKey)
+{
+    const std::optional<CapturedText> before = m_model.captured();
+    if (before && before->source != CapturedText::Source::clipboard) {
+        return;
+    }
+    std::optional<CapturedText> after;
+    if (commandKey == kReply && m_clipboardAtStart && !m_clipboardAtStart->isEmpty()) {
+        if (m_insertionPoint) {
+            after = *m_insertionPoint;
+            after->text = *m_clipboardAtStart;
+        } else {
+            CapturedText text;
+            text.text = *m_clipboardAtStart;
+            text.source = CapturedText::Source::clipboard;
+            text.isAXSettable = false;
+            after = text;
+        }
+    }
+    m_model.setCaptured(after);
+    if (after != before) {
+        m_model.resetResult();
+    }
+}
+
+} // namespace brevilox

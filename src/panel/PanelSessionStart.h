@@ -1,0 +1,49 @@
+#pragma once
+
+#include "capture/CapturedText.h"
+#include "capture/TextCaptureService.h"
+#include "core/CommandSelectionModel.h"
+#include "panel/AccessGate.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace brevilox {
+
+class PanelViewModel;
+
+// Starts a panel session: loads the catalogue and the saved choice, checks the access gates and
+// reads the user's selection. It also keeps what a reply needs when nothing is selected — the
+// clipboard's text at the start and the field it would be written into — and puts it in place of
+// the capture while "reply" is the command.
+//
+// After every wait a newer show or a close may have taken over; a superseded start then writes
+// nothing more. Part of PanelViewModel: it lives inside the view model and writes its state.
+class PanelSessionStart final {
+public:
+    using ReadClipboard = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    // `readClipboard` gives the clipboard's text; `ownPid` is this process (never worked on).
+    PanelSessionStart(PanelViewModel &model, CommandSelectionModel &selection, AccessGate gate,
+                      TextCaptureService &captureService, qint32 ownPid, ReadClipboard readClipboard);
+    PanelSessionStart(const PanelSessionStart &) = delete;
+    PanelSessionStart &operator=(const PanelSessionStart &) = delete;
+
+    QCoro::Task<> begin(quint64 sessionNumber, bool fromIcon, bool captureSelection);
+    void syncReplySource(const std::optional<QString> &commandKey);
+
+private:
+    PanelViewModel &m_model;
+    CommandSelectionModel &m_selection;
+    AccessGate m_gate;
+    TextCaptureService &m_captureService;
+    qint32 m_ownPid;
+    ReadClipboard m_readClipboard;
+
+    std::optional<QString> m_clipboardAtStart;
+    std::optional<CapturedText> m_insertionPoint;
+};
+
+} // namespace brevilox

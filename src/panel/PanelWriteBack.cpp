@@ -1,0 +1,90 @@
+#include "panel/PanelWriteBack.h"
+
+#include "capture/TextCaptureError.h"
+#include "core/Localization.h"
+#include "panel/PanelViewModel.h"
+
+#include <QPointer>
+
+namespace brevilox {
+
+PanelWriteBack::PanelWriteBack(PanelViewModel &model, TextCaptureService &captureService, Pasteboard &pasteboard)
+    : m_model(model), m_captureService(captureService), m_pasteboard(pasteboard)
+{
+}
+
+void PanelWriteBack::copy()
+{
+    const QString text = m_model.resultText();
+    if (text.isEmpty()) {
+        return;
+    }
+    m_pasteboard.clear();
+    m_pasteboard.writeItems({PasteboardItem{PasteboardEntry{QString::fromLatin1(Pasteboard::stringType), text.toUtf8()}}});
+    m_model.showToast(localized(QStringLiteral("Copied")));
+}
+
+QCoro::Task<> PanelWriteBack::apply()
+{
+    // The Apply button and its shortcut can both fire before the panel hides: one paste only.
+    if (m_isApplying || !m_model.captured() || m_model.resultText().isEmpty() || m_model.isLoading()) {
+        co_return;
+    }
+    m_isApplying = true;
+    const quint64 session = m_model.currentSessionNumber();
+    const QString text = m_model.resultText();
+    const CapturedText target = *m_model.captured();
+    // The write-back lives inside the view model: while the model is there, so is `this`.
+    QPointer<PanelViewModel> model(&m_model);
+
+    m_model.setApplyMessage(std::nullopt);
+    if (m_hidePanel) {
+        try {
+            co_await m_hidePanel();
+        } catch (...) {
+            // Focus may not have come back; the capture service's own frontmost check decides.
+        }
+    }
+    if (!model) {
+        co_return;
+    }
+    if (!m_model.isCurrent(session)) {
+        // Closed (or reopened on a new session) while hiding: the answer is no longer wanted.
+        m_isApplying = false;
+        co_return;
+    }
+
+    bool failed = false;
+    std::optional<TextCaptureError> captureError;
+    try {
+        co_await m_captureService.apply(text, target);
+    } catch (const TextCaptureError &error) {
+        failed = true;
+        captureError = error;
+    } catch (...) {
+        failed = true;
+    }
+    if (!model) {
+        co_return;
+    }
+    m_isApplying = false;
+    if (!m_model.isCurrent(session)) {
+        // A newer session owns the panel now: neither close it nor show this session's message.
+        co_return;
+    }
+    if (!failed) {
+        m_model.closePanel();
+        co_return;
+    }
+    if (captureError && captureError->kind() == TextCaptureError::Kind::appNoLongerFrontmost) {
+        const QString appName = captureError->appName().value_or(localized(QStringLiteral("mac.apply.theApp")));
+        m_model.setApplyMessage(localizedFormat(QStringLiteral("mac.apply.switchBack"), appName));
+    } else {
+        m_model.setApplyMessage(localized(QStringLiteral("mac.apply.failed")));
+    }
+    if (m_showPanel) {
+        m_showPanel();
+    }
+}
+
+} // namespace brevilox
