@@ -56,7 +56,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
             record.sourceWindow = app->window;
         }
         record.element = element;
-        record.isAXSettable = co_await m_accessibility.isSelectedTextSettable(element);
+        record.isSelectionWritable = co_await m_accessibility.isSelectedTextSettable(element);
         co_return record;
     }
 
@@ -69,7 +69,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
 
 QCoro::Task<> AccessibilityTextTarget::apply(QString text, CapturedText captured)
 {
-    if (!captured.element || !captured.isAXSettable) {
+    if (!captured.element || !captured.isSelectionWritable) {
         throw TextCaptureError::writeFailed();
     }
     const bool secure = co_await isSecureField(m_accessibility, captured.element);
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     record.appPID = app->pid;
     record.appName = app->name;
     record.sourceWindow = app->window;
-    record.isAXSettable = false;
+    record.isSelectionWritable = false;
 
     const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
     if (!element) {
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     if (!range) {
         co_return std::nullopt;
     }
-    record.isAXSettable = co_await m_accessibility.isSelectedTextSettable(element);
+    record.isSelectionWritable = co_await m_accessibility.isSelectedTextSettable(element);
     record.element = element;
     co_return record;
 }

@@ -22,7 +22,7 @@ struct CapturedText {
     std::optional<qint32> appPID;  // the application frontmost at capture; absent when none was
     std::optional<QString> appName;
     AccessibleElementPtr element;  // the focused element the text came from; empty when none
-    bool isAXSettable = false;     // whether its selection could be written at capture
+    bool isSelectionWritable = false;     // whether its selection could be written at capture
 
     // Platform-private: the window the application was frontmost with, so that focus can be handed
     // back to it before a write-back. 0 when unknown.

@@ -103,7 +103,7 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
         record.appName = app->name;
         record.sourceWindow = app->window;
     }
-    record.isAXSettable = false;
+    record.isSelectionWritable = false;
     restoreIfUnchanged(saved, copied);
     co_return record;
 }

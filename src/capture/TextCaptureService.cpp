@@ -110,7 +110,7 @@ QCoro::Task<> TextCaptureService::apply(QString text, CapturedText captured)
         before = co_await readField(captured);
     }
 
-    if (captured.source != CapturedText::Source::pasteboard && captured.isAXSettable) {
+    if (captured.source != CapturedText::Source::pasteboard && captured.isSelectionWritable) {
         bool written = false;
         try {
             co_await m_accessibility.apply(text, captured);

@@ -134,7 +134,7 @@ void PanelSessionStart::syncReplySource(const std::optional<QString> &commandKey
             CapturedText text;
             text.text = *m_clipboardAtStart;
             text.source = CapturedText::Source::clipboard;
-            text.isAXSettable = false;
+            text.isSelectionWritable = false;
             after = text;
         }
     }

@@ -125,7 +125,7 @@ TEST_F(AccessibilityTextTargetTest, CapturedRecordDescribesItsSource)
     EXPECT_EQ(record.appName, QStringLiteral("Editor"));
     EXPECT_EQ(record.sourceWindow, 7u);
     EXPECT_EQ(record.element, field);
-    EXPECT_FALSE(record.isAXSettable);
+    EXPECT_FALSE(record.isSelectionWritable);
     EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(2000));
     EXPECT_EQ(accessibility.log.at(0), QStringLiteral("focusedElement"));
 }
@@ -145,7 +145,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
     record.text = QStringLiteral("brave");
     record.appPID = editorPid;
     record.element = field;
-    record.isAXSettable = true;
+    record.isSelectionWritable = true;
 
     struct Case {
         const char *name;
@@ -155,7 +155,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
     };
     const std::vector<Case> cases = {
         {"no element", [](CapturedText &r, FakeElement &) { r.element.reset(); }, Kind::writeFailed, false},
-        {"not settable", [](CapturedText &r, FakeElement &) { r.isAXSettable = false; }, Kind::writeFailed, false},
+        {"not settable", [](CapturedText &r, FakeElement &) { r.isSelectionWritable = false; }, Kind::writeFailed, false},
         {"secure field", [](CapturedText &, FakeElement &e) { e.role = Accessibility::Role::passwordField; },
          Kind::secureField, false},
         {"element reports failure", [](CapturedText &, FakeElement &e) { e.writeResults = {false}; }, Kind::writeFailed, true},
@@ -181,7 +181,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyWritesOverTheCapturedSelectionOnly)
     captured.text = QStringLiteral("brave");
     captured.source = CapturedText::Source::accessibility;
     captured.appPID = editorPid;
-    captured.isAXSettable = true;
+    captured.isSelectionWritable = true;
 
     // The selection changed since the capture: refused, nothing written.
     Env moved;
@@ -239,7 +239,7 @@ TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
         EXPECT_EQ(record.appName, QStringLiteral("Editor"));
         EXPECT_EQ(record.sourceWindow, 7u);
         EXPECT_EQ(record.element, c.withElement ? AccessibleElementPtr(t.field) : nullptr);
-        EXPECT_EQ(record.isAXSettable, c.withElement);
+        EXPECT_EQ(record.isSelectionWritable, c.withElement);
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(AccessibilityTextTargetTest, InsertionPointKeepsTheSettableAnswer)
     const auto probe = run(target.findInsertionPoint());
     ASSERT_TRUE(probe.value());
     EXPECT_EQ(probe.value()->element, field);
-    EXPECT_FALSE(probe.value()->isAXSettable);
+    EXPECT_FALSE(probe.value()->isSelectionWritable);
     EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(2000));
 }
 

@@ -119,7 +119,7 @@ TEST_F(PasteboardTextTargetTest, CaptureCopiesOnceKeysAreReleasedAndRestoresEver
     EXPECT_EQ(captured.appPID, 100);
     EXPECT_EQ(captured.appName, QStringLiteral("Editor"));
     EXPECT_FALSE(captured.element);
-    EXPECT_FALSE(captured.isAXSettable);
+    EXPECT_FALSE(captured.isSelectionWritable);
     EXPECT_EQ(pasteboard.items, userClipboard);
 }
 

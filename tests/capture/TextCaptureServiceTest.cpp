@@ -73,7 +73,7 @@ struct Env {
         record.appPID = 100;
         record.appName = QStringLiteral("Editor");
         record.element = test::FakeAccessibility::element(100);
-        record.isAXSettable = true;
+        record.isSelectionWritable = true;
     }
 
     // The field as a write that lands leaves it.
@@ -228,14 +228,14 @@ TEST(TextCaptureServiceTest, WriteBackDecisionTable)
          Write::lands, std::nullopt, true, 12, 540ms},
         {"failed write without before-state is pasted at once", [](Env &e) { e.record.source = CapturedText::Source::accessibility; },
          "brave", Write::noChange, error(TextCaptureError::writeFailed()), Write::noChange, std::nullopt, true, 0, 0ms},
-        {"pasteboard record is only pasted", [](Env &e) { e.record.source = CapturedText::Source::pasteboard; e.record.element.reset(); e.record.isAXSettable = false; },
+        {"pasteboard record is only pasted", [](Env &e) { e.record.source = CapturedText::Source::pasteboard; e.record.element.reset(); e.record.isSelectionWritable = false; },
          "bold", Write::lands, nullptr, Write::lands, std::nullopt, true, 2, 0ms},
-        {"unsettable element is only pasted", [](Env &e) { e.record.isAXSettable = false; }, "bold", Write::lands, nullptr,
+        {"unsettable element is only pasted", [](Env &e) { e.record.isSelectionWritable = false; }, "bold", Write::lands, nullptr,
          Write::lands, std::nullopt, true, 2, 0ms},
         {"insertion point: same (empty) text still reads the before-state",
          [](Env &e) { e.record.source = CapturedText::Source::clipboard; e.record.text.clear(); }, "", Write::selectionOnly,
          nullptr, Write::noChange, std::nullopt, false, 2, 0ms},
-        {"paste target errors pass through", [](Env &e) { e.pasteboard.applyError = error(TextCaptureError::accessibilityNotTrusted()); e.record.isAXSettable = false; },
+        {"paste target errors pass through", [](Env &e) { e.pasteboard.applyError = error(TextCaptureError::accessibilityNotTrusted()); e.record.isSelectionWritable = false; },
          "bold", Write::noChange, nullptr, Write::noChange, TextCaptureError::accessibilityNotTrusted(), true, 1, 0ms},
     };
     for (const Case &c : cases) {
