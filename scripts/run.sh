@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: Brevilox needs an X11 desktop session, and DISPLAY is not set." >&2
-  echo "run.sh: run this from a terminal inside your desktop (or try it in a throwaway one:" >&2
-  echo "run.sh:   bash scripts/desktop-session.sh bash scripts/run.sh)." >&2
+  echo "run.sh: run it from a terminal inside your desktop." >&2
   exit 1
 fi
 
