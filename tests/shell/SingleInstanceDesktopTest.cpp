@@ -1,6 +1,8 @@
 // The real program in the desktop session: a second launch reaches the first, hands over a
 // sign-in address without it ever being printed, and a killed instance is replaced.
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -103,4 +105,18 @@ TEST(SingleInstanceDesktopTest, theLaunchAfterAKilledInstanceBecomesThePrimary)
     Launch reopen;
     EXPECT_EQ(reopen.waitForExit(), 0) << reopen.output().toStdString();
     EXPECT_TRUE(next.waitForOutput("reopen received from a second launch"));
+}
+
+TEST(SingleInstanceDesktopTest, aLaunchThatReachesNobodyFailsLoudly)
+{
+    // A live holder of the lock that never listens (hung while starting, say).
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/brevilox";
+    ASSERT_TRUE(QDir().mkpath(directory));
+    QLockFile holder(directory + "/instance.lock");
+    ASSERT_TRUE(holder.tryLock(0));
+
+    Launch launch;
+    EXPECT_EQ(launch.waitForExit(), 1);
+    EXPECT_TRUE(launch.output().contains("Brevilox cannot start: another instance holds the lock but does not listen"))
+        << launch.output().toStdString();
 }
