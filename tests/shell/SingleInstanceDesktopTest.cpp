@@ -98,7 +98,10 @@ TEST(SingleInstanceDesktopTest, theLaunchAfterAKilledInstanceBecomesThePrimary)
 {
     auto first = std::make_unique<Launch>();
     ASSERT_TRUE(first->waitForOutput(kListening.toByteArray())) << first->output().toStdString();
-    first->killHard(); // leaves its lock file and socket behind
+    first->killHard();
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/brevilox";
+    ASSERT_TRUE(QFile::exists(directory + "/instance.lock")); // left behind, naming a dead process
+    ASSERT_TRUE(QFile::exists(directory + "/instance.socket"));
 
     Launch next;
     ASSERT_TRUE(next.waitForOutput(kListening.toByteArray())) << next.output().toStdString();
