@@ -1,10 +1,16 @@
-#include <QCoreApplication>
+// Minimal entry until the single-instance entry lands: builds the application and starts it.
+#include "app/Application.h"
 
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    std::printf("Brevilox is built, but its application shell does not exist yet: nothing to start.\n");
-    return 0;
+    QApplication qtApp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("brevilox"));
+    brevilox::Application app;
+    if (!qEnvironmentVariableIsSet("XCTestConfigurationFilePath")) {
+        app.start();
+    }
+    return QApplication::exec();
 }
