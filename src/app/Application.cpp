@@ -39,6 +39,7 @@
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/AppModel.h"
+#include "shell/DeferredWidget.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
 #include "shell/TrayMenu.h"
@@ -110,7 +111,10 @@ struct Application::Graph {
             return std::make_unique<PanelController>(
                 viewModel,
                 [this](PanelViewModel &model) -> QWidget * {
-                    return new PanelRootView(model, scheduler, [this] { gate.requestAccess(); });
+                    // Built when the panel is first shown: most runs start without ever opening it.
+                    return new DeferredWidget([this, &model]() -> QWidget * {
+                        return new PanelRootView(model, scheduler, [this] { gate.requestAccess(); });
+                    });
                 },
                 PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
                                              &LinuxScreens::screens});
