@@ -6,6 +6,7 @@
 #include "StatusNotifierHost.h"
 #include "shell/SettingsWindowController.h"
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +56,11 @@ TEST_F(TrayMenuDesktopTest, IconAppearsWhenAHostRegistersAndItsMenuWorksOverDBus
     ASSERT_GE(settingsId, 0);
     ASSERT_TRUE(host.click(item, settingsId));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app().settingsController().showCount() == 1; }, 5000));
+
+    // A left click on the icon opens the same menu.
+    ASSERT_TRUE(host.activate(item, 200, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tray.menu().isVisible(); }, 5000));
+    tray.menu().hide();
 
     // A change reaches the exported menu.
     app().markSetupCompleted();

@@ -149,6 +149,15 @@ QList<StatusNotifierHost::MenuEntry> StatusNotifierHost::menu(const QString &ite
     return entries;
 }
 
+bool StatusNotifierHost::activate(const QString &item, int x, int y) const
+{
+    const qsizetype slash = item.indexOf(QLatin1Char('/'));
+    QDBusMessage activate =
+        QDBusMessage::createMethodCall(item.left(slash), item.mid(slash), kItemInterface, QStringLiteral("Activate"));
+    activate << x << y;
+    return callAndWait(activate).type() == QDBusMessage::ReplyMessage;
+}
+
 bool StatusNotifierHost::click(const QString &item, int id) const
 {
     const qsizetype slash = item.indexOf(QLatin1Char('/'));

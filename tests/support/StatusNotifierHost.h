@@ -38,6 +38,8 @@ public:
 
     // The top level of the item's menu, in order (the item's "Menu" property, then GetLayout).
     QList<MenuEntry> menu(const QString &item) const;
+    // A left click on the item's icon at (x, y). False when the call failed.
+    bool activate(const QString &item, int x, int y) const;
     // Sends the "clicked" event for the menu entry `id`. False when the call failed.
     bool click(const QString &item, int id) const;
 
