@@ -33,12 +33,14 @@
 #include "platform/linux/UnconfiguredIdentityClient.h"
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11InputMonitor.h"
+#include "platform/linux/X11KeyTranslator.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/AppModel.h"
+#include "shell/AuthCallbackRouter.h"
 #include "shell/DeferredWidget.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
@@ -90,9 +92,12 @@ struct Application::Graph {
     AccessibilityCapabilityGate gate{accessibility, workspace};
     SelectionProbe probe{accessibility};
 
+    // The recorder of the settings window turns key presses into shortcuts through it.
+    X11KeyTranslator keyTranslator{&events};
+    AuthCallbackRouter authCallbacks;
+
     std::unique_ptr<AppModel> app;
     std::unique_ptr<TrayMenu> tray;
-    int droppedUrls = 0;
 
     Graph()
     {
@@ -155,10 +160,7 @@ void Application::reopen()
 
 void Application::openUrl(const QUrl &url)
 {
-    Q_UNUSED(url)
-    // No sign-in attempt can be waiting for a callback yet: drop it without logging the address.
-    ++m_graph->droppedUrls;
-    qCInfo(lcShell) << "A sign-in callback arrived with no sign-in pending; dropped";
+    m_graph->authCallbacks.route(url);
 }
 
 AppModel &Application::appModel() const

@@ -25,8 +25,8 @@ public:
     // A second launch: the set-up window while set-up is incomplete, else the settings window on
     // the tab shown last.
     void reopen();
-    // A "brevilox-auth:" callback handed over by a second launch. No sign-in attempt can be
-    // pending in this build, so it is dropped; the address itself is never logged.
+    // A URL handed over by a second launch goes to the sign-in callback router, which drops it
+    // unless a sign-in attempt waits for it; the address itself is never logged.
     void openUrl(const QUrl &url);
 
     AppModel &appModel() const;
