@@ -41,13 +41,9 @@ TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages,
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         m_watcher = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration, this);
-        connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-            // A host registers with the watcher after the watcher itself appears.
-            QDBusConnection::sessionBus().connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                                  kWatcherService, QStringLiteral("StatusNotifierHostRegistered"),
-                                                  this, SLOT(showIconIfHostExists()));
-            showIconIfHostExists();
-        });
+        connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayMenu::showIconIfHostExists);
+        // The watcher may come before any host; the host's arrival is announced by the watcher (a
+        // match on the well-known name follows whoever owns it later).
         bus.connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
                     QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(showIconIfHostExists()));
     }

@@ -74,7 +74,9 @@ public:
     // Replaces what the quit item does (the application's quit by default).
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
-    // Makes the icon now if a StatusNotifier host is registered on the session bus.
+public slots:
+    // Makes the icon now if a StatusNotifier host is registered on the session bus (also reached by
+    // name from the watcher's D-Bus signal).
     void showIconIfHostExists();
 
 private:

@@ -21,8 +21,12 @@ TEST_F(TrayMenuDesktopTest, IconAppearsWhenAHostRegistersAndItsMenuWorksOverDBus
     TrayMenu tray(app(), auth, languages, gate);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no host yet";
 
+    // The watcher first, without a host (as a desktop whose panel is still starting): no icon yet.
     StatusNotifierHost host;
-    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.start(false));
+    QTest::qWait(300);
+    EXPECT_EQ(tray.trayIcon(), nullptr);
+    host.registerHost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.registeredItems().isEmpty(); }, 10000))
         << "the icon never registered with the host";
     ASSERT_NE(tray.trayIcon(), nullptr);

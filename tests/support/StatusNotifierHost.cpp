@@ -86,7 +86,7 @@ StatusNotifierHost::~StatusNotifierHost()
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-bool StatusNotifierHost::start()
+bool StatusNotifierHost::start(bool withHost)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
     if (!bus.isConnected()) {
@@ -96,7 +96,7 @@ bool StatusNotifierHost::start()
     bool registered = false;
     QMetaObject::invokeMethod(
         m_watcher,
-        [this, &registered] {
+        [this, &registered, withHost] {
             QDBusConnection connection(m_connectionName);
             if (!connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher,
                                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
@@ -108,11 +108,18 @@ bool StatusNotifierHost::start()
                 return;
             }
             registered = true;
-            emit m_watcher->StatusNotifierHostRegistered();
+            if (withHost) {
+                m_watcher->setHostRegistered();
+            }
         },
         Qt::BlockingQueuedConnection);
     m_started = registered;
     return registered;
+}
+
+void StatusNotifierHost::registerHost()
+{
+    QMetaObject::invokeMethod(m_watcher, &StatusNotifierWatcherObject::setHostRegistered, Qt::BlockingQueuedConnection);
 }
 
 QString StatusNotifierHost::menuPath(const QString &service, const QString &path) const

@@ -30,8 +30,11 @@ public:
     StatusNotifierHost();
     ~StatusNotifierHost() override;
 
-    // Takes the watcher's name and announces a host. False when the name is taken or no bus.
-    bool start();
+    // Takes the watcher's name and, with `withHost`, announces a host at once. False when the name
+    // is taken or there is no bus.
+    bool start(bool withHost = true);
+    // Announces the host of a watcher started without one.
+    void registerHost();
 
     // "<bus name><object path>" of every registered item, oldest first.
     QStringList registeredItems() const { return m_items; }

@@ -18,4 +18,10 @@ void StatusNotifierWatcherObject::RegisterStatusNotifierItem(const QString &serv
 
 void StatusNotifierWatcherObject::RegisterStatusNotifierHost(const QString &) {}
 
+void StatusNotifierWatcherObject::setHostRegistered()
+{
+    m_hostRegistered = true;
+    emit StatusNotifierHostRegistered();
+}
+
 } // namespace brevilox::test

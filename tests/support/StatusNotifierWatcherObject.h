@@ -17,7 +17,9 @@ class StatusNotifierWatcherObject final : public QObject, protected QDBusContext
 
 public:
     QStringList registeredItems() const { return m_items; }
-    bool isHostRegistered() const { return true; }
+    bool isHostRegistered() const { return m_hostRegistered; }
+    // A host arrives: the property turns true and the watcher announces it.
+    void setHostRegistered();
     int protocolVersion() const { return 0; }
 
 public slots:
@@ -32,6 +34,7 @@ signals:
 
 private:
     QStringList m_items;
+    bool m_hostRegistered = false;
 };
 
 } // namespace brevilox::test
