@@ -1,27 +1,177 @@
 #include "app/Application.h"
 
+#include "capture/AccessibilityCapabilityGate.h"
+#include "capture/AccessibilityTextTarget.h"
+#include "capture/FloatingIconController.h"
+#include "capture/PasteboardTextTarget.h"
+#include "capture/SelectionProbe.h"
+#include "capture/SelectionWatcher.h"
+#include "capture/TextCaptureService.h"
+#include "core/AnalyticsManager.h"
+#include "core/AppConfig.h"
+#include "core/AuthCallbackRouter.h"
+#include "core/AuthService.h"
+#include "core/CommandSelectionModel.h"
+#include "core/DeviceManager.h"
+#include "core/KeychainManager.h"
+#include "core/LanguageManager.h"
 #include "core/LogCategories.h"
+#include "core/PromptManager.h"
+#include "core/SettingsStore.h"
+#include "core/StyleService.h"
+#include "core/TextProcessingService.h"
+#include "core/TimerScheduler.h"
+#include "core/UserDefaultsManager.h"
+#include "core/UserProfileManager.h"
+#include "panel/PanelController.h"
+#include "panel/PanelRootView.h"
+#include "panel/PanelViewModel.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/HttpAnalyticsClient.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/QtKeychainSecretStore.h"
+#include "platform/linux/RestIdentityClient.h"
+#include "platform/linux/X11EventSource.h"
+#include "platform/linux/X11InputMonitor.h"
+#include "platform/linux/X11KeyTranslator.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/X11WorkspaceNotifications.h"
+#include "platform/linux/XTestKeyboard.h"
+#include "platform/linux/XcbHotkeyBackend.h"
+#include "shell/AppModel.h"
+#include "shell/DeferredWidget.h"
+#include "shell/SettingsWindowController.h"
+#include "shell/SetupWindowController.h"
+#include "shell/TrayMenu.h"
+
+#include <QCoreApplication>
 
 namespace brevilox {
 
-Application::Application(QObject *parent) : QObject(parent)
+// Members in dependency order: each refers only to those above it, and they go in reverse.
+struct Application::Graph {
+    AppConfig config = AppConfig::load();
+    TimerScheduler scheduler;
+    SettingsStore &group = SettingsStore::sharedDefaults();
+    SettingsStore &standard = SettingsStore::standard();
+
+    // The platform.
+    X11EventSource events;
+    AtspiAccessibility accessibility;
+    X11Workspace workspace{scheduler};
+    X11WorkspaceNotifications workspaceNotifications{events};
+    X11Pasteboard pasteboard{events, scheduler};
+    XTestKeyboard keyboard;
+    X11InputMonitor input{events};
+    XcbHotkeyBackend hotkeys;
+    QtKeychainSecretStore secrets{scheduler};
+    HttpAnalyticsClient analyticsClient{scheduler};
+    LinuxSystemInfo system;
+    // Unconfigured (no keys in the configuration), it has no user and every sign-in fails.
+    RestIdentityClient identity{config, scheduler, secrets, standard};
+
+    // The services.
+    UserDefaultsManager defaults{group};
+    KeychainManager keychain{secrets, group};
+    DeviceManager device{group, system, config};
+    AnalyticsManager analytics{analyticsClient, config};
+    LanguageManager languages{defaults};
+    UserProfileManager profiles{group};
+    StyleService style{defaults, identity, config, device, scheduler};
+    AuthService auth{identity, defaults, keychain, style, profiles, device, analytics, config, scheduler};
+    TextProcessingService processing{config, device, keychain, defaults, scheduler};
+    PromptManager prompts{defaults};
+    CommandSelectionModel selection{prompts};
+
+    // Text capture.
+    AccessibilityTextTarget accessibilityTarget{accessibility, workspace};
+    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
+    TextCaptureService capture{accessibilityTarget, pasteboardTarget, scheduler,
+                               TextCaptureService::defaultOptions(accessibilityTarget, workspace)};
+    AccessibilityCapabilityGate gate{accessibility, workspace};
+    SelectionProbe probe{accessibility};
+
+    // The recorder of the settings window turns key presses into shortcuts through it.
+    X11KeyTranslator keyTranslator{&events};
+    AuthCallbackRouter authCallbacks;
+
+    std::unique_ptr<AppModel> app;
+    std::unique_ptr<TrayMenu> tray;
+
+    Graph()
+    {
+        const qint32 pid = qint32(QCoreApplication::applicationPid());
+        AppModel::Services services{standard, defaults, keychain, languages, analytics, identity, auth,
+                                    accessibility, hotkeys, scheduler, &LinuxScreens::pointerLocation};
+        AppModel::Factories factories;
+        factories.floatingIcon = [this] {
+            return std::make_unique<FloatingIconController>(scheduler, &LinuxScreens::pointerLocation);
+        };
+        factories.viewModel = [this, pid] {
+            return std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
+                selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid});
+        };
+        factories.panelController = [this](PanelViewModel &viewModel) {
+            return std::make_unique<PanelController>(
+                viewModel,
+                [this](PanelViewModel &model) -> QWidget * {
+                    // Built when the panel is first shown: most runs start without ever opening it.
+                    return new DeferredWidget([this, &model]() -> QWidget * {
+                        return new PanelRootView(model, scheduler, [this] { gate.requestAccess(); });
+                    });
+                },
+                PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
+                                             &LinuxScreens::screens});
+        };
+        factories.selectionWatcher = [this, pid](FloatingIconController &icon) {
+            return std::make_unique<SelectionWatcher>(
+                probe, icon, pid,
+                SelectionWatcher::Environment{input, workspaceNotifications, scheduler, &LinuxScreens::pointerLocation,
+                                              &LinuxScreens::screens});
+        };
+        app = std::make_unique<AppModel>(std::move(services), std::move(factories));
+        tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
+    }
+};
+
+Application::Application(QObject *parent) : QObject(parent), m_graph(std::make_unique<Graph>())
 {
+    if (!m_graph->events.isValid()) {
+        qCWarning(lcShell) << "No X display: the hotkey, the selection icon and write-back will not work";
+    }
 }
+
+Application::~Application() = default;
 
 void Application::start()
 {
-    qCInfo(lcShell) << "start-up";
+    m_graph->app->start();
 }
 
 void Application::reopen()
 {
-    qCInfo(lcShell) << "reopen";
+    if (!m_graph->app->isSetupCompleted()) {
+        m_graph->app->setupController().show();
+    } else {
+        m_graph->app->settingsController().show(std::nullopt);
+    }
 }
 
 void Application::openUrl(const QUrl &url)
 {
-    Q_UNUSED(url)
-    qCInfo(lcShell) << "sign-in callback handed to the application";
+    m_graph->authCallbacks.deliver(url);
+}
+
+AppModel &Application::appModel() const
+{
+    return *m_graph->app;
+}
+
+TrayMenu &Application::trayMenu() const
+{
+    return *m_graph->tray;
 }
 
 } // namespace brevilox

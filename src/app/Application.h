@@ -3,21 +3,38 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 namespace brevilox {
 
-// The composition root: builds the application's object graph. (Stand-in until the coordinator
-// and the tray menu land; the entry only relies on this interface.)
+class AppModel;
+class TrayMenu;
+
+// The composition root: the one place where the Linux implementations of the platform interfaces
+// meet the logic. Creating it builds the whole object graph and reads settings only; nothing
+// listens, polls or talks to the network before start().
 class Application : public QObject {
     Q_OBJECT
 public:
     explicit Application(QObject *parent = nullptr);
+    ~Application() override;
 
-    // The coordinator's start-up; the entry skips it under the test host.
+    // The start-up sequence (language, analytics, hotkey, session refresh, watcher, trust poll,
+    // set-up check). Not run under the test host.
     void start();
-    // A second launch without an address.
+    // A second launch: the set-up window while set-up is incomplete, else the settings window on
+    // the tab shown last.
     void reopen();
-    // A brevilox-auth: address forwarded by a second launch.
+    // A URL handed over by a second launch goes to the sign-in callback router, which drops it
+    // unless a sign-in attempt waits for it; the address itself is never logged.
     void openUrl(const QUrl &url);
+
+    AppModel &appModel() const;
+    TrayMenu &trayMenu() const;
+
+private:
+    struct Graph;
+    std::unique_ptr<Graph> m_graph;
 };
 
 } // namespace brevilox

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QDBusServiceWatcher;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace brevilox {
+
+class AccessibilityCapabilityGate;
+class AppModel;
+class AuthService;
+class LanguageManager;
+
+// The tray icon and its menu: the user's permanent way in. The menu is rebuilt from the
+// coordinator, the session service and the language manager whenever one of them changes; items
+// whose condition does not hold are left out, not disabled. A left click opens the same menu.
+//
+// Without a tray host the app runs on without an icon. Qt decides once per process whether its
+// tray icon goes over D-Bus (StatusNotifierItem) or XEmbed, at the first question about trays, so
+// nothing asks before a StatusNotifier host is there: the icon is made as soon as the watcher
+// "org.kde.StatusNotifierWatcher" reports a registered host, at start or whenever it appears.
+class TrayMenu final : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        finishSetup, signedInAs, open, hotkeyTaken, allowAccessibility, settings, checkForUpdates,
+        signOut, signIn, quit, separator
+    };
+
+    struct Item {
+        Role role = Role::separator;
+        QString text;              // localized; empty for separators
+        bool isTextRow = false;    // an inert row, not a button
+        QKeySequence shortcut;     // shown beside the text
+        bool operator==(const Item &) const = default;
+    };
+
+    // What the menu shows depends on exactly these facts.
+    struct State {
+        bool isSetupCompleted = false;
+        bool isAuthenticated = false;
+        std::optional<QString> email;
+        QString shortcutText;            // "Ctrl+Alt+M"
+        bool isHotkeyRegistered = false;
+        bool isAccessibilityTrusted = false;
+        bool hasUpdater = false;
+    };
+
+    static inline const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+    TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages, AccessibilityCapabilityGate &gate,
+             QObject *parent = nullptr);
+    ~TrayMenu() override;
+
+    // The items top to bottom for a state, texts in the language in force.
+    static QList<Item> items(const State &state);
+    State state() const;
+
+    QMenu &menu() const { return *m_menu; }
+    // The icon once a tray host was found, else nothing.
+    QSystemTrayIcon *trayIcon() const { return m_icon.get(); }
+    // Runs the action of the menu's item with that role (what a click on it does).
+    void trigger(Role role);
+    // Replaces what the quit item does (the application's quit by default).
+    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
+
+public slots:
+    // Makes the icon now if a StatusNotifier host is registered on the session bus (also reached by
+    // name from the watcher's D-Bus signal).
+    void showIconIfHostExists();
+
+private:
+    void rebuild();
+    void createIcon();
+    bool isHostRegistered() const;
+
+    AppModel &m_app;
+    AuthService &m_auth;
+    LanguageManager &m_languages;
+    AccessibilityCapabilityGate &m_gate;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QDBusServiceWatcher *m_watcher = nullptr; // child
+    std::function<void()> m_quit;
+};
+
+} // namespace brevilox

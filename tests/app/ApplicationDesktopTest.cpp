@@ -1,0 +1,68 @@
+// The composition root on the real desktop: the real hotkey grab, AT-SPI, windows and tray, wired
+// the way the binary wires them.
+#include "app/Application.h"
+
+#include "core/SettingsStore.h"
+#include "core/UserDefaultsManager.h"
+#include "panel/PanelController.h"
+#include "panel/PanelViewModel.h"
+#include "panel/PanelWindow.h"
+#include "shell/AppModel.h"
+#include "shell/SettingsWindowController.h"
+#include "shell/TrayMenu.h"
+#include "support/StatusNotifierHost.h"
+#include "support/TargetAppProcess.h"
+
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace brevilox {
+namespace {
+
+using test::TargetAppProcess;
+
+TEST(ApplicationDesktopTest, HotkeyOpensThePanelOnAnotherApplicationsSelection)
+{
+    // Our own settings folder, before the process's stores are first opened.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    SettingsStore::sharedDefaults().setBool(UserDefaultsManager::kIsLoggedIn, true);
+    SettingsStore::standard().setBool(AppModel::kSetupCompletedKey, true);
+
+    test::StatusNotifierHost host;
+    ASSERT_TRUE(host.start());
+
+    Application application;
+    application.start();
+    AppModel &app = application.appModel();
+    ASSERT_TRUE(app.isHotkeyRegistered());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.registeredItems().isEmpty(); }, 10000)) << "no tray item";
+
+    TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
+    ASSERT_TRUE(target.isReady());
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
+    QTest::qWait(300);
+
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.panelController().panel().isShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto &captured = app.viewModel().captured();
+        return captured && captured->text == QStringLiteral("Hello wrold");
+    }, 10000));
+
+    // The same chord closes it again.
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.panelController().panel().isShown(); }, 5000));
+
+    // A second launch with set-up done shows the settings; a stray callback is dropped quietly.
+    application.reopen();
+    EXPECT_EQ(app.settingsController().showCount(), 1);
+    application.openUrl(QUrl(QStringLiteral("brevilox-auth:callback?state=x&id_token=y")));
+}
+
+} // namespace
+} // namespace brevilox

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+namespace brevilox::test {
+
+class StatusNotifierWatcherObject;
+
+// A tray host of our own for desktop tests: it owns "org.kde.StatusNotifierWatcher" on the session
+// bus, records the items that register with it, and reads and clicks an item's menu over D-Bus
+// (com.canonical.dbusmenu), as a desktop panel would.
+//
+// Qt's tray icon calls the watcher synchronously from the UI thread, so the watcher answers from a
+// thread and a bus connection of its own; and the menu calls here are asynchronous and wait while
+// processing events, because the menu they read is served by this process's UI thread.
+class StatusNotifierHost final : public QObject {
+    Q_OBJECT
+public:
+    struct MenuEntry {
+        int id = 0;
+        QString label;       // "" for separators
+        bool isSeparator = false;
+        bool enabled = true;
+    };
+
+    StatusNotifierHost();
+    ~StatusNotifierHost() override;
+
+    // Takes the watcher's name and, with `withHost`, announces a host at once. False when the name
+    // is taken or there is no bus.
+    bool start(bool withHost = true);
+    // Announces the host of a watcher started without one.
+    void registerHost();
+
+    // "<bus name><object path>" of every registered item, oldest first.
+    QStringList registeredItems() const { return m_items; }
+
+    // The top level of the item's menu, in order (the item's "Menu" property, then GetLayout).
+    QList<MenuEntry> menu(const QString &item) const;
+    // A left click on the item's icon at (x, y). False when the call failed.
+    bool activate(const QString &item, int x, int y) const;
+    // Sends the "clicked" event for the menu entry `id`. False when the call failed.
+    bool click(const QString &item, int id) const;
+
+private:
+    QString menuPath(const QString &service, const QString &path) const;
+
+    QThread m_thread;
+    StatusNotifierWatcherObject *m_watcher = nullptr; // lives on m_thread
+    QString m_connectionName;
+    QStringList m_items;
+    bool m_started = false;
+};
+
+} // namespace brevilox::test
