@@ -72,6 +72,10 @@ public:
     }
     QCoro::Task<std::optional<QString>> readString() override { co_return std::nullopt; }
     bool wasWrittenContentRead() const override { return false; }
+    ListenerId addChangeListener(std::function<void()>) override { return 0; }
+    void removeChangeListener(ListenerId) override {}
+    QCoro::Task<std::optional<QString>> readSelectionOf(qint32) override { co_return std::nullopt; }
+    void offerAsSelection(const QString &) override {}
 
 private:
     PasteboardSnapshot m_items;

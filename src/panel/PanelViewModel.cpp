@@ -594,6 +594,8 @@ QCoro::Task<> PanelViewModel::applyResult()
     if (captureError && captureError->kind() == TextCaptureError::Kind::appNoLongerFrontmost) {
         const QString appName = captureError->appName().value_or(localized(QStringLiteral("mac.apply.theApp")));
         setApplyMessage(localizedFormat(QStringLiteral("mac.apply.switchBack"), appName));
+    } else if (captureError && captureError->kind() == TextCaptureError::Kind::copiedForManualPaste) {
+        setApplyMessage(localized(QStringLiteral("mac.apply.copiedForTerminal")));
     } else {
         setApplyMessage(localized(QStringLiteral("mac.apply.failed")));
     }
