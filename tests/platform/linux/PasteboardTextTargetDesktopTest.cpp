@@ -168,9 +168,9 @@ protected:
             const auto app = workspace.frontmostApplication();
             return app && app->pid == terminal.pid();
         }, 5000));
-        // A triple click selects the first line, which makes it xterm's PRIMARY selection.
-        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"mousemove", "--window", window, "30", "8", "click",
-                                                      "--repeat", "3", "--delay", "60", "1"}));
+        // A double click selects the first word, which makes it xterm's PRIMARY selection.
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"mousemove", "--window", window, "20", "8", "click",
+                                                      "--repeat", "2", "--delay", "60", "1"}));
         ASSERT_TRUE(user.own(kUserClipboard));
         QTest::qWait(200);
     }
@@ -193,7 +193,7 @@ TEST_F(TerminalDesktopTest, terminalSelectionIsCapturedWithoutSignallingTheProgr
     ASSERT_EQ(keyboard.clipboardChords(), Keyboard::ClipboardChords::untypable);
     const test::Settled<CapturedText> captured = test::waitForSettled(fallback.capture());
     ASSERT_TRUE(captured.ok()) << captured.failure().toStdString();
-    EXPECT_EQ(captured.value->text, QStringLiteral("terminal words"));
+    EXPECT_EQ(captured.value->text, QStringLiteral("terminal"));
     EXPECT_EQ(captured.value->appPID, terminal.pid());
 
     // Even a copy chord posted straight to the keyboard never reaches it.
