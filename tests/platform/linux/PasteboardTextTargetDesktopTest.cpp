@@ -83,8 +83,8 @@ TEST_F(PasteboardTextTargetDesktopTest, copyReturnsTheSelectionAndRestoresTheUse
     const qint64 elapsed = clock.elapsed();
     ASSERT_TRUE(settled.ok()) << settled.failure().toStdString();
     const CapturedText &captured = *settled.value;
-    // Woken by the clipboard's change, not by the next 15 ms check: well below the 300 ms ceiling
-    // even on a loaded machine (a few milliseconds when idle; the benchmark gives the figures).
+    // Measured (a few milliseconds when idle; the benchmark gives the figures): a copy seen only at
+    // the 300 ms deadline, rather than when the clipboard reports it, fails here.
     RecordProperty("copyFallbackMs", int(elapsed));
     EXPECT_LT(elapsed, 250);
     EXPECT_EQ(captured.text, QStringLiteral("the selected words"));
