@@ -124,7 +124,11 @@ Keyboard::ClipboardChords XTestKeyboard::chordsForClass(const QString &wmClassPa
     static const QStringList shifted = {
         QStringLiteral("konsole"), QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
         QStringLiteral("xfce4-terminal"), QStringLiteral("kitty"), QStringLiteral("alacritty"),
-        QStringLiteral("tilix"), QStringLiteral("terminator"), QStringLiteral("st"), QStringLiteral("wezterm"),
+        QStringLiteral("tilix"), QStringLiteral("terminix"), QStringLiteral("terminator"), QStringLiteral("st"),
+        QStringLiteral("wezterm"), QStringLiteral("lxterminal"), QStringLiteral("qterminal"),
+        QStringLiteral("mate-terminal"), QStringLiteral("sakura"), QStringLiteral("guake"), QStringLiteral("tilda"),
+        QStringLiteral("terminology"), QStringLiteral("yakuake"), QStringLiteral("roxterm"),
+        QStringLiteral("cool-retro-term"),
     };
     // Nothing bound there: Ctrl+Shift+C reaches the program as ^C.
     static const QStringList untypable = {
@@ -144,6 +148,10 @@ Keyboard::ClipboardChords XTestKeyboard::chordsForClass(const QString &wmClassPa
     }
     if (names(shifted)) {
         return ClipboardChords::shifted;
+    }
+    // A terminal we do not know: its keys are unknown too, so none is safe.
+    if (name.contains(QLatin1String("terminal")) || name.endsWith(QLatin1String("term"))) {
+        return ClipboardChords::untypable;
     }
     return ClipboardChords::standard;
 }

@@ -25,7 +25,9 @@ TEST(XTestKeyboardTest, terminalsWithoutCopyKeysTakeNoChord)
         {"xterm", Chords::untypable},     {"XTerm", Chords::untypable},     {"UXTerm", Chords::untypable},
         {"URxvt", Chords::untypable},     {"rxvt-unicode", Chords::untypable},
         {"konsole", Chords::shifted},     {"Gnome-terminal", Chords::shifted}, {"kitty", Chords::shifted},
-        {"st-256color", Chords::shifted}, {"firefox", Chords::standard},    {"", Chords::standard},
+        {"st-256color", Chords::shifted}, {"Mate-terminal", Chords::shifted},
+        {"some-new-terminal", Chords::untypable}, {"footerm", Chords::untypable}, // unknown keys: none is safe
+        {"firefox", Chords::standard},    {"stellarium", Chords::standard}, {"", Chords::standard},
     };
     for (const auto &[windowClass, chords] : cases) {
         EXPECT_EQ(XTestKeyboard::chordsForClass(QString::fromLatin1(windowClass)), chords) << windowClass;
