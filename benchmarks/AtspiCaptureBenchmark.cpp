@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
+#include "support/CoroutineTestHelpers.h"
 
 #include <sys/resource.h>
 
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <chrono>
 #include <memory>
+#include <string>
 
 using namespace brevilox;
 
@@ -123,10 +125,10 @@ void capture(benchmark::State &state, const QString &focus, const QString &text)
     const QDeadlineTimer ready(10000);
     bool captured = false;
     while (!captured && !ready.hasExpired()) {
-        try {
-            captured = QCoro::waitFor(textTarget.capture()).text.size() == 5;
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "warm-up: %s\n", e.what());
+        const test::Settled<CapturedText> attempt = test::waitForSettled(textTarget.capture());
+        captured = attempt.ok() && attempt.value->text.size() == 5;
+        if (!attempt.ok()) {
+            std::fprintf(stderr, "warm-up: %s\n", qPrintable(attempt.failure()));
             pump(100);
         }
     }
@@ -137,9 +139,15 @@ void capture(benchmark::State &state, const QString &focus, const QString &text)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const CapturedText record = QCoro::waitFor(textTarget.capture());
+        const test::Settled<CapturedText> record = test::waitForSettled(textTarget.capture());
         const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        benchmark::DoNotOptimize(record.text);
+        if (!record.ok()) {
+            static std::string reason; // the library may keep the pointer
+            reason = ("a capture failed: " + record.failure()).toStdString();
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(record.value->text);
         state.SetIterationTime(elapsed.count());
         milliseconds.push_back(elapsed.count() * 1000.0);
     }

@@ -12,7 +12,7 @@ packages=(
   libxcb-res0-dev libxcb-xkb-dev libxkbcommon-x11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
-  xvfb x11-utils xdotool dbus libglib2.0-bin gnome-keyring openbox
+  xvfb x11-utils xdotool xterm dbus libglib2.0-bin gnome-keyring openbox
 )
 
 missing=()
