@@ -4,6 +4,8 @@
 #include "design/BXImageLibrary.h"
 
 #include <QDesktopServices>
+#include "design/BXEmojiText.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -137,7 +139,7 @@ QFont BXButton::titleFont() const
 QSizeF BXButton::contentSize() const
 {
     const QFontMetricsF metrics(titleFont());
-    qreal width = metrics.horizontalAdvance(m_text.text);
+    qreal width = BXEmojiText::advance(m_text.text, titleFont());
     qreal height = metrics.height();
     if (m_leading) {
         width += kIconSize + kSpacing;
@@ -241,11 +243,9 @@ void BXButton::paintEvent(QPaintEvent *)
     drawIcon(m_leading, g.leading);
     drawIcon(m_trailing, g.trailing);
 
-    painter.setFont(titleFont());
     painter.setPen(label);
-    const QString title =
-        QFontMetricsF(titleFont()).elidedText(m_text.text, Qt::ElideRight, g.title.width() + 0.5);
-    painter.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    const QString title = BXEmojiText::elided(m_text.text, titleFont(), g.title.width() + 0.5);
+    BXEmojiText::drawLine(painter, g.title, title, titleFont());
 
     if (m_isLoading) {
         paintSpinner(painter, g.spinner, style.foreground(pressed, dark));

@@ -3,6 +3,8 @@
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
 
+#include "design/BXEmojiText.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -113,7 +115,7 @@ QFont BXPill::textFont() const
 
 qreal BXPill::naturalWidth() const
 {
-    qreal width = kLeadingInset + QFontMetricsF(textFont()).horizontalAdvance(m_text);
+    qreal width = kLeadingInset + BXEmojiText::advance(m_text, textFont());
     if (m_hasCheckbox) {
         width += kIconSize + kGap;
     }
@@ -152,7 +154,7 @@ BXPill::Geometry BXPill::contentLayout() const
     }
     const qreal trailing =
         m_hasClearButton ? kGap + kIconSize + kTrailingInsetWithClear : kTrailingInset;
-    const qreal natural = QFontMetricsF(textFont()).horizontalAdvance(m_text);
+    const qreal natural = BXEmojiText::advance(m_text, textFont());
     const qreal room = std::max<qreal>(0.0, bounds.right() - trailing - x);
     g.text = QRectF(x, centreY - textHeight / 2, std::min(natural, room), textHeight);
     if (m_hasClearButton) {
@@ -179,7 +181,7 @@ QRectF BXPill::clearButtonRect() const
 QString BXPill::displayedText() const
 {
     // A little slack: the room is measured with the same metrics, so rounding must not elide.
-    return QFontMetricsF(textFont()).elidedText(m_text, Qt::ElideRight, contentLayout().text.width() + 0.5);
+    return BXEmojiText::elided(m_text, textFont(), contentLayout().text.width() + 0.5);
 }
 
 void BXPill::paintEvent(QPaintEvent *)
@@ -207,9 +209,8 @@ void BXPill::paintEvent(QPaintEvent *)
         painter.drawImage(g.check.topLeft(),
                           BXImageLibrary::renderTemplate(QStringLiteral("ic_checkmark"), g.check.size(), content, dpr));
     }
-    painter.setFont(textFont());
     painter.setPen(content);
-    painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+    BXEmojiText::drawLine(painter, g.text, displayedText(), textFont());
     if (m_hasClearButton) {
         painter.drawImage(g.clear.topLeft(),
                           BXImageLibrary::renderTemplate(QStringLiteral("ic_xmark"), g.clear.size(), content, dpr));

@@ -2,6 +2,8 @@
 
 #include "panel/PanelStyle.h"
 
+#include "design/BXEmojiText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -89,7 +91,7 @@ QFont CommandRunButton::titleFont() const
 
 QSize CommandRunButton::sizeHint() const
 {
-    const qreal text = QFontMetricsF(titleFont()).horizontalAdvance(m_title);
+    const qreal text = BXEmojiText::advance(m_title, titleFont());
     return QSize(int(std::ceil(kLeadingPadding + text + kTrailingPadding)), kHeight);
 }
 
@@ -108,11 +110,10 @@ void CommandRunButton::paintEvent(QPaintEvent *)
 
     const QColor white = panelColor(BXColor::white());
     if (!m_isLoading) {
-        painter.setFont(titleFont());
         painter.setPen(white);
         const QRectF textRect = bounds.adjusted(kLeadingPadding, 0, -kTrailingPadding, 0);
-        const QString shown = QFontMetricsF(titleFont()).elidedText(m_title, Qt::ElideRight, textRect.width() + 0.5);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        const QString shown = BXEmojiText::elided(m_title, titleFont(), textRect.width() + 0.5);
+        BXEmojiText::drawLine(painter, textRect, shown, titleFont());
         return;
     }
     // A small circular indicator: twelve spokes, the one at the phase brightest.

@@ -8,6 +8,7 @@
 #include "panel/PanelStyle.h"
 #include "panel/PanelTextBox.h"
 #include "design/BXButton.h"
+#include "design/BXEmojiText.h"
 #include "design/BXImageLibrary.h"
 
 #include <QHBoxLayout>
@@ -69,7 +70,6 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     auto *box = new PanelTextBox(this);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->document()->setDocumentMargin(12);
     styleText(m_editor, 14, QFont::Normal, BXColor::textPrimary());
@@ -129,7 +129,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
 
 QString ResultView::titleText() const
 {
-    return m_title->text();
+    return BXEmojiText::labelText(m_title);
 }
 
 QString ResultView::errorText() const
@@ -155,7 +155,7 @@ void ResultView::refresh()
 {
     const CommandSelectionModel &selection = m_viewModel.selection();
     const QString commandTitle = selection.selectedCommand() ? selection.selectedCommand()->displayTitle() : QString();
-    m_title->setText(commandTitle + QLatin1Char(' ') + localized(QStringLiteral("result")));
+    BXEmojiText::setLabelText(m_title, commandTitle + QLatin1Char(' ') + localized(QStringLiteral("result")));
 
     const QString &text = m_viewModel.resultText();
     const bool loading = m_viewModel.isLoading();
