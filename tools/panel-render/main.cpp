@@ -182,6 +182,12 @@ QCoro::Task<int> Renderer::run()
     co_await settle();
     shoot(QStringLiteral("result-edited"));
 
+    // An answer longer than the box: the thin scroll bar over the text, inside the rounded corners.
+    m_model.setResultText((QString(kEdited) + QStringLiteral("\n\n")).repeated(6));
+    co_await settle();
+    shoot(QStringLiteral("result-long"));
+    m_model.setResultText(kEdited);
+
     m_model.copyResult();
     co_await settle();
     shoot(QStringLiteral("toast"));
