@@ -1,5 +1,7 @@
 #include "design/BXButton.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
 
@@ -8,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -25,7 +28,7 @@ BXButton::BXButton(Scheduler &scheduler, BXButtonContent text, BXButtonType butt
     , m_buttonType(buttonType)
     , m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, &BXButton::onClicked);
     contentChanged();
@@ -231,6 +234,9 @@ void BXButton::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.setClipPath(shape);
     painter.fillPath(shape, style.background(pressed, dark));
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, shape);
+    }
 
     const QColor label = style.labelColor(dark);
     painter.setOpacity(currentOpacity() * (m_isLoading ? kLoadingOpacity : 1.0));
@@ -421,6 +427,19 @@ void BXButton::onClicked()
     if (action) {
         action();
     }
+}
+
+void BXButton::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

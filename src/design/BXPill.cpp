@@ -1,5 +1,7 @@
 #include "design/BXPill.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
 
@@ -8,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -37,7 +40,7 @@ BXPill::BXPill(QString text, bool checked, bool hasCheckbox, bool hasClearButton
     , m_maxWidth(maxWidth)
     , m_selection(checked ? 1.0 : 0.0)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setCheckable(true);
     setChecked(checked);
     connect(this, &QAbstractButton::toggled, this, &BXPill::animateSelection);
@@ -204,6 +207,11 @@ void BXPill::paintEvent(QPaintEvent *)
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1.0));
     painter.drawPath(path);
+    if (hasFocus()) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), radius, radius);
+        BXKeyboardFocus::drawRing(painter, outline);
+    }
 
     if (m_hasCheckbox) {
         painter.drawImage(g.check.topLeft(),
@@ -248,6 +256,23 @@ void BXPill::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void BXPill::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && m_hasClearButton) {
+        emit clearClicked(); // the clear button's own key
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

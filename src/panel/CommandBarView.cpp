@@ -110,6 +110,7 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(0);
     m_runButton->setToolTip(localized(QStringLiteral("mac.panel.run.help")));
+    m_runButton->setAccessibleDescription(m_runButton->toolTip());
     connect(m_runButton, &QAbstractButton::clicked, this, &CommandBarView::run);
     split->addWidget(m_runButton, 0, Qt::AlignVCenter);
     split->addWidget(new Separator(this), 0, Qt::AlignVCenter);
@@ -118,6 +119,7 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     m_chevron->setBackground(panelColor(BXColor::fillSecondary()),
                              {0, CommandRunButton::kCornerRadius, CommandRunButton::kCornerRadius, 0});
     m_chevron->setToolTip(localized(QStringLiteral("mac.panel.commands.help")));
+    m_chevron->setAccessibleName(m_chevron->toolTip());
     connect(m_chevron, &QAbstractButton::clicked, this,
             [this] { m_viewModel.setScreen(PanelViewModel::Screen::commandPicker()); });
     split->addWidget(m_chevron, 0, Qt::AlignVCenter);

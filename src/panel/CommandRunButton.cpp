@@ -1,10 +1,13 @@
 #include "panel/CommandRunButton.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "panel/PanelStyle.h"
 
 #include "design/BXEmojiText.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -14,7 +17,7 @@ namespace brevilox {
 
 CommandRunButton::CommandRunButton(QWidget *parent) : QAbstractButton(parent), m_spinner(new QVariantAnimation(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_spinner->setStartValue(0.0);
     m_spinner->setEndValue(1.0);
@@ -106,7 +109,11 @@ void CommandRunButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity * (isDown() ? 0.8 : 1.0));
     const QRectF bounds(rect());
-    painter.fillPath(roundedRectPath(bounds, kCornerRadius, 0, 0, kCornerRadius), panelColor(BXColor::fillSecondary()));
+    const QPainterPath shape = roundedRectPath(bounds, kCornerRadius, 0, 0, kCornerRadius);
+    painter.fillPath(shape, panelColor(BXColor::fillSecondary()));
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, shape);
+    }
 
     const QColor white = panelColor(BXColor::white());
     if (!m_isLoading) {
@@ -131,6 +138,19 @@ void CommandRunButton::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(0, -kSpinnerSize / 2 + 1), QPointF(0, -kSpinnerSize / 4));
         painter.restore();
     }
+}
+
+void CommandRunButton::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

@@ -63,6 +63,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_copy->setToolTip(localized(QStringLiteral("mac.panel.copy.help")));
+    m_copy->setAccessibleName(m_copy->toolTip());
     connect(m_copy, &QAbstractButton::clicked, this, [this] { m_viewModel.copyResult(); });
     header->addWidget(m_copy, 0, Qt::AlignVCenter);
     layout->addLayout(header);
