@@ -1,8 +1,12 @@
 #include "panel/PanelWindow.h"
 
+#include "capture/WindowMasking.h"
+#include "panel/PanelRootView.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -32,6 +36,21 @@ PanelWindow::PanelWindow(QWidget *parent)
 PanelWindow::~PanelWindow()
 {
     qApp->removeEventFilter(this);
+}
+
+void PanelWindow::setCompositorWatch(CompositorWatch &watch)
+{
+    m_masking.reset();
+    m_masking = std::make_unique<WindowMasking>(*this, watch, [this] {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), PanelRootView::kCornerRadius, PanelRootView::kCornerRadius);
+        return QRegion(card.toFillPolygon().toPolygon());
+    });
+}
+
+bool PanelWindow::isMasked() const
+{
+    return m_masking && m_masking->isMasked();
 }
 
 void PanelWindow::setContentView(QWidget *view)

@@ -4,12 +4,16 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
 class QWindow;
 
 namespace brevilox {
+
+class CompositorWatch;
+class WindowMasking;
 
 // The command panel's window: a frameless, always-on-top tool window of 440 × 440 with a clear
 // background, kept for the whole run (hiding only orders it out). It can take key focus, but
@@ -42,6 +46,12 @@ public:
     // Hiding also ends a drag in progress.
     void setVisible(bool visible) override;
 
+    // Follows `watch` (which must outlive the window): without a compositor the window is cut to the
+    // panel's rounded card, so no black shows outside its corners. Without a watch the window counts
+    // on a compositor.
+    void setCompositorWatch(CompositorWatch &watch);
+    bool isMasked() const;
+
     // Whether `window` is the panel's window or a pop-up opened from it.
     bool ownsWindow(const QWindow *window) const;
 
@@ -68,7 +78,8 @@ private:
 
     QWidget *m_contentView = nullptr;
     std::optional<KeyStamp> m_pendingOverride;
-    std::optional<QPointF> m_dragStart; // global pointer minus the window's origin, while dragging by hand
+    std::optional<QPointF> m_dragStart;
+    std::unique_ptr<WindowMasking> m_masking; // global pointer minus the window's origin, while dragging by hand
 };
 
 } // namespace brevilox

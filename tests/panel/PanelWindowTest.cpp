@@ -1,4 +1,5 @@
 #include "panel/PanelWindow.h"
+#include "fakes/FakeCompositorWatch.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -140,4 +141,29 @@ TEST(PanelWindowTest, DraggingTheBackgroundMovesThePanelButNotAPressOnAControl)
     QTest::mouseMove(window, QPoint(60, 60));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(60, 60));
     EXPECT_EQ(panel.frame().topLeft(), QPointF(150, 120));
+}
+
+// Without a compositor the window is cut to the rounded card (no black corners); with one it stays
+// translucent and unmasked; a compositor that starts or stops later is followed.
+TEST(PanelWindowTest, WithoutACompositorTheWindowIsCutToTheRoundedCard)
+{
+    test::FakeCompositorWatch watch(true); // outlives the window
+    PanelWindow window;
+    window.setCompositorWatch(watch);
+    EXPECT_FALSE(window.isMasked());
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+
+    watch.setCompositing(false);
+    ASSERT_TRUE(window.isMasked());
+    const int side = PanelWindow::kSide;
+    for (const QPoint corner : {QPoint(1, 1), QPoint(side - 2, 1), QPoint(1, side - 2), QPoint(side - 2, side - 2)}) {
+        EXPECT_FALSE(window.mask().contains(corner)) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint inside : {QPoint(side / 2, 0), QPoint(0, side / 2), QPoint(side / 2, side / 2), QPoint(14, 14)}) {
+        EXPECT_TRUE(window.mask().contains(inside)) << inside.x() << "," << inside.y();
+    }
+
+    watch.setCompositing(true);
+    EXPECT_FALSE(window.isMasked());
+    EXPECT_TRUE(window.mask().isEmpty());
 }
