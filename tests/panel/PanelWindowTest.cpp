@@ -149,12 +149,23 @@ TEST(PanelWindowTest, WithoutACompositorTheWindowIsCutToTheRoundedCard)
 {
     test::FakeCompositorWatch watch(true); // outlives the window
     PanelWindow window;
+    window.setFrameOrigin(QPointF(100, 60));
     window.setCompositorWatch(watch);
+    const QRectF card(100, 60, PanelWindow::kSide, PanelWindow::kSide);
+    // With a compositor: translucent, unmasked, the shadow drawn around the card, which stays put.
     EXPECT_FALSE(window.isMasked());
     EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(window.drawsShadow());
+    EXPECT_EQ(window.frame(), card);
+    EXPECT_EQ(window.width(), PanelWindow::kSide + 2 * PanelWindow::kShadowMargin);
+    window.setFrameOrigin(QPointF(100, 60));
+    EXPECT_EQ(window.frame(), card);
 
     watch.setCompositing(false);
     ASSERT_TRUE(window.isMasked());
+    EXPECT_FALSE(window.drawsShadow());
+    EXPECT_EQ(window.frame(), card);
+    EXPECT_EQ(window.width(), PanelWindow::kSide);
     const int side = PanelWindow::kSide;
     for (const QPoint corner : {QPoint(1, 1), QPoint(side - 2, 1), QPoint(1, side - 2), QPoint(side - 2, side - 2)}) {
         EXPECT_FALSE(window.mask().contains(corner)) << corner.x() << "," << corner.y();
@@ -166,4 +177,5 @@ TEST(PanelWindowTest, WithoutACompositorTheWindowIsCutToTheRoundedCard)
     watch.setCompositing(true);
     EXPECT_FALSE(window.isMasked());
     EXPECT_TRUE(window.mask().isEmpty());
+    EXPECT_EQ(window.frame(), card);
 }

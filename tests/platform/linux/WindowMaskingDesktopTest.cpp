@@ -6,6 +6,8 @@
 #include "platform/linux/X11EventSource.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -93,4 +95,37 @@ TEST(WindowMaskingDesktopTest, WithoutACompositorNoBlackShowsAroundThePanelAndTh
     EXPECT_TRUE(near(shot.pixelColor(panelCorner), backdropColour)) << qPrintable(shot.pixelColor(panelCorner).name());
     EXPECT_TRUE(near(shot.pixelColor(iconCorner), backdropColour)) << qPrintable(shot.pixelColor(iconCorner).name());
     EXPECT_TRUE(near(shot.pixelColor(iconCentre), Qt::white)) << qPrintable(shot.pixelColor(iconCentre).name());
+
+    // A compositor starting while we run: the masks go, the panel draws its shadow, the card stays
+    // where it was, and still no black shows (the compositor blends the clear pixels).
+    const QString compositor = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (compositor.isEmpty()) {
+        GTEST_SKIP() << "xcompmgr is not installed: the compositor half is not tried";
+    }
+    const QRectF card = panel.frame();
+    QProcess running;
+    running.start(compositor, {});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isCompositing(); }, 5000));
+    EXPECT_FALSE(panel.isMasked());
+    EXPECT_FALSE(icon.isMasked());
+    EXPECT_TRUE(panel.drawsShadow());
+    EXPECT_EQ(panel.frame(), card);
+    const QPoint shadowBelow = card.toRect().bottomLeft() + QPoint(card.width() / 2, 4);
+    const bool composited = QTest::qWaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor shade = shot.pixelColor(shadowBelow);
+        // The backdrop shows through the clear corners, at most darkened by the shadow; never black.
+        const auto showsBackdrop = [&](const QPoint &at) { return shot.pixelColor(at).green() > 110; };
+        return showsBackdrop(panelCorner) && showsBackdrop(iconCorner) && near(shot.pixelColor(iconCorner), backdropColour)
+               && shade.green() < backdropColour.green() - 4 && shade.green() > 60; // darker, not black
+    }, 5000);
+    if (const QByteArray path = qgetenv("BREVILOX_SCREENSHOT"); !path.isEmpty()) {
+        shot.save(QString::fromLocal8Bit(path).replace(QStringLiteral(".png"), QStringLiteral("-composited.png")));
+    }
+    EXPECT_TRUE(composited) << qPrintable(shot.pixelColor(panelCorner).name()) << " "
+                            << qPrintable(shot.pixelColor(shadowBelow).name());
+    running.terminate();
+    running.waitForFinished(3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.isCompositing() && panel.isMasked(); }, 5000));
 }
