@@ -5,10 +5,11 @@
 // counters, the median and 95th percentile in milliseconds.
 //
 // showLongText/<bytes> does the same with a captured text of that size, one line without a single
-// break point (the worst case for line layout); the instant answer is as long, so both text views
-// show it. longest_step_ms is the longest the UI thread was held at once (one show() call or one
+// break point (the worst case for line layout); the instant answer is the text itself, so both text
+// views show it. longest_step_ms is the longest the UI thread was held at once (one show() call or one
 // turn of the event loop): what a user feels as a freeze. typeInAnswer/<bytes> types one character
-// into an answer of that size and waits for the repaint.
+// into an answer of that size and waits for the repaint; its show_ms is the editor's own share of
+// showing such an answer (set and first frame painted).
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/PasteboardTextTarget.h"
 #include "capture/TextCaptureService.h"
@@ -62,7 +63,9 @@ public:
     QCoro::Task<QString> processText(QString, std::optional<QString>, QString text, QList<TextModifier>, bool,
                                      std::optional<QString>, CancellationToken) override
     {
-        co_return text.toUpper();
+        // The text itself as the answer: upper-casing it took the UI thread 10 ms per MB, which is
+        // a backend's time, not the panel's.
+        co_return text;
     }
 };
 
@@ -190,8 +193,14 @@ void typeInAnswer(benchmark::State &state)
 {
     AnswerEditor editor;
     editor.resize(408, 260);
-    editor.setAnswer(unbrokenLine(state.range(0)));
+    const QString answer = unbrokenLine(state.range(0));
     editor.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The editor's own share of showing an answer: the answer set and the first frame painted.
+    const auto shown = std::chrono::steady_clock::now();
+    editor.setAnswer(answer);
+    editor.repaint();
+    state.counters["show_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
     while (editor.isLoading()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }

@@ -11,6 +11,8 @@
 #include "core/TimerScheduler.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewModel.h"
+#include "panel/PickerChipGrid.h"
+#include "design/BXPill.h"
 
 #include "support/PanelGraph.h"
 
@@ -150,6 +152,15 @@ QCoro::Task<int> Renderer::run()
     m_model.setScreen(Screen::commandPicker());
     co_await settle();
     shoot(QStringLiteral("picker-command"));
+
+    // From the keyboard: the chip Tab and the arrows reached shows its focus ring.
+    root->activateWindow();
+    if (auto *grid = root->findChild<PickerChipGrid *>(); grid && grid->pill(QStringLiteral("shorten"))) {
+        grid->pill(QStringLiteral("shorten"))->setFocus(Qt::TabFocusReason);
+    }
+    co_await settle();
+    shoot(QStringLiteral("picker-command-keyboard"));
+    root->setFocus();
 
     m_selection.selectCommand(QStringLiteral("translate"), {QStringLiteral("german")});
     m_model.setScreen(Screen::languagePicker());
