@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QApplication>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -105,6 +106,12 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     m_chipRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     new FadePlacer(m_chipRow, new TrailingFade(m_chipRow));
     layout->addWidget(m_chipRow);
+    // A chip reached with Tab or the arrows scrolls into view, clear of the fade at the row's end.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_chipRow->widget() && m_chipRow->widget()->isAncestorOf(now)) {
+            m_chipRow->ensureWidgetVisible(now, 24, 0);
+        }
+    });
 
     auto *split = new QHBoxLayout;
     split->setContentsMargins(0, 0, 0, 0);
