@@ -68,6 +68,8 @@ TEST_F(HttpRemoteConfigTest, BadAnswersAreFailedFetches)
                           200, "{\"k\":\"" + QByteArray(HttpRemoteConfig::kMaxBytes, 'x') + "\"}")},
         {"connection dropped", LoopbackHttpServer::Response::dropped()},
     };
+    // Qt sends a GET again once when the connection closes without an answer: that one fails too.
+    server.setDefault("/config.json", LoopbackHttpServer::Response::dropped());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.enqueue("/config.json", c.response);
