@@ -102,7 +102,10 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
         auto *title = new QLabel(localized(key), button);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *symbol = new QLabel(button);
-        symbol->setPixmap(arrow.pixmap(16, 16));
+        QPixmap tinted = QPixmap::fromImage(
+            BXImageLibrary::renderTemplate(arrow, QSizeF(16, 16), BXColor::grey().resolved(false), 2.0));
+        tinted.setDevicePixelRatio(2.0);
+        symbol->setPixmap(tinted);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         content->addWidget(title);
         content->addStretch();
