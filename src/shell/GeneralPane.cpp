@@ -42,8 +42,9 @@ QLabel *callout(QWidget *parent, bool isError)
     label->setFont(font);
     label->setWordWrap(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     isError ? QColor(0xd7, 0x00, 0x15) : palette.color(QPalette::Disabled, QPalette::WindowText));
+    QColor secondary = palette.color(QPalette::WindowText);
+    secondary.setAlphaF(0.6);
+    palette.setColor(QPalette::WindowText, isError ? QColor(0xd7, 0x00, 0x15) : secondary);
     label->setPalette(palette);
     return label;
 }
