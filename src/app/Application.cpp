@@ -28,10 +28,12 @@
 #include "panel/PanelViewModel.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/HttpAnalyticsClient.h"
+#include "platform/linux/HttpRemoteConfig.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "platform/linux/RestIdentityClient.h"
+#include "platform/linux/SignedFeedUpdateChecker.h"
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11KeyTranslator.h"
@@ -40,10 +42,16 @@
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/XcbHotkeyBackend.h"
+#include "shell/AboutPane.h"
 #include "shell/AppModel.h"
+#include "shell/AutostartLoginItem.h"
 #include "shell/DeferredWidget.h"
+#include "shell/GeneralPane.h"
+#include "shell/GeneralSettingsModel.h"
+#include "shell/RemoteConfigManager.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
+#include "shell/SoftwareUpdates.h"
 #include "shell/TrayMenu.h"
 
 #include <QCoreApplication>
@@ -96,9 +104,18 @@ struct Application::Graph {
     // The recorder of the settings window turns key presses into shortcuts through it.
     X11KeyTranslator keyTranslator{&events};
     AuthCallbackRouter authCallbacks;
+    AutostartLoginItem loginItem = AutostartLoginItem::forEnvironment(QCoreApplication::applicationFilePath());
+    // Untouched until a document link of the About pane is first pressed.
+    HttpRemoteConfig remoteConfig{config.remoteConfigURL, scheduler};
+    RemoteConfigManager remoteLinks{remoteConfig};
+    SignedFeedUpdateChecker updateChecker{config.updateFeedURL, config.updatePublicKey,
+                                          config.shortVersion.value_or(QString()), scheduler};
 
     std::unique_ptr<AppModel> app;
     std::unique_ptr<TrayMenu> tray;
+    // Kept for the run, so that recording state and error lines survive closing the window.
+    std::unique_ptr<GeneralSettingsModel> general;
+    std::unique_ptr<SoftwareUpdates> updates; // only when the feed and its key are configured
 
     Graph()
     {
@@ -133,6 +150,13 @@ struct Application::Graph {
         };
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
+        general = std::make_unique<GeneralSettingsModel>(app.get(), app.get(), loginItem);
+        if (updateChecker.isConfigured()) {
+            updates = std::make_unique<SoftwareUpdates>(
+                updateChecker, scheduler, config.shortVersion.value_or(QString()),
+                SoftwareUpdates::desktopPresenter(workspace, [this] { return tray->trayIcon(); }));
+            tray->setSoftwareUpdates(updates.get());
+        }
     }
 };
 
@@ -148,6 +172,39 @@ Application::~Application() = default;
 void Application::start()
 {
     m_graph->app->start();
+    if (m_graph->updates) {
+        m_graph->updates->start();
+    }
+}
+
+QWidget *Application::createSettingsPane(SettingsTab tab)
+{
+    Graph &graph = *m_graph;
+    switch (tab) {
+    case SettingsTab::general:
+        return new GeneralPane(*graph.general, graph.languages, graph.defaults, graph.keyTranslator);
+    case SettingsTab::about:
+        return new AboutPane(graph.workspace, graph.remoteLinks, graph.config.shortVersion, graph.config.buildNumber);
+    case SettingsTab::style:
+    case SettingsTab::account:
+        break;
+    }
+    return nullptr;
+}
+
+GeneralSettingsModel &Application::generalSettings() const
+{
+    return *m_graph->general;
+}
+
+const KeyTranslator &Application::keyTranslator() const
+{
+    return m_graph->keyTranslator;
+}
+
+SoftwareUpdates *Application::softwareUpdates() const
+{
+    return m_graph->updates.get();
 }
 
 void Application::reopen()
