@@ -23,11 +23,14 @@
 #include "core/TimerScheduler.h"
 #include "core/UserDefaultsManager.h"
 #include "core/UserProfileManager.h"
+#include "capture/IconWindow.h"
 #include "panel/PanelController.h"
+#include "panel/PanelWindow.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewModel.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/HttpAnalyticsClient.h"
+#include "platform/linux/X11CompositorWatch.h"
 #include "platform/linux/HttpRemoteConfig.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -67,6 +70,7 @@ struct Application::Graph {
 
     // The platform.
     X11EventSource events;
+    X11CompositorWatch compositor{events};
     AtspiAccessibility accessibility;
     X11Workspace workspace{scheduler};
     X11WorkspaceNotifications workspaceNotifications{events};
@@ -124,14 +128,20 @@ struct Application::Graph {
                                     accessibility, hotkeys, scheduler, &LinuxScreens::pointerLocation};
         AppModel::Factories factories;
         factories.floatingIcon = [this] {
-            return std::make_unique<FloatingIconController>(scheduler, &LinuxScreens::pointerLocation);
+            return std::make_unique<FloatingIconController>(
+                scheduler, &LinuxScreens::pointerLocation, [this](FloatingIconState &state) {
+                    auto window = std::make_unique<IconWindow>(state);
+                    // Shaped by a mask when no compositor can blend its round edge.
+                    window->setCompositorWatch(compositor);
+                    return window;
+                });
         };
         factories.viewModel = [this, pid] {
             return std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
                 selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid});
         };
         factories.panelController = [this](PanelViewModel &viewModel) {
-            return std::make_unique<PanelController>(
+            auto controller = std::make_unique<PanelController>(
                 viewModel,
                 [this](PanelViewModel &model) -> QWidget * {
                     // Built when the panel is first shown: most runs start without ever opening it.
@@ -141,6 +151,8 @@ struct Application::Graph {
                 },
                 PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
                                              &LinuxScreens::screens});
+            controller->panel().setCompositorWatch(compositor);
+            return controller;
         };
         factories.selectionWatcher = [this, pid](FloatingIconController &icon) {
             return std::make_unique<SelectionWatcher>(
