@@ -1,0 +1,55 @@
+#include "shell/SettingsSignInPrompt.h"
+
+#include "core/Localization.h"
+#include "design/BXColor.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function<void()> signIn, QWidget *parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+
+    m_message = new QLabel(message, this);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QFont font = m_message->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    m_message->setFont(font);
+    QPalette messagePalette = m_message->palette();
+    messagePalette.setColor(QPalette::WindowText, BXColor::textSecondary().resolved(this));
+    m_message->setPalette(messagePalette);
+    layout->addWidget(m_message);
+
+    m_button = new QPushButton(localized(QStringLiteral("mac.menu.signIn")), this);
+    m_button->setDefault(true);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_button, &QPushButton::clicked, this, [signIn = std::move(signIn)] {
+        if (signIn) {
+            signIn();
+        }
+    });
+}
+
+QString SettingsSignInPrompt::message() const
+{
+    return m_message->text();
+}
+
+} // namespace brevilox
