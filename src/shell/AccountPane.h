@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CancellationToken.h"
+#include "shell/SettingsSignInPrompt.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -15,7 +16,6 @@
 namespace brevilox {
 
 class AuthService;
-class SettingsSignInPrompt;
 class UserDefaultsManager;
 class UserProfileManager;
 

@@ -2,6 +2,8 @@
 
 #include "core/ResourceReader.h"
 #include "core/Scheduler.h"
+#include "shell/SettingsSignInPrompt.h"
+#include "shell/StyleEditor.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,8 +13,6 @@
 namespace brevilox {
 
 class AuthService;
-class SettingsSignInPrompt;
-class StyleEditor;
 class StyleService;
 
 // The Style tab of the settings window: the style editor for a signed-in user, the sign-in prompt

@@ -106,4 +106,15 @@ TEST(StylePaneDesktopTest, ARealDragReordersBeforeTheDropAndAReleaseOffAChipLeav
     EXPECT_EQ(toneOrder(editor), (QStringList{"Friendly", "Casual", "Professional"}));
     EXPECT_EQ(editor.model().draggedOption(), std::nullopt);
     EXPECT_FALSE(editor.isDragging());
+
+    // The dragged option deleted while the drag runs: its chip goes once the drag is over.
+    QTest::qWait(100);
+    DragScript deleting{centre(editor.chip("Casual", Category::tone)),
+                        editor.saveButton()->mapToGlobal(QPoint(-120, editor.saveButton()->height() / 2)),
+                        [&] { editor.model().deleteOption("Casual", Category::tone); }};
+    deleting.run();
+    ASSERT_TRUE(StyleTestHarness::waitFor([&] { return deleting.finished && !editor.isDragging(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(toneOrder(editor), (QStringList{"Friendly", "Professional"}));
+    EXPECT_EQ(editor.model().draggedOption(), std::nullopt);
 }
