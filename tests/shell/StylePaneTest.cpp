@@ -13,6 +13,7 @@
 
 #include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -148,7 +149,18 @@ TEST_F(StylePaneTest, OnlyCustomChipsCarryADescriptionAndTheirTitleAsTyped)
     StyleOptionChip *builtIn = editor().chip("casual", Category::tone);
     EXPECT_EQ(builtIn->toolTip(), "");
     EXPECT_FALSE(static_cast<bool>(builtIn->onContextMenu));
-    EXPECT_TRUE(static_cast<bool>(custom->onContextMenu));
+    editor().showChipMenu(*builtIn, builtIn->mapToGlobal(QPoint()));
+    EXPECT_TRUE(editor().findChildren<QMenu *>().isEmpty());
+    editor().showChipMenu(*custom, custom->mapToGlobal(QPoint()));
+    const QList<QMenu *> menus = editor().findChildren<QMenu *>();
+    ASSERT_EQ(menus.size(), 1);
+    const QList<QAction *> items = menus.first()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Edit");
+    EXPECT_EQ(items[1]->text(), "Delete");
+    items[1]->trigger();
+    EXPECT_FALSE(editor().chip("Pirate", Category::tone));
+    menus.first()->close();
     EXPECT_TRUE(custom->isOptionEnabled());
     EXPECT_FALSE(editor().chip("Professional", Category::tone)->isOptionEnabled());
 }
@@ -160,6 +172,7 @@ TEST_F(StylePaneTest, AddSheetSubmitsOnceOnReturnAndIgnoresABlankName)
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->title(), "Add Format");
     EXPECT_EQ(sheet->nameField()->placeholderText(), "Enter a new format");
+    EXPECT_TRUE(sheet->nameField()->hasFocus());
 
     QTest::keyClicks(sheet->nameField(), "   ");
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
