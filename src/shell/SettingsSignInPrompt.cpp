@@ -36,7 +36,7 @@ SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function
     layout->addWidget(m_message);
 
     m_button = new QPushButton(localized(QStringLiteral("mac.menu.signIn")), this);
-    m_button->setDefault(true);
+    makeProminent(*m_button);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
@@ -45,6 +45,16 @@ SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function
             signIn();
         }
     });
+}
+
+void SettingsSignInPrompt::makeProminent(QPushButton &button)
+{
+    button.setDefault(true);
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                        " padding: 5px 14px; }"
+                                        "QPushButton:pressed { background: %2; }"
+                                        "QPushButton:disabled { background: rgba(0,0,0,25); color: rgba(0,0,0,90); }")
+                             .arg(BXColor::navy().light().name(), BXColor::navyPressed().light().name()));
 }
 
 QString SettingsSignInPrompt::message() const

@@ -16,6 +16,9 @@ class SettingsSignInPrompt final : public QWidget {
 public:
     SettingsSignInPrompt(const QString &message, std::function<void()> signIn, QWidget *parent = nullptr);
 
+    // The settings panes' prominent button: filled in the brand's navy, greyed while disabled.
+    static void makeProminent(QPushButton &button);
+
     QString message() const;
     QPushButton *signInButton() const { return m_button; }
 

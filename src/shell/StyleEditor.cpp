@@ -4,6 +4,7 @@
 #include "design/BXColor.h"
 #include "design/BXFlowLayout.h"
 #include "design/BXToast.h"
+#include "shell/SettingsSignInPrompt.h"
 #include "shell/StyleOptionChip.h"
 #include "shell/StyleOptionSheet.h"
 
@@ -83,7 +84,7 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     footer->addStretch(1);
     m_revert = new QPushButton(localized(QStringLiteral("mac.style.revert")), this);
     m_save = new QPushButton(localized(QStringLiteral("Save")), this);
-    m_save->setDefault(true);
+    SettingsSignInPrompt::makeProminent(*m_save);
     footer->addWidget(m_revert);
     footer->addWidget(m_save);
     layout->addLayout(footer);
