@@ -28,27 +28,19 @@ template<typename T, typename Read>
 std::function<T()> withElement(AccessibleElementPtr element, T fallback, Read read)
 {
     return [element = std::move(element), fallback = std::move(fallback), read]() -> T {
-        AtspiAccessible *accessible = AtspiElement::use(element);
-        if (!accessible) {
+        AtspiElement *atspi = AtspiElement::use(element);
+        if (!atspi) {
             return fallback;
         }
-        return read(accessible);
+        return read(*atspi);
     };
 }
 
-std::optional<qint32> processIdOf(AtspiAccessible *accessible)
-{
-    g_autoptr(GError) error = nullptr;
-    const guint pid = atspi_accessible_get_process_id(accessible, &error);
-    if (error || pid == 0) {
-        return std::nullopt;
-    }
-    return static_cast<qint32>(pid);
-}
+std::optional<qint32> processIdOf(AtspiElement &element) { return element.processId(); }
 
-std::optional<TextRange> selectedRangeOf(AtspiAccessible *accessible)
+std::optional<TextRange> selectedRangeOf(AtspiElement &element)
 {
-    const std::optional<AtspiTextAccess::Selection> selection = AtspiTextAccess::selection(accessible);
+    const std::optional<AtspiTextAccess::Selection> selection = AtspiTextAccess::selection(element);
     if (!selection) {
         return std::nullopt;
     }
@@ -57,8 +49,8 @@ std::optional<TextRange> selectedRangeOf(AtspiAccessible *accessible)
 
 std::function<std::optional<QRectF>()> rangeExtentsJob(AccessibleElementPtr element, TextRange range)
 {
-    return withElement<std::optional<QRectF>>(std::move(element), std::nullopt, [range](AtspiAccessible *accessible) {
-        return AtspiGeometry::rangeExtents(accessible, range);
+    return withElement<std::optional<QRectF>>(std::move(element), std::nullopt, [range](AtspiElement &atspi) {
+        return AtspiGeometry::rangeExtents(atspi.accessible(), range);
     });
 }
 
@@ -101,11 +93,11 @@ QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
         if (!thread.isConnected()) {
             return {};
         }
-        GObjectPtr<AtspiAccessible> focused = thread.focus().focusedObject();
-        if (!focused) {
+        AtspiFocus::Focused focused = thread.focus().focusedObject();
+        if (!focused.accessible) {
             return {};
         }
-        return std::make_shared<AtspiElement>(std::move(focused));
+        return std::make_shared<AtspiElement>(std::move(focused.accessible), std::move(focused.states));
     });
 }
 
@@ -150,8 +142,8 @@ QCoro::Task<bool> AtspiAccessibility::setSelectedText(AccessibleElementPtr eleme
 {
     return onAtspiThread(withElement(std::move(element), false,
                                      [text = std::move(text), expected = std::move(expectedSelection)](
-                                         AtspiAccessible *accessible) {
-                                         return AtspiTextAccess::replaceSelection(accessible, text, expected);
+                                         AtspiElement &atspi) {
+                                         return AtspiTextAccess::replaceSelection(atspi, text, expected);
                                      }));
 }
 
@@ -174,7 +166,8 @@ QCoro::Task<std::optional<QRectF>> AtspiAccessibility::boundsForRange(Accessible
 QCoro::Task<std::optional<QRectF>> AtspiAccessibility::frame(AccessibleElementPtr element)
 {
     const std::optional<QRectF> devicePixels = co_await onAtspiThread(
-        withElement<std::optional<QRectF>>(std::move(element), std::nullopt, AtspiGeometry::extents));
+        withElement<std::optional<QRectF>>(std::move(element), std::nullopt,
+                                           [](AtspiElement &atspi) { return AtspiGeometry::extents(atspi.accessible()); }));
     if (!devicePixels) {
         co_return std::nullopt;
     }

@@ -9,10 +9,12 @@ namespace brevilox {
 
 namespace {
 
-// An answered rectangle; (-1, -1, -1, -1) and negative sizes mean "none".
+// An answered rectangle; (-1, -1, -1, -1), negative sizes and an empty rectangle at the origin
+// mean "none" (browsers answer 0,0 0×0 for text not laid out yet: no place to put anything).
 std::optional<QRectF> toRect(const AtspiRect *r)
 {
-    if (!r || r->width < 0 || r->height < 0 || (r->x == -1 && r->y == -1 && r->width == -1 && r->height == -1)) {
+    if (!r || r->width < 0 || r->height < 0 || (r->x == -1 && r->y == -1 && r->width == -1 && r->height == -1) ||
+        (r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0)) {
         return std::nullopt;
     }
     return QRectF(r->x, r->y, r->width, r->height);

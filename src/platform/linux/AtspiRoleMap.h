@@ -8,6 +8,8 @@
 
 namespace brevilox {
 
+class AtspiElement;
+
 // AT-SPI's roles in the capture logic's words. Only what the logic tells apart has a role of its
 // own; everything else is `other`.
 class AtspiRoleMap {
@@ -17,8 +19,8 @@ public:
     // cost a message to the application.
     static Accessibility::Role map(AtspiRole role, const std::function<bool(AtspiStateType)> &hasState);
 
-    // The role of `accessible`; `unknown` when it cannot be read. On the AT-SPI thread.
-    static Accessibility::Role roleOf(AtspiAccessible *accessible);
+    // The role of `element`; `unknown` when it cannot be read. On the AT-SPI thread.
+    static Accessibility::Role roleOf(AtspiElement &element);
 };
 
 } // namespace brevilox
