@@ -49,21 +49,37 @@ std::optional<int> characterCount(AtspiText *text)
     return characters;
 }
 
-std::optional<Selection> selectionOf(AtspiText *text)
+bool holdsWholeText(AtspiRole role);
+
+std::optional<Selection> caretOf(AtspiText *text)
 {
     g_autoptr(GError) error = nullptr;
-    const gint count = atspi_text_get_n_selections(text, &error);
-    if (error) {
+    const gint caret = atspi_text_get_caret_offset(text, &error);
+    if (error || caret < 0) {
         return std::nullopt;
     }
-    if (count <= 0) {
-        const gint caret = atspi_text_get_caret_offset(text, &error);
-        if (error || caret < 0) {
+    return Selection{caret, caret, 0};
+}
+
+// `several`: whether the object may hold more than one selection (documents may; a field or an
+// editor holds one at most, and then the count is not asked: one message less per capture).
+std::optional<Selection> selectionOf(AtspiText *text, bool several)
+{
+    g_autoptr(GError) error = nullptr;
+    gint count = 1;
+    if (several) {
+        count = atspi_text_get_n_selections(text, &error);
+        if (error) {
             return std::nullopt;
         }
-        return Selection{caret, caret, 0};
+        if (count <= 0) {
+            return caretOf(text);
+        }
     }
     g_autofree AtspiRange *range = atspi_text_get_selection(text, 0, &error);
+    if (!several && (error || !range || range->start_offset == range->end_offset)) {
+        return caretOf(text); // nothing selected (toolkits answer an empty range or an error)
+    }
     if (error || !range) {
         return std::nullopt;
     }
@@ -92,7 +108,7 @@ bool neighbourContinuesSelection(AtspiAccessible *accessible, int offset)
     if (!text) {
         return false;
     }
-    const std::optional<Selection> selection = selectionOf(text.get());
+    const std::optional<Selection> selection = selectionOf(text.get(), true);
     if (!selection || selection->start == selection->end) {
         return false;
     }
@@ -131,6 +147,12 @@ bool countsUtf16(AtspiAccessible *accessible)
     return toolkit && toolkit->startsWith(QLatin1String("Qt"), Qt::CaseInsensitive);
 }
 
+bool mayHoldSeveral(AtspiElement &element)
+{
+    const std::optional<AtspiRole> role = element.role();
+    return !role || !holdsWholeText(*role);
+}
+
 } // namespace
 
 std::optional<Selection> AtspiTextAccess::selection(AtspiElement &element)
@@ -139,7 +161,7 @@ std::optional<Selection> AtspiTextAccess::selection(AtspiElement &element)
     if (!text) {
         return std::nullopt;
     }
-    return selectionOf(text.get());
+    return selectionOf(text.get(), mayHoldSeveral(element));
 }
 
 std::optional<QString> AtspiTextAccess::selectedText(AtspiElement &element)
@@ -149,7 +171,7 @@ std::optional<QString> AtspiTextAccess::selectedText(AtspiElement &element)
     if (!text) {
         return std::nullopt;
     }
-    const std::optional<Selection> selection = selectionOf(text.get());
+    const std::optional<Selection> selection = selectionOf(text.get(), mayHoldSeveral(element));
     if (!selection) {
         return std::nullopt;
     }
@@ -214,7 +236,7 @@ bool AtspiTextAccess::replaceSelection(AtspiElement &element, const QString &rep
     if (!text || !editable || !AtspiStates::isEditable(AtspiStates::read(accessible).get())) {
         return false;
     }
-    const std::optional<Selection> selection = selectionOf(text.get());
+    const std::optional<Selection> selection = selectionOf(text.get(), mayHoldSeveral(element));
     if (!selection || selection->count > 1) {
         return false;
     }
