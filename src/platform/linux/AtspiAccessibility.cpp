@@ -36,8 +36,6 @@ std::function<T()> withElement(AccessibleElementPtr element, T fallback, Read re
     };
 }
 
-std::optional<qint32> processIdOf(AtspiElement &element) { return element.processId(); }
-
 std::optional<TextRange> selectedRangeOf(AtspiElement &element)
 {
     const std::optional<AtspiTextAccess::Selection> selection = AtspiTextAccess::selection(element);
@@ -101,14 +99,17 @@ QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
     });
 }
 
+// The element's owner, role and writability were read when it was made: answered here, at once.
 QCoro::Task<std::optional<qint32>> AtspiAccessibility::processId(AccessibleElementPtr element)
 {
-    return onAtspiThread(withElement<std::optional<qint32>>(std::move(element), std::nullopt, processIdOf));
+    const AtspiElement *atspi = AtspiElement::of(element);
+    co_return atspi ? atspi->facts().processId : std::nullopt;
 }
 
 QCoro::Task<Accessibility::Role> AtspiAccessibility::role(AccessibleElementPtr element)
 {
-    return onAtspiThread(withElement(std::move(element), Role::unknown, AtspiRoleMap::roleOf));
+    const AtspiElement *atspi = AtspiElement::of(element);
+    co_return atspi ? AtspiRoleMap::roleOf(*atspi) : Role::unknown;
 }
 
 QCoro::Task<std::optional<QString>> AtspiAccessibility::selectedText(AccessibleElementPtr element)
@@ -129,7 +130,8 @@ QCoro::Task<std::optional<TextRange>> AtspiAccessibility::selectedRange(Accessib
 
 QCoro::Task<bool> AtspiAccessibility::isSelectedTextSettable(AccessibleElementPtr element)
 {
-    return onAtspiThread(withElement(std::move(element), false, AtspiTextAccess::isWritable));
+    const AtspiElement *atspi = AtspiElement::of(element);
+    co_return atspi && AtspiTextAccess::isWritable(*atspi);
 }
 
 QCoro::Task<bool> AtspiAccessibility::hasEditableAncestor(AccessibleElementPtr element)

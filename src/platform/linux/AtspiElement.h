@@ -17,43 +17,51 @@ namespace brevilox {
 // the AT-SPI accessible, taken and dropped on the AT-SPI thread only; its messaging time-out may be
 // set from any thread.
 //
-// It also remembers what one look at the element tells, so that the questions of one capture or
-// probe (which each start from a new element) do not fetch it again: the role, the owner's process
-// id, and the state set as it was when first read (or when the focus lookup read it). Writes read
+// It also holds what one look at the element tells, taken once when the element is made (on the
+// AT-SPI thread, by the focus lookup that found it) and never changed after: the role, the state
+// set as the focus lookup read it, the owner's process id and whether it offers EditableText. A
+// capture or probe starts from a new element each time, so its questions about these are answered
+// from here, on any thread, without a message and without a trip to the AT-SPI thread. Writes read
 // the states afresh.
 class AtspiElement final : public AccessibleElement {
 public:
     // Applies to elements nobody set a time-out for.
     static constexpr std::chrono::milliseconds defaultTimeout{2000};
 
-    // Takes over the references `accessible` and `states` (which may be null) hold. On the AT-SPI
-    // thread.
-    explicit AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states = nullptr);
-    // Hands the references back to the AT-SPI thread to drop them there.
+    struct Facts {
+        std::optional<AtspiRole> role;   // absent when it could not be read
+        std::optional<quint64> states;   // bit n: AtspiStateType n; absent when unreadable
+        std::optional<qint32> processId; // absent when it could not be read
+        bool editableText = false;       // offers the EditableText interface
+    };
+
+    // Takes over the reference `accessible` holds and looks at it once; `states` (may be null) is
+    // the state set already read. On the AT-SPI thread.
+    AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states);
+    // Hands the reference back to the AT-SPI thread to drop it there.
     ~AtspiElement() override;
 
     void setTimeout(std::chrono::milliseconds timeout);
 
     // The element behind `element`, with libatspi's time-out set to the element's for the messages
-    // that follow; null when `element` is empty or not an AT-SPI element. On the AT-SPI thread, as
-    // is everything below.
+    // that follow; null when `element` is empty or not an AT-SPI element. On the AT-SPI thread.
     static AtspiElement *use(const AccessibleElementPtr &element);
+    // The element behind `element` without touching libatspi; for its facts. Any thread.
+    static const AtspiElement *of(const AccessibleElementPtr &element);
 
+    // On the AT-SPI thread.
     AtspiAccessible *accessible() const { return m_accessible; }
-    // The role; absent when it cannot be read (asked again next time).
-    std::optional<AtspiRole> role();
-    // The state set as first read; null when it cannot be read (asked again next time).
-    AtspiStateSet *states();
-    bool hasState(AtspiStateType state);
-    // The process id of the owning application; absent when it cannot be read.
-    std::optional<qint32> processId();
+    // Any thread.
+    const Facts &facts() const { return m_facts; }
+    std::optional<AtspiRole> role() const { return m_facts.role; }
+    bool hasState(AtspiStateType state) const;
+    // EDITABLE and not READ_ONLY, as first read.
+    bool isEditable() const;
 
 private:
     AtspiAccessible *const m_accessible;
     std::atomic<int> m_timeoutMs{static_cast<int>(defaultTimeout.count())};
-    std::optional<AtspiRole> m_role;
-    AtspiStateSet *m_states = nullptr;
-    std::optional<qint32> m_processId;
+    const Facts m_facts;
 };
 
 } // namespace brevilox

@@ -36,7 +36,7 @@ Role AtspiRoleMap::map(AtspiRole role, const std::function<bool(AtspiStateType)>
     }
 }
 
-Role AtspiRoleMap::roleOf(AtspiElement &element)
+Role AtspiRoleMap::roleOf(const AtspiElement &element)
 {
     const std::optional<AtspiRole> role = element.role();
     if (!role) {

@@ -19,8 +19,9 @@ public:
     // cost a message to the application.
     static Accessibility::Role map(AtspiRole role, const std::function<bool(AtspiStateType)> &hasState);
 
-    // The role of `element`; `unknown` when it cannot be read. On the AT-SPI thread.
-    static Accessibility::Role roleOf(AtspiElement &element);
+    // The role of `element`, from what it knows of itself; `unknown` when it could not be read. Any
+    // thread.
+    static Accessibility::Role roleOf(const AtspiElement &element);
 };
 
 } // namespace brevilox

@@ -207,10 +207,9 @@ std::optional<QString> AtspiTextAccess::text(AtspiElement &element)
     return textBetween(text.get(), 0, -1);
 }
 
-bool AtspiTextAccess::isWritable(AtspiElement &element)
+bool AtspiTextAccess::isWritable(const AtspiElement &element)
 {
-    const GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element.accessible()));
-    return editable && AtspiStates::isEditable(element.states());
+    return element.facts().editableText && element.isEditable();
 }
 
 bool AtspiTextAccess::hasEditableAncestor(AtspiElement &element)

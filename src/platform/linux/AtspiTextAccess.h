@@ -30,8 +30,8 @@ public:
     static std::optional<QString> text(AtspiElement &element);
 
     // Whether the element's text can be written: it offers EditableText, is editable and not
-    // read-only (as its states were first read).
-    static bool isWritable(AtspiElement &element);
+    // read-only (as its states were first read). Any thread.
+    static bool isWritable(const AtspiElement &element);
     // Whether an ancestor (within a few levels) is editable, so that text inside rich editors
     // counts as editable too.
     static bool hasEditableAncestor(AtspiElement &element);
