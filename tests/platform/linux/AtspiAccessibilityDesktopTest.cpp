@@ -126,12 +126,16 @@ TEST_P(AtspiToolkitDesktopTest, passwordFieldReportsTheSecureRole)
     EXPECT_EQ(await(accessibility.role(target.element)), Accessibility::Role::passwordField);
 }
 
+// Text before the selection that is wider than one unit in UTF-16 (🌍) and in UTF-8 (é, 🌍): Qt
+// counts offsets in UTF-16 units and insert lengths likewise, GTK counts offsets in characters and
+// insert lengths in bytes. A wrong unit cuts or pads the new text, or deletes the wrong range.
 TEST_P(AtspiToolkitDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHoldsTheCapturedText)
 {
     AtspiAccessibility accessibility;
+    const QString initial = QString::fromUtf8("h\u00e9 \U0001F30D brave world");
     for (const QString focus : {"line", "editor"}) {
         SCOPED_TRACE(focus.toStdString());
-        AtspiTarget target(accessibility, toolkit(), focus, "hello brave world");
+        AtspiTarget target(accessibility, toolkit(), focus, initial);
         ASSERT_TRUE(target.element);
         ASSERT_TRUE(xdotool({"key", "ctrl+End", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"}));
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -140,11 +144,13 @@ TEST_P(AtspiToolkitDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHoldsTh
 
         // A stale capture is refused and changes nothing.
         EXPECT_FALSE(await(accessibility.setSelectedText(target.element, "moon", QString("brave"))));
-        EXPECT_EQ(await(accessibility.text(target.element)), "hello brave world");
+        EXPECT_EQ(await(accessibility.text(target.element)), initial);
 
-        EXPECT_TRUE(await(accessibility.setSelectedText(target.element, "wide 🌍", QString("world"))));
-        EXPECT_TRUE(target.process.waitForText("hello brave wide 🌍")) << target.process.lastText().toStdString();
-        EXPECT_EQ(await(accessibility.text(target.element)), "hello brave wide 🌍");
+        const QString expected = QString::fromUtf8("h\u00e9 \U0001F30D brave wide \U0001F30D\u00e9");
+        EXPECT_TRUE(await(accessibility.setSelectedText(target.element, QString::fromUtf8("wide \U0001F30D\u00e9"),
+                                                        QString("world"))));
+        EXPECT_TRUE(target.process.waitForText(expected)) << target.process.lastText().toStdString();
+        EXPECT_EQ(await(accessibility.text(target.element)), expected);
     }
 }
 
