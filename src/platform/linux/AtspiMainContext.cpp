@@ -24,8 +24,12 @@ Setup librarySetup()
 // Replaces libatspi's definition for the whole process (see AtspiMainContext.h).
 extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection *connection, GMainContext *context)
 {
+    // Only what libatspi does on the AT-SPI thread (whose thread-default context is ours): a GTK
+    // accessibility bridge loaded into this process (Qt's GTK platform theme brings one) serves
+    // our own windows from the UI thread and must stay there.
     GMainContext *routed = routedContext.load();
-    if (routed && (!context || context == g_main_context_default())) {
+    if (routed && (!context || context == g_main_context_default()) &&
+        g_main_context_get_thread_default() == routed) {
         context = routed;
     }
     if (const Setup setup = librarySetup()) {

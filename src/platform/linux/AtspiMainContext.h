@@ -17,11 +17,13 @@ namespace brevilox {
 //
 // libatspi hooks every connection through its exported atspi_dbus_connection_setup_with_g_main(),
 // called through the PLT; this process defines that function itself and forwards to libatspi's
-// with the default context replaced by ours. Qt's own connection (the bridge for our windows) does
-// not go through libatspi and stays where it is.
+// with the default context replaced by ours, for calls made on the AT-SPI thread only. Qt's own
+// bridge for our windows does not go through libatspi; a GTK bridge in this process (Qt's GTK
+// platform theme loads GTK) calls from the UI thread and stays on the default context.
 class AtspiMainContext {
 public:
-    // From now on, connections libatspi would hook to the default context go to `context`.
+    // From now on, connections libatspi would hook to the default context while on the thread whose
+    // thread-default context is `context` go to `context`.
     static void route(GMainContext *context);
     // Whether libatspi's calls reach this process's definition (the executable must export it;
     // the platform library's link options do so).
