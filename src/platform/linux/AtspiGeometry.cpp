@@ -7,11 +7,7 @@
 
 namespace brevilox {
 
-namespace {
-
-// An answered rectangle; (-1, -1, -1, -1), negative sizes and an empty rectangle at the origin
-// mean "none" (browsers answer 0,0 0×0 for text not laid out yet: no place to put anything).
-std::optional<QRectF> toRect(const AtspiRect *r)
+std::optional<QRectF> AtspiGeometry::fromAnswer(const AtspiRect *r)
 {
     if (!r || r->width < 0 || r->height < 0 || (r->x == -1 && r->y == -1 && r->width == -1 && r->height == -1) ||
         (r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0)) {
@@ -19,8 +15,6 @@ std::optional<QRectF> toRect(const AtspiRect *r)
     }
     return QRectF(r->x, r->y, r->width, r->height);
 }
-
-} // namespace
 
 std::optional<QRectF> AtspiGeometry::rangeExtents(AtspiAccessible *accessible, TextRange range)
 {
@@ -38,7 +32,7 @@ std::optional<QRectF> AtspiGeometry::rangeExtents(AtspiAccessible *accessible, T
     if (error) {
         return std::nullopt;
     }
-    return toRect(r);
+    return fromAnswer(r);
 }
 
 std::optional<QRectF> AtspiGeometry::extents(AtspiAccessible *accessible)
@@ -52,7 +46,7 @@ std::optional<QRectF> AtspiGeometry::extents(AtspiAccessible *accessible)
     if (error) {
         return std::nullopt;
     }
-    return toRect(r);
+    return fromAnswer(r);
 }
 
 QRectF AtspiGeometry::toLogical(const QRectF &devicePixels)
