@@ -39,9 +39,12 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
+#include "platform/linux/LoopbackGoogleSignIn.h"
+#include "platform/linux/WebSignInSession.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/AppModel.h"
 #include "shell/DeferredWidget.h"
+#include "shell/LoginViewModel.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
 #include "shell/TrayMenu.h"
@@ -132,6 +135,13 @@ struct Application::Graph {
                                               &LinuxScreens::screens});
         };
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
+        // Every set-up window signs in with a sign-in view model of its own.
+        app->setupController().configure({*app, languages, scheduler, defaults, keychain, analytics, gate, [this] {
+            return std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+                identity, auth, profiles, analytics, scheduler,
+                [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
+                [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }});
+        }, {}});
         tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
     }
 };
