@@ -24,17 +24,19 @@ SetupAccessibilityPage::SetupAccessibilityPage(SetupModel &model, Scheduler &sch
     layout->addWidget(setupParts::gap(14, this));
     layout->addWidget(setupParts::title(pane.setupAccessTitle(), this));
     layout->addWidget(setupParts::gap(8, this));
-    layout->addWidget(setupParts::subtitle(pane.setupAccessDescription(), false, this), 0, Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(setupParts::subtitle(pane.setupAccessDescription(), false, this)));
     layout->addWidget(setupParts::gap(20, this));
 
     auto *steps = new QWidget(this);
-    steps->setMaximumWidth(360);
+    steps->setFixedWidth(360);
     auto *stepList = new QVBoxLayout(steps);
     stepList->setContentsMargins(0, 0, 0, 0);
     stepList->setSpacing(10);
     stepList->addWidget(setupParts::numberedRow(1, pane.setupAccessStep1(), steps));
     stepList->addWidget(setupParts::numberedRow(2, localized(QStringLiteral("mac.setup.access.step2")), steps));
     stepList->addWidget(setupParts::numberedRow(3, localized(QStringLiteral("mac.setup.access.step3")), steps));
+    // Qt applications join the accessibility bus only when they start with the switch on.
+    stepList->addWidget(setupParts::numberedRow(4, localized(QStringLiteral("mac.setup.access.step4")), steps));
     layout->addWidget(steps, 0, Qt::AlignHCenter);
     layout->addWidget(setupParts::gap(22, this));
 

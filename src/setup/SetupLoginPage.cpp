@@ -31,7 +31,7 @@ SetupLoginPage::SetupLoginPage(SetupSignIn &login, QWidget *parent) : QWidget(pa
             qCInfo(lcSetup) << "A link of the sign-in description was not opened: only https and mailto open";
         }
     });
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(m_description, this));
     layout->addWidget(setupParts::gap(22, this));
     m_error = new QLabel(this);
     m_error->setTextFormat(Qt::PlainText);

@@ -61,11 +61,10 @@ QWidget *welcome(QWidget *parent)
     layout->addWidget(setupParts::gap(14, page));
     layout->addWidget(setupParts::title(localized(QStringLiteral("mac.login.title")), page));
     layout->addWidget(setupParts::gap(6, page));
-    layout->addWidget(setupParts::subtitle(localized(QStringLiteral("mac.setup.welcome.tagline")), false, page), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(setupParts::subtitle(localized(QStringLiteral("mac.setup.welcome.tagline")), false, page)));
     layout->addWidget(setupParts::gap(24, page));
     auto *features = new QWidget(page);
-    features->setMaximumWidth(360);
+    features->setFixedWidth(360);
     auto *list = new QVBoxLayout(features);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(12);
@@ -92,7 +91,7 @@ QWidget *done(const QString &title, const QString &subtitle, QWidget *parent)
     layout->addWidget(setupParts::gap(16, page));
     layout->addWidget(setupParts::title(title, page));
     layout->addWidget(setupParts::gap(8, page));
-    layout->addWidget(setupParts::subtitle(subtitle, false, page), 0, Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(setupParts::subtitle(subtitle, false, page)));
     finish(layout);
     return page;
 }
@@ -118,7 +117,7 @@ QWidget *tutorial(int number, const QString &title, const QString &line, QWidget
     layout->addWidget(setupParts::gap(14, page));
     layout->addWidget(setupParts::title(title, page));
     layout->addWidget(setupParts::gap(8, page));
-    layout->addWidget(setupParts::subtitle(line, false, page), 0, Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(setupParts::subtitle(line, false, page)));
     layout->addWidget(setupParts::gap(40, page));
     picture->setParent(page);
     layout->addWidget(picture, 0, Qt::AlignHCenter);
@@ -134,8 +133,7 @@ QWidget *allSet(std::function<void()> openSettings, QWidget *parent)
     layout->addWidget(setupParts::gap(16, page));
     layout->addWidget(setupParts::title(localized(QStringLiteral("mac.setup.allSet.title")), page));
     layout->addWidget(setupParts::gap(8, page));
-    layout->addWidget(setupParts::subtitle(localized(QStringLiteral("mac.setup.allSet.subtitle")), false, page), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(setupParts::subtitle(localized(QStringLiteral("mac.setup.allSet.subtitle")), false, page)));
     layout->addWidget(setupParts::gap(22, page));
     auto *settings = new SetupPillButton(SetupPillButton::Kind::secondary,
                                          localized(QStringLiteral("mac.setup.allSet.settings")), page);

@@ -141,6 +141,20 @@ QWidget *numberedRow(int number, const QString &text, QWidget *parent)
     return row;
 }
 
+QWidget *centred(QWidget *child, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    child->setParent(row);
+    child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    layout->addWidget(child, 100);
+    layout->addStretch(1);
+    return row;
+}
+
 QWidget *gap(int height, QWidget *parent)
 {
     auto *spacer = new QWidget(parent);

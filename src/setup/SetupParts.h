@@ -27,6 +27,8 @@ QLabel *subtitle(const QString &text, bool richText = false, QWidget *parent = n
 QWidget *featureRow(const QString &symbolName, const QString &title, const QString &line, QWidget *parent = nullptr);
 // A blue number, then the text.
 QWidget *numberedRow(int number, const QString &text, QWidget *parent = nullptr);
+// `child` centred in a full-width row, as wide as it may be (wrapped texts then use their room).
+QWidget *centred(QWidget *child, QWidget *parent = nullptr);
 // A fixed vertical gap.
 QWidget *gap(int height, QWidget *parent = nullptr);
 // Only "https" and "mailto" links are ever opened.
