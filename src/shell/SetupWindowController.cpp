@@ -6,6 +6,7 @@
 #include "design/LocalizedRoot.h"
 #include "panel/PanelController.h"
 #include "panel/PanelWindow.h"
+#include "setup/DesktopMotionSetting.h"
 #include "setup/SetupLiveFacts.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupRootView.h"
@@ -72,6 +73,10 @@ SetupWindowController::~SetupWindowController()
 void SetupWindowController::configure(Dependencies dependencies)
 {
     m_deps = std::make_unique<Dependencies>(std::move(dependencies));
+    if (!m_deps->reducesMotion) {
+        m_motion = std::make_unique<DesktopMotionSetting>();
+        m_deps->reducesMotion = [motion = m_motion.get()] { return motion->reducesMotion(); };
+    }
 }
 
 void SetupWindowController::show()

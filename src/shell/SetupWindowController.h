@@ -15,6 +15,7 @@
 namespace brevilox {
 
 class AccessibilityCapabilityGate;
+class DesktopMotionSetting;
 class AnalyticsManager;
 class AppModel;
 class KeychainManager;
@@ -41,7 +42,7 @@ public:
         AnalyticsManager &analytics;
         AccessibilityCapabilityGate &gate;
         std::function<std::unique_ptr<LoginViewModel>()> makeLoginViewModel;
-        // Whether the desktop asks for reduced motion; none means it does not.
+        // Whether the desktop asks for reduced motion; none means: ask the desktop's settings portal.
         std::function<bool()> reducesMotion;
     };
 
@@ -69,6 +70,7 @@ private:
     void windowClosed();
 
     std::unique_ptr<Dependencies> m_deps;
+    std::unique_ptr<DesktopMotionSetting> m_motion;
     QPointer<SetupWindow> m_window;
     QPointer<SetupModel> m_model;
     int m_showCount = 0;
