@@ -136,13 +136,17 @@ void SetupHighlightDemo::paintEvent(QPaintEvent *)
 
     if (state.iconScale > 0) {
         // The icon's centre sits on the field's top-left corner, scaled about that centre.
-        FloatingIconState iconState;
-        FloatingIconView icon(iconState);
-        icon.resize(int(FloatingIconView::kSide), int(FloatingIconView::kSide));
-        QImage image(icon.size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::transparent);
-        icon.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The icon never reacts to the pointer here, so one drawing of it serves every frame.
+        static const QImage image = [] {
+            FloatingIconState iconState;
+            FloatingIconView icon(iconState);
+            icon.resize(int(FloatingIconView::kSide), int(FloatingIconView::kSide));
+            QImage drawing(icon.size() * 2, QImage::Format_ARGB32_Premultiplied);
+            drawing.setDevicePixelRatio(2);
+            drawing.fill(Qt::transparent);
+            icon.render(&drawing, QPoint(), QRegion(), QWidget::DrawChildren);
+            return drawing;
+        }();
         painter.save();
         painter.translate(field.topLeft());
         painter.scale(state.iconScale, state.iconScale);

@@ -64,7 +64,13 @@ struct Desktop {
     }
 };
 
-TEST(SetupDesktopTest, TheOpenSettingsClickTurnsTheSwitchOnAndThePollMovesOn)
+// Every test leaves the switch on, as the session started it, whatever happened in it.
+class SetupDesktopTest : public testing::Test {
+protected:
+    void TearDown() override { setSwitch(true); }
+};
+
+TEST_F(SetupDesktopTest, TheOpenSettingsClickTurnsTheSwitchOnAndThePollMovesOn)
 {
     ASSERT_TRUE(setSwitch(false));
     Desktop d;
@@ -86,10 +92,9 @@ TEST(SetupDesktopTest, TheOpenSettingsClickTurnsTheSwitchOnAndThePollMovesOn)
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.raised == 1; }, 2500));
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() == SetupPage::accessGranted; }, 2500));
     EXPECT_FALSE(d.model->isPolling());
-    setSwitch(true);
 }
 
-TEST(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
+TEST_F(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
 {
     ASSERT_TRUE(setSwitch(false));
     Desktop d;

@@ -82,7 +82,7 @@ TEST(SetupWindowControllerTest, ShowBuildsOneWindowWithFreshFactsAndCloseDropsIt
     h.controller().show(); // with a window: only brought to the front
     EXPECT_EQ(h.loginViewModelsMade, 1);
 
-    // Signed out and untrusted: welcome, sign-in; sign in elsewhere, then Back skips the sign-in page.
+    // Signed out and untrusted: welcome, then sign-in; a session that appears meanwhile moves on.
     h.continueTo(SetupPage::login);
     ASSERT_EQ(h.controller().model()->page(), SetupPage::login);
     h.defaults.setLoggedIn(true);
