@@ -44,6 +44,8 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
+#include "platform/linux/LoopbackGoogleSignIn.h"
+#include "platform/linux/WebSignInSession.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/AboutPane.h"
 #include "shell/AppModel.h"
@@ -52,6 +54,7 @@
 #include "shell/GeneralPane.h"
 #include "shell/GeneralSettingsModel.h"
 #include "shell/RemoteConfigManager.h"
+#include "shell/LoginViewModel.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
 #include "shell/SoftwareUpdates.h"
@@ -161,6 +164,13 @@ struct Application::Graph {
                                               &LinuxScreens::screens});
         };
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
+        // Every set-up window signs in with a sign-in view model of its own.
+        app->setupController().configure({*app, languages, scheduler, defaults, keychain, analytics, gate, [this] {
+            return std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+                identity, auth, profiles, analytics, scheduler,
+                [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
+                [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }});
+        }, {}});
         tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
         general = std::make_unique<GeneralSettingsModel>(app.get(), app.get(), loginItem);
         if (updateChecker.isConfigured()) {
