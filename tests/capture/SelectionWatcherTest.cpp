@@ -147,6 +147,7 @@ TEST_F(SelectionWatcherTest, keyboardSelectionProbesOnceAfterTheKeyIsReleased)
     input.send(key(GlobalInputMonitor::keyUp, 0, SelectionWatcher::kCommandFlag));
     clock.advance(120ms);
     EXPECT_EQ(probe.calls, 2);
+    probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
 }
 
 TEST_F(SelectionWatcherTest, otherKeysScrollsAndSwitchesHideTheIconAndCancelTheProbe)
@@ -202,6 +203,7 @@ TEST_F(SelectionWatcherTest, panelOpenHidesAndClosingProbesAgainAfter300ms)
     const int generation = watcher.generation();
     watcher.setPanelOpen(false); // the same value: nothing
     EXPECT_EQ(watcher.generation(), generation);
+    probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
 }
 
 TEST_F(SelectionWatcherTest, startAndStopAreIdempotentAndStopRemovesEverything)
