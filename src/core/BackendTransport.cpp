@@ -32,6 +32,19 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// Whether `error` is only Qt's word for an HTTP status (4xx/5xx), not a fault of the connection.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError) {
+        return true;
+    }
+    const int code = static_cast<int>(error);
+    const bool contentStatus = code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError
+                               && error != QNetworkReply::ContentReSendError;
+    const bool serverStatus = code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError;
+    return contentStatus || serverStatus || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
 } // namespace
 
 BackendTransport::BackendTransport(Scheduler &scheduler, QObject *parent)
@@ -62,20 +75,38 @@ QCoro::Task<BackendResponse> BackendTransport::post(QNetworkRequest request, QBy
     };
     const ReplyGuard guard{m_network.post(request, body)};
     QPointer<QNetworkReply> watched = guard.reply;
-    enum class Ending { none, timedOut, cancelled };
-    auto ending = std::make_shared<Ending>(Ending::none);
-
-    Scheduler &scheduler = m_scheduler;
-    const Scheduler::TimerId timer = scheduler.singleShot(timeout, [watched, ending] {
-        if (watched && *ending == Ending::none) {
-            *ending = Ending::timedOut;
+    // Qt's own buffer stays small: the answer is drained into `received` as it comes.
+    watched->setReadBufferSize(256 * 1024);
+    enum class Ending { none, timedOut, cancelled, tooLarge };
+    struct Progress {
+        Ending ending = Ending::none;
+        QByteArray received;
+    };
+    auto progress = std::make_shared<Progress>();
+    const auto stop = [watched, progress](Ending why) {
+        if (watched && progress->ending == Ending::none) {
+            progress->ending = why;
             watched->abort();
         }
+    };
+
+    Scheduler &scheduler = m_scheduler;
+    const Scheduler::TimerId timer = scheduler.singleShot(timeout, [stop] { stop(Ending::timedOut); });
+    const auto cancelCallback = token.onCancel([stop] { stop(Ending::cancelled); });
+    QObject::connect(watched.data(), &QNetworkReply::metaDataChanged, watched.data(), [watched, stop] {
+        const QVariant declared = watched->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > kMaxAnswerBytes) {
+            stop(Ending::tooLarge);
+        }
     });
-    const auto cancelCallback = token.onCancel([watched, ending] {
-        if (watched && *ending == Ending::none) {
-            *ending = Ending::cancelled;
-            watched->abort();
+    QObject::connect(watched.data(), &QNetworkReply::readyRead, watched.data(), [watched, progress, stop] {
+        if (progress->ending != Ending::none) {
+            return;
+        }
+        progress->received += watched->read(kMaxAnswerBytes + 1 - progress->received.size());
+        if (progress->received.size() > kMaxAnswerBytes) {
+            progress->received.clear();
+            stop(Ending::tooLarge);
         }
     });
 
@@ -89,20 +120,40 @@ QCoro::Task<BackendResponse> BackendTransport::post(QNetworkRequest request, QBy
     }
     QNetworkReply *reply = watched.data();
 
-    if (*ending == Ending::timedOut) {
+    switch (progress->ending) {
+    case Ending::timedOut:
         throw TransportError(TransportError::Kind::timedOut);
-    }
-    if (*ending == Ending::cancelled) {
+    case Ending::cancelled:
         throw TransportError(TransportError::Kind::cancelled);
+    case Ending::tooLarge:
+        throw TransportError(TransportError::Kind::answerTooLarge);
+    case Ending::none:
+        break;
     }
-    // Qt reports 4xx/5xx as errors too: an HTTP status means an answer, whatever error() says.
+    // Qt reports 4xx/5xx as errors too: an HTTP status means an answer, unless the error is one of
+    // the connection's (the answer was cut short after its status line).
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw TransportError(kindOf(reply->error()), reply->errorString());
     }
+    if (!isStatusError(reply->error())) {
+        throw TransportError(TransportError::Kind::connectionLost, reply->errorString());
+    }
+    progress->received += reply->read(kMaxAnswerBytes + 1 - progress->received.size());
+    if (progress->received.size() > kMaxAnswerBytes || !reply->atEnd()) {
+        throw TransportError(TransportError::Kind::answerTooLarge);
+    }
+    // A body shorter than it said it would be is cut short, whatever Qt made of it. (A compressed
+    // body declares its compressed length, so only a plain one is checked.)
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (declared.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && progress->received.size() < declared.toLongLong()) {
+        throw TransportError(TransportError::Kind::connectionLost);
+    }
     BackendResponse response;
     response.status = status.toInt();
-    response.body = reply->readAll();
+    response.body = std::move(progress->received);
     response.headers = reply->rawHeaderPairs();
     co_return response;
 }

@@ -21,10 +21,16 @@ struct BackendResponse {
 
 // Sends backend requests on its own QNetworkAccessManager. The time-out runs on the Scheduler and
 // aborts the request; so does cancelling the token. Either way, and when no HTTP answer comes at
-// all, post() throws TransportError.
+// all, post() throws TransportError. The answer is read as it arrives and the request is aborted
+// the moment it passes kMaxAnswerBytes (declared or received), so an endless answer costs at most
+// that much memory. An answer cut short (shorter than its Content-Length, or a connection error
+// after the status line) is a lost connection, never an answer that happens to parse.
 class BackendTransport final : public QObject {
     Q_OBJECT
 public:
+    // Far above any real answer of our backend (a rewritten text), small enough to hold.
+    static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+
     explicit BackendTransport(Scheduler &scheduler, QObject *parent = nullptr);
 
     QCoro::Task<BackendResponse> post(QNetworkRequest request, QByteArray body, CancellationToken token = {},

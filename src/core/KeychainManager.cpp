@@ -1,4 +1,5 @@
 #include "core/KeychainManager.h"
+#include "core/KeychainError.h"
 #include "core/LogCategories.h"
 
 #include "core/Stamp.h"
@@ -58,9 +59,19 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
         }
     }
     warn("Failed to retrieve token", result.status == Status::ok ? 0 : result.code);
-    QMutexLocker lock(&m_cacheLock);
-    m_cacheIsValid = false;
-    co_return std::nullopt;
+    {
+        QMutexLocker lock(&m_cacheLock);
+        m_cacheIsValid = false;
+    }
+    // A store that could not answer says nothing about the token: reporting it absent would send
+    // the user to sign in again while the token is still there.
+    if (result.status == Status::locked) {
+        throw KeychainError(KeychainError::Kind::locked, result.code);
+    }
+    if (result.status == Status::failed) {
+        throw KeychainError(KeychainError::Kind::failed, result.code);
+    }
+    co_return std::nullopt; // an item that is there but unusable: no token to send
 }
 
 QCoro::Task<bool> KeychainManager::saveToken(QString token)

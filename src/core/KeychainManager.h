@@ -20,12 +20,14 @@ public:
 
     KeychainManager(SecretStore &secrets, SettingsStore &store);
 
-    // The stored token, or absent. Answers from a valid cache without suspending.
+    // The stored token, or absent when there is none. Answers from a valid cache without
+    // suspending. Throws KeychainError when the store could not answer (locked, or failed).
     QCoro::Task<std::optional<QString>> getToken();
     // Replaces the stored token in one operation. False when it could not be stored: then the
     // previous token (if any) may still be there, and the cache is dropped so the next read asks.
     QCoro::Task<bool> saveToken(QString token);
-    // True when no token is stored any more (deleted, or there was none).
+    // True when no token is stored any more (deleted, or there was none); false when that is not
+    // known (a locked or failing store).
     QCoro::Task<bool> deleteToken();
 
 private:

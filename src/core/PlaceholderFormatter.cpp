@@ -2,6 +2,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <functional>
 
 namespace brevilox {
@@ -15,6 +16,22 @@ struct Placeholder {
 };
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A translation table is outside input: a width or position beyond these makes the placeholder
+// plain text instead of a gigabyte of padding or an overflowing index.
+constexpr int maxWidth = 256;
+constexpr int maxPosition = 99;
+
+// Reads a run of digits from `at`, saturating at `limit + 1` so that no count can overflow.
+int readNumber(const QString &format, int &at, int limit)
+{
+    int number = 0;
+    while (at < format.size() && isDigit(format.at(at))) {
+        number = std::min(number * 10 + format.at(at).digitValue(), limit + 1);
+        ++at;
+    }
+    return number;
+}
 
 // Walks `format`, handing literal text to `literal` and each placeholder to `onPlaceholder`.
 void scan(const QString &format, const std::function<void(QStringView)> &literal,
@@ -39,23 +56,19 @@ void scan(const QString &format, const std::function<void(QStringView)> &literal
         Placeholder placeholder;
         // Optional "n$" position.
         int k = j;
-        int number = 0;
-        while (k < n && isDigit(format.at(k))) {
-            number = number * 10 + format.at(k).digitValue();
-            ++k;
-        }
+        const int number = readNumber(format, k, maxPosition);
+        bool outOfRange = false;
         if (k > j && k < n && format.at(k) == QLatin1Char('$') && number > 0) {
             placeholder.position = number;
+            outOfRange = number > maxPosition;
             j = k + 1;
         }
         if (j < n && format.at(j) == QLatin1Char('0')) {
             placeholder.zeroPad = true;
             ++j;
         }
-        while (j < n && isDigit(format.at(j))) {
-            placeholder.width = placeholder.width * 10 + format.at(j).digitValue();
-            ++j;
-        }
+        placeholder.width = readNumber(format, j, maxWidth);
+        outOfRange = outOfRange || placeholder.width > maxWidth;
         while (j < n && (format.at(j) == QLatin1Char('l') || format.at(j) == QLatin1Char('h')
                          || format.at(j) == QLatin1Char('q'))) {
             ++j;
@@ -67,7 +80,8 @@ void scan(const QString &format, const std::function<void(QStringView)> &literal
         } else if (conversion == QLatin1Char('d') || conversion == QLatin1Char('i')
                    || conversion == QLatin1Char('u')) {
             placeholder.conversion = QLatin1Char('d');
-        } else {
+        }
+        if (placeholder.conversion.isNull() || outOfRange) {
             literal(raw);
             i = percent + raw.size();
             continue;

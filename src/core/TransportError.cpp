@@ -15,6 +15,8 @@ QString TransportError::description() const
         return QStringLiteral("The network connection was lost.");
     case Kind::cancelled:
         return QStringLiteral("cancelled");
+    case Kind::answerTooLarge:
+        return QStringLiteral("The server's answer was too large.");
     case Kind::other:
         break;
     }

@@ -4,11 +4,12 @@
 
 namespace brevilox {
 
-// A request that got no HTTP answer: the connection failed, dropped or timed out, or the caller
-// cancelled it. Backend clients wrap it in their own error types.
+// A request that got no usable HTTP answer: the connection failed, dropped or timed out (an answer
+// cut short counts as dropped), the caller cancelled it, or the answer outgrew the size any real
+// answer has. Backend clients wrap it in their own error types.
 class TransportError final : public AppError {
 public:
-    enum class Kind { timedOut, cannotConnect, connectionLost, cancelled, other };
+    enum class Kind { timedOut, cannotConnect, connectionLost, cancelled, other, answerTooLarge };
 
     TransportError(Kind kind, QString detail = {});
 

@@ -12,7 +12,9 @@ namespace brevilox {
 class SecretStore {
 public:
     struct Result {
-        enum class Status { ok, notFound, failed };
+        // locked: the store is locked (and stayed so after any unlock prompt); nothing can be said
+        // about the item, so a read or a delete must not be taken for "absent" or "gone".
+        enum class Status { ok, notFound, failed, locked };
         Status status = Status::failed;
         QByteArray data;  // the secret, for a successful read
         int code = 0;     // the backend's own status number, for diagnostics

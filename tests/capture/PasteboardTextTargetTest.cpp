@@ -132,6 +132,8 @@ TEST_F(PasteboardTextTargetTest, AKeyHeldWithoutModifiersAlsoDelaysTheCopy)
     EXPECT_TRUE(keyboard.posted.isEmpty());
     scheduler.advance(1ms);
     EXPECT_EQ(keyboard.posted.size(), 2);
+    scheduler.advance(1s); // nothing arrives on the clipboard: the capture ends, as the test does
+    EXPECT_TRUE(probe.done());
 }
 
 TEST_F(PasteboardTextTargetTest, KeysNeverReleasedPostNothing)

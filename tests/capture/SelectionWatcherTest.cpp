@@ -148,6 +148,7 @@ TEST_F(SelectionWatcherTest, keyboardSelectionProbesOnceAfterTheKeyIsReleased)
     input.send(key(GlobalInputMonitor::keyUp, 0, EventFlag::command));
     clock.advance(120ms);
     EXPECT_EQ(probe.calls, 2);
+    probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
 }
 
 TEST_F(SelectionWatcherTest, otherKeysScrollsAndSwitchesHideTheIconAndCancelTheProbe)
@@ -203,6 +204,7 @@ TEST_F(SelectionWatcherTest, panelOpenHidesAndClosingProbesAgainAfter300ms)
     const int generation = watcher.generation();
     watcher.setPanelOpen(false); // the same value: nothing
     EXPECT_EQ(watcher.generation(), generation);
+    probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
 }
 
 TEST_F(SelectionWatcherTest, startAndStopAreIdempotentAndStopRemovesEverything)

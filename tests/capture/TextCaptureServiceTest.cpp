@@ -288,6 +288,8 @@ TEST(TextCaptureServiceTest, VerificationReadsOnceThenEvery60Milliseconds)
         expected << Scheduler::Duration(60 * read);
     }
     EXPECT_EQ(env.readTimes.mid(0, 11), expected); // then the paste's own verification begins
+    env.scheduler.advance(5s); // the test ends its own work
+    EXPECT_TRUE(probe.done());
 }
 
 TEST(TextCaptureServiceTest, PasteFallbackRechecksTheFrontmostApplication)

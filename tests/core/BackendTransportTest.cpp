@@ -115,3 +115,75 @@ TEST_F(BackendTransportTest, noAnswerAtAllIsATransportError)
     waitDone(nobody);
     EXPECT_EQ(failureOf(nobody), TransportError::Kind::cannotConnect);
 }
+
+// However much a server sends, the transport holds at most its cap: an endless answer and one that
+// declares a huge length are aborted with a clear error, and one exactly at the cap still passes.
+TEST_F(BackendTransportTest, answersAboveTheCapAreAbortedEarly)
+{
+    const qint64 cap = BackendTransport::kMaxAnswerBytes;
+    const QByteArray chunk(64 * 1024, 'x');
+    struct Case {
+        const char *name;
+        Response response;
+        bool tooLarge;
+    };
+    Response declaredHuge = Response::streamed(200, chunk, 100 * 1024 * 1024);
+    declaredHuge.declaredLength = 100 * 1024 * 1024;
+    const Case cases[] = {
+        {"endless", Response::streamed(200, chunk, -1), true},
+        {"huge, undeclared", Response::streamed(200, chunk, 100 * 1024 * 1024), true},
+        {"huge, declared", declaredHuge, true},
+        {"endless error page", Response::streamed(500, chunk, -1), true},
+        {"one byte over", Response::streamed(200, chunk, cap + 1), true},
+        {"exactly the cap", Response::streamed(200, chunk, cap), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = server.streamedBytes();
+        server.enqueue("/big", c.response);
+        TaskProbe<BackendResponse> probe(transport.post(request("/big"), "{}"));
+        waitDone(probe);
+        if (c.tooLarge) {
+            ASSERT_TRUE(probe.threw());
+            EXPECT_EQ(failureOf(probe), TransportError::Kind::answerTooLarge);
+            EXPECT_EQ(probe.errorAs<TransportError>().description(), "The server's answer was too large.");
+        } else {
+            ASSERT_FALSE(probe.threw());
+            EXPECT_EQ(probe.value().body.size(), cap);
+        }
+        // Bounded: what was sent before the abort is a small multiple of the cap, not 100 MB.
+        EXPECT_LT(server.streamedBytes() - before, 4 * cap);
+        EXPECT_EQ(clock.pendingCount(), 0u);
+    }
+}
+
+// A trickling answer never finishes on its own: the time-out is an absolute deadline, not one that
+// each arriving byte pushes back.
+TEST_F(BackendTransportTest, aTricklingAnswerStillTimesOut)
+{
+    server.enqueue("/trickle", Response::streamed(200, "x", -1, 20));
+    TaskProbe<BackendResponse> probe(transport.post(request("/trickle"), "{}"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    QTest::qWait(150); // bytes keep coming
+    EXPECT_FALSE(probe.done());
+    clock.advance(30s);
+    waitDone(probe);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::timedOut);
+}
+
+// An answer cut short is a lost connection, even when what arrived happens to be valid JSON.
+TEST_F(BackendTransportTest, anAnswerShorterThanItsLengthIsAnError)
+{
+    Response cut = Response::json(200, R"({"result":"ok"})");
+    cut.declaredLength = 500;
+    server.enqueue("/cut", cut);
+    Response cutError = Response::json(500, "oops");
+    cutError.declaredLength = 500;
+    server.enqueue("/cut", cutError);
+    for (int i = 0; i < 2; ++i) {
+        TaskProbe<BackendResponse> probe(transport.post(request("/cut"), "{}"));
+        waitDone(probe);
+        ASSERT_TRUE(probe.threw()) << i;
+        EXPECT_EQ(failureOf(probe), TransportError::Kind::connectionLost) << i;
+    }
+}

@@ -1,5 +1,9 @@
 #include "core/KeychainManager.h"
+#include "core/KeychainError.h"
 #include "fakes/FakeSecretStore.h"
+#include "support/CoroutineTestHelpers.h"
+
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -13,6 +17,16 @@ namespace {
 class KeychainManagerTest : public ::testing::Test {
 protected:
     std::optional<QString> get() { return QCoro::waitFor(keychain.getToken()); }
+    // The read's error, if it failed (QCoro::waitFor does not pass exceptions on reliably).
+    std::optional<KeychainError> readError()
+    {
+        test::TaskProbe<std::optional<QString>> probe(keychain.getToken());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.done(); }, 2000));
+        if (!probe.threw()) {
+            return std::nullopt;
+        }
+        return probe.errorAs<KeychainError>();
+    }
     bool save(const QString &token) { return QCoro::waitFor(keychain.saveToken(token)); }
     bool remove() { return QCoro::waitFor(keychain.deleteToken()); }
     QString stamp() const { return store.stringValue("auth_token_stamp").value_or(QString()); }
@@ -91,13 +105,34 @@ TEST_F(KeychainManagerTest, aFailedDeleteIsReportedAndTheNextReadAsks)
     EXPECT_EQ(secrets.reads, 1);
 }
 
-TEST_F(KeychainManagerTest, aFailedReadIsAbsentAndNotCached)
+TEST_F(KeychainManagerTest, aFailedReadIsAnErrorNotAbsenceAndNotCached)
 {
     secrets.items.insert("app_auth_token", "tok");
     secrets.failNextRead();
-    EXPECT_EQ(get(), std::nullopt);
+    const auto error = readError();
+    ASSERT_TRUE(error) << "a failed read answered";
+    EXPECT_EQ(error->kind(), KeychainError::Kind::failed);
     EXPECT_EQ(get(), QString("tok"));
     EXPECT_EQ(secrets.reads, 2);
+}
+
+// A locked keyring is not an empty one: the read fails with its own error (whose text tells the
+// user), a delete is not "gone", a save is not stored, and after unlocking the token is as it was.
+TEST_F(KeychainManagerTest, aLockedStoreIsNeitherAbsentNorDeleted)
+{
+    ASSERT_TRUE(save("live"));
+    store.setString("auth_token_stamp", "OUTSIDE"); // as after a restart: nothing cached
+    secrets.locked = true;
+    const auto error = readError();
+    ASSERT_TRUE(error) << "a locked read answered";
+    EXPECT_EQ(error->kind(), KeychainError::Kind::locked);
+    EXPECT_TRUE(error->description().contains("locked")) << error->description().toStdString();
+    EXPECT_FALSE(remove());
+    EXPECT_FALSE(save("new"));
+    EXPECT_TRUE(readError()); // nothing was cached as absent or as "new"
+
+    secrets.locked = false;
+    EXPECT_EQ(get(), QString("live"));
 }
 
 TEST_F(KeychainManagerTest, dataThatIsNotUtf8IsAFailedRead)

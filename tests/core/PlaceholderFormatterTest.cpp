@@ -45,3 +45,30 @@ TEST(PlaceholderFormatterTest, SignatureIgnoresOrderAndSpelling)
     EXPECT_NE(PlaceholderFormatter::signature("%@"), PlaceholderFormatter::signature("%d"));
     EXPECT_FALSE(PlaceholderFormatter::signature("%1$@ %1$d"));
 }
+
+// A hostile or broken translation table must not make the formatter build gigabytes of padding or
+// overflow an argument index: such placeholders stay as plain text, and a sane bound still works.
+TEST(PlaceholderFormatterTest, OutOfRangeWidthsAndPositionsStayText)
+{
+    struct Case {
+        const char *format;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"[%0999999999d]", "[%0999999999d]"},
+        {"[%99999999999999999999@]", "[%99999999999999999999@]"},
+        {"[%4294967297$@]", "[%4294967297$@]"},
+        {"[%2147483648$d]", "[%2147483648$d]"},
+        {"[%100$@]", "[%100$@]"},
+        {"[%257d]", "[%257d]"},
+        {"[%99$@]", "[]"}, // in range, argument missing: empty as before
+        {"[%1$03d|%2$@]", "[007|x]"},
+    };
+    const QVariantList arguments{7, QStringLiteral("x")};
+    for (const Case &c : cases) {
+        EXPECT_EQ(PlaceholderFormatter::format(QString::fromUtf8(c.format), arguments), QString::fromUtf8(c.expected))
+            << c.format;
+    }
+    EXPECT_EQ(PlaceholderFormatter::format("%256d", {1}).size(), 256);
+    EXPECT_EQ(PlaceholderFormatter::signature("%4294967297$@ %0999999999d"), QStringList());
+}

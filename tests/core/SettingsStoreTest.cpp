@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace brevilox;
@@ -17,8 +21,7 @@ protected:
     QJsonObject onDisk() const
     {
         QFile file(path());
-        file.open(QIODevice::ReadOnly);
-        return QJsonDocument::fromJson(file.readAll()).object();
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
     void writeRaw(const QByteArray &bytes) const
     {
@@ -82,6 +85,7 @@ TEST_F(SettingsStoreTest, removeDeletesTheKeyOnDiskAndAnnouncesChanges)
     store.setString("a", "1"); // every write counts, equal or not
     store.remove("a");
     EXPECT_FALSE(store.contains("a"));
+    store.flush();
     EXPECT_FALSE(onDisk().contains("a"));
     EXPECT_EQ(changed, QStringList({"a", "a", "a"}));
 }
@@ -96,8 +100,18 @@ TEST_F(SettingsStoreTest, corruptFileIsKeptAsideAndTheStoreStartsEmpty)
     EXPECT_EQ(aside.readAll(), QByteArray("{ this is not json"));
 
     store.setBool("fresh", true);
+    store.flush();
     EXPECT_EQ(onDisk().value("fresh"), QJsonValue(true));
     EXPECT_TRUE(QFile::exists(path() + ".corrupt")); // the old content is still there
+
+    // A second unreadable file is kept too, next to the first.
+    writeRaw("second garbage");
+    SettingsStore again(path());
+    QFile first(path() + ".corrupt"), second(path() + ".corrupt.2");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("{ this is not json"));
+    EXPECT_EQ(second.readAll(), QByteArray("second garbage"));
 }
 
 TEST_F(SettingsStoreTest, jsonThatIsNotAnObjectCountsAsCorrupt)
@@ -105,4 +119,98 @@ TEST_F(SettingsStoreTest, jsonThatIsNotAnObjectCountsAsCorrupt)
     writeRaw("[1, 2]");
     SettingsStore store(path());
     EXPECT_TRUE(QFile::exists(path() + ".corrupt"));
+}
+
+// A burst of sets costs no disk work on the caller's thread: the file is written once the event
+// loop runs, and a store destroyed right after a set still writes it.
+TEST_F(SettingsStoreTest, setsAreSavedLaterInOneGoAndNeverLost)
+{
+    {
+        SettingsStore store(path());
+        store.setString("command", "fix");
+        store.setString("parameter", "de");
+        store.setBool("isRetry", false);
+        EXPECT_FALSE(QFile::exists(path())); // nothing written yet: no fsync per set
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk().size() == 3; }, 5000));
+
+        store.setString("last", "before quit");
+    } // destroyed before any event loop ran
+    EXPECT_EQ(onDisk().value("last"), "before quit");
+    EXPECT_EQ(onDisk().size(), 4);
+}
+
+namespace {
+
+// Runs this test program again as another process that writes `count` keys named
+// "<prefix><n>" into the store at `path`, each in its own save (the worst case for two writers).
+QProcess *startWriter(const QString &path, const QString &prefix, int count)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BREVILOX_STORE_WRITER", QStringLiteral("%1|%2|%3").arg(path, prefix).arg(count));
+    process->setProcessEnvironment(environment);
+    process->setProgram(QCoreApplication::applicationFilePath());
+    process->setArguments({"--gtest_filter=SettingsStoreWriter.DISABLED_writesKeys", "--gtest_also_run_disabled_tests"});
+    process->start();
+    return process;
+}
+
+bool finishes(QProcess *process)
+{
+    const bool ok = process->waitForFinished(60000) && process->exitCode() == 0;
+    if (!ok) {
+        ADD_FAILURE() << process->readAllStandardError().toStdString();
+    }
+    delete process;
+    return ok;
+}
+
+} // namespace
+
+// The other process of the tests below.
+TEST(SettingsStoreWriter, DISABLED_writesKeys)
+{
+    const QStringList job = qEnvironmentVariable("BREVILOX_STORE_WRITER").split('|');
+    ASSERT_EQ(job.size(), 3);
+    SettingsStore store(job[0]);
+    for (int i = 0; i < job[2].toInt(); ++i) {
+        store.setString(job[1] + QString::number(i), "v");
+        QCoreApplication::processEvents(); // let this key's save start on its own
+    }
+}
+
+TEST_F(SettingsStoreTest, twoProcessesWritingOneStoreKeepEveryKey)
+{
+    const int count = 300;
+    QProcess *one = startWriter(path(), "one.", count);
+    QProcess *two = startWriter(path(), "two.", count);
+    ASSERT_TRUE(finishes(one));
+    ASSERT_TRUE(finishes(two));
+    const QJsonObject values = onDisk();
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        missing += !values.contains(QStringLiteral("one.%1").arg(i)) + !values.contains(QStringLiteral("two.%1").arg(i));
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(values.size(), 2 * count);
+}
+
+// Another process's change reaches this one's readers and is announced like a local one; what
+// this store set meanwhile is kept.
+TEST_F(SettingsStoreTest, aChangeByAnotherProcessIsSeenAndAnnounced)
+{
+    SettingsStore store(path());
+    store.setString("auth_token_stamp", "MINE");
+    store.flush();
+    QSignalSpy changes(&store, &SettingsStore::valueChanged);
+
+    ASSERT_TRUE(finishes(startWriter(path(), "auth_token_stamp.", 1)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.contains("auth_token_stamp.0"); }, 5000));
+    EXPECT_TRUE(changes.contains(QVariantList{"auth_token_stamp.0"}));
+    EXPECT_EQ(store.stringValue("auth_token_stamp"), "MINE");
+
+    store.setString("local", "x");
+    store.flush();
+    EXPECT_TRUE(onDisk().contains("auth_token_stamp.0"));
+    EXPECT_EQ(onDisk().value("local"), "x");
 }

@@ -4,8 +4,13 @@ namespace brevilox::test {
 
 using Status = SecretStore::Result::Status;
 
-bool FakeSecretStore::takeFailure(std::deque<int> &failures, Result &result)
+bool FakeSecretStore::takeFailure(std::deque<int> &failures, Result &result) const
 {
+    if (locked) {
+        result.status = Status::locked;
+        result.code = -2;
+        return true;
+    }
     if (failures.empty()) {
         return false;
     }

@@ -20,13 +20,16 @@ public:
     void failNextWrite(int code = 7) { m_writeFailures.push_back(code); }
     void failNextRemove(int code = 7) { m_removeFailures.push_back(code); }
 
+    // While true, every operation answers `locked` and changes nothing (a locked keyring).
+    bool locked = false;
+
     int reads = 0;
     int writes = 0;
     int removes = 0;
     QHash<QString, QByteArray> items;
 
 private:
-    static bool takeFailure(std::deque<int> &failures, Result &result);
+    bool takeFailure(std::deque<int> &failures, Result &result) const;
 
     std::deque<int> m_readFailures;
     std::deque<int> m_writeFailures;

@@ -139,11 +139,16 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Response &response)
         socket->abort();
         return;
     }
+    if (!response.chunk.isEmpty()) {
+        stream(socket, response);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
     }
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qint64 declared = response.declaredLength >= 0 ? response.declaredLength : response.body.size();
+    out += "Content-Length: " + QByteArray::number(declared) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += response.body;
     QPointer<QTcpSocket> target = socket;
@@ -158,6 +163,46 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Response &response)
     } else {
         send();
     }
+}
+
+void LoopbackHttpServer::stream(QTcpSocket *socket, const Response &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto &[name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    if (response.declaredLength >= 0) {
+        head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+
+    // Writes a chunk whenever the socket's own buffer is nearly drained, so the server's memory
+    // stays small however much it sends.
+    auto *pump = new QTimer(socket);
+    pump->setInterval(response.chunkIntervalMs);
+    QPointer<QTcpSocket> target = socket;
+    const QByteArray chunk = response.chunk;
+    const qint64 total = response.streamBytes;
+    auto sent = std::make_shared<qint64>(0);
+    connect(pump, &QTimer::timeout, this, [this, target, pump, chunk, total, sent] {
+        if (!target || target->state() != QAbstractSocket::ConnectedState) {
+            pump->stop();
+            return;
+        }
+        if (target->bytesToWrite() > 4 * chunk.size()) {
+            return;
+        }
+        const qint64 size = total < 0 ? chunk.size() : std::min<qint64>(chunk.size(), total - *sent);
+        target->write(chunk.constData(), size);
+        *sent += size;
+        m_streamed += size;
+        if (total >= 0 && *sent >= total) {
+            pump->stop();
+            target->disconnectFromHost();
+        }
+    });
+    pump->start();
 }
 
 } // namespace brevilox::test

@@ -35,10 +35,26 @@ public:
         int delayMs = 0;   // real time before answering
         bool hold = false; // never answer (for time-outs driven by a manual clock)
         bool drop = false; // close the connection without answering
+        // Content-Length to declare instead of the body's own (a larger one cuts the answer short).
+        qint64 declaredLength = -1;
+        // After the status line, send `chunk` again and again: `streamBytes` in all (negative: until
+        // the client goes away), one chunk every `chunkIntervalMs` (0: as fast as the client reads).
+        // No Content-Length is declared unless declaredLength says so; `body` is not sent.
+        QByteArray chunk{};
+        qint64 streamBytes = 0;
+        int chunkIntervalMs = 0;
 
         static Response json(int status, const QByteArray &body) { return Response{status, body}; }
         static Response held() { Response r; r.hold = true; return r; }
         static Response dropped() { Response r; r.drop = true; return r; }
+        static Response streamed(int status, QByteArray chunk, qint64 total, int intervalMs = 0)
+        {
+            Response r{status, {}};
+            r.chunk = std::move(chunk);
+            r.streamBytes = total;
+            r.chunkIntervalMs = intervalMs;
+            return r;
+        }
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
@@ -56,6 +72,8 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000);
     // How many connections are still open (held answers included).
     int openConnections() const;
+    // Bytes of streamed answers written to sockets so far.
+    qint64 streamedBytes() const { return m_streamed; }
 
 signals:
     void requestReceived();
@@ -66,6 +84,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     Response nextResponse(const QByteArray &path);
     void answer(QTcpSocket *socket, const Response &response);
+    void stream(QTcpSocket *socket, const Response &response);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -73,6 +92,7 @@ private:
     QHash<QByteArray, Response> m_defaults;
     Response m_default;
     QList<Request> m_requests;
+    qint64 m_streamed = 0;
 };
 
 } // namespace brevilox::test

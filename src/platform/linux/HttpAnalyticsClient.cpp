@@ -21,6 +21,14 @@ HttpAnalyticsClient::~HttpAnalyticsClient()
     if (m_flushTimer != 0) {
         m_scheduler.cancel(m_flushTimer);
     }
+    if (m_deadline != 0) {
+        m_scheduler.cancel(m_deadline);
+    }
+    if (m_inFlight) {
+        // Its answer must not come back to a client that is gone.
+        m_inFlight->disconnect(this);
+        m_inFlight->abort();
+    }
 }
 
 void HttpAnalyticsClient::setup(const Configuration &configuration)
@@ -90,14 +98,42 @@ void HttpAnalyticsClient::send(QList<QJsonObject> batch)
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Authorization", "Bearer " + m_configuration.projectKey.toUtf8());
-    request.setTransferTimeout(30000);
 
     m_sending = true;
     QNetworkReply *reply =
         m_network.post(request, QJsonDocument(QJsonObject{{QStringLiteral("events"), events}}).toJson(QJsonDocument::Compact));
+    m_inFlight = reply;
+    // Only the status matters: the body is thrown away as it comes, and a body beyond a small cap
+    // (or one still trickling at the deadline) ends the request. The deadline is absolute, so a
+    // slow server can never hold the one slot for sending while the queue grows.
+    reply->setReadBufferSize(kMaxAnswerBytes);
+    auto discarded = std::make_shared<qint64>(0);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, discarded] {
+        char sink[4096];
+        while (reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(sink, sizeof sink);
+            if (n <= 0) {
+                break;
+            }
+            *discarded += n;
+        }
+        if (*discarded > kMaxAnswerBytes) {
+            reply->abort();
+        }
+    });
+    m_deadline = m_scheduler.singleShot(kRequestDeadline, [reply = QPointer<QNetworkReply>(reply)] {
+        if (reply) {
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, batch = std::move(batch)]() mutable {
         reply->deleteLater();
+        m_inFlight = nullptr;
         m_sending = false;
+        m_scheduler.cancel(m_deadline);
+        m_deadline = 0;
+        // A status means the server took the batch in and judged it; without one (no connection,
+        // or the deadline came first) the batch is retried.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool delivered = status >= 200 && status < 300;
         // 4xx other than 429 means the batch itself is refused: resending it would never help.

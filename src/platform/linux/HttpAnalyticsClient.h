@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
@@ -23,6 +24,10 @@ public:
     static constexpr std::size_t kQueueLimit = 1000;
     static constexpr int kBatchSize = 50;
     static constexpr std::chrono::seconds kFlushInterval{30};
+    // Every request ends by this deadline on the scheduler, answered or not.
+    static constexpr std::chrono::seconds kRequestDeadline{30};
+    // The answer's body is never used; past this much it is not even waited for.
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 
     explicit HttpAnalyticsClient(Scheduler &scheduler, QObject *parent = nullptr);
     ~HttpAnalyticsClient() override;
@@ -48,6 +53,8 @@ private:
     std::deque<QJsonObject> m_queue;
     bool m_sending = false;
     Scheduler::TimerId m_flushTimer = 0;
+    Scheduler::TimerId m_deadline = 0;
+    QPointer<QNetworkReply> m_inFlight;
 };
 
 } // namespace brevilox

@@ -1,6 +1,7 @@
 #include "platform/linux/QtKeychainSecretStore.h"
 
 #include "core/Completion.h"
+#include "platform/linux/SecretServiceLock.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -28,8 +29,46 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::remove(const QString &ac
     return run(Operation::remove, account, {});
 }
 
-QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation, const QString &account,
-                                                            const QByteArray &secret)
+QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation, QString account, QByteArray secret)
+{
+    // Through the library a locked collection looks empty (a read finds nothing, a delete deletes
+    // nothing), so its locked state is asked first and reported as locked, never as absent. The
+    // job is not even started then: nothing can land after the caller was told it failed.
+    SecretServiceLock lock;
+    const SecretServiceLock::State state = co_await lock.stateOf(m_service, account);
+    if (state == SecretServiceLock::State::locked) {
+        co_return lockedResult();
+    }
+
+    Result result = co_await runJob(operation, account, secret);
+    if (result.status == Status::notFound && state != SecretServiceLock::State::unknown) {
+        // Locked again between the check and the job? Then "not found" means nothing.
+        SecretServiceLock again;
+        const SecretServiceLock::State now = co_await again.stateOf(m_service, account);
+        if (now == SecretServiceLock::State::locked) {
+            co_return lockedResult();
+        }
+    }
+    if (operation == Operation::write && result.code == kTimedOutCode) {
+        // The job may still land after its time-out: look at what is stored now and report that.
+        const Result check = co_await runJob(Operation::read, account, {});
+        if (check.status == Status::ok && check.data == secret) {
+            result = Result{Status::ok, {}, 0, {}};
+        }
+    }
+    co_return result;
+}
+
+SecretStore::Result QtKeychainSecretStore::lockedResult()
+{
+    Result result;
+    result.status = Status::locked;
+    result.code = kLockedCode;
+    result.message = QStringLiteral("the keyring is locked");
+    return result;
+}
+
+QCoro::Task<SecretStore::Result> QtKeychainSecretStore::runJob(Operation operation, QString account, QByteArray secret)
 {
     QKeychain::Job *job = nullptr;
     switch (operation) {

@@ -8,11 +8,13 @@
 namespace brevilox {
 
 // Secrets in the desktop's Secret Service through QtKeychain. Never falls back to storing a
-// secret in a plain file. A job that does not finish within the time-out (a locked keyring may
-// sit on an unlock prompt) is reported as failed; its late answer is ignored.
+// secret in a plain file. A locked collection is reported as locked (asked over D-Bus, since the
+// library shows it as empty) and nothing is tried on it. A job that does not finish within the
+// time-out is reported as failed, except a write that is found stored when checked right after.
 class QtKeychainSecretStore final : public SecretStore {
 public:
     static constexpr int kTimedOutCode = -1;
+    static constexpr int kLockedCode = -2;
 
     QtKeychainSecretStore(Scheduler &scheduler, QString service = QStringLiteral("brevilox"),
                           Scheduler::Duration timeout = std::chrono::seconds(20));
@@ -23,7 +25,9 @@ public:
 
 private:
     enum class Operation { read, write, remove };
-    QCoro::Task<Result> run(Operation operation, const QString &account, const QByteArray &secret);
+    QCoro::Task<Result> run(Operation operation, QString account, QByteArray secret);
+    QCoro::Task<Result> runJob(Operation operation, QString account, QByteArray secret);
+    static Result lockedResult();
 
     Scheduler &m_scheduler;
     QString m_service;

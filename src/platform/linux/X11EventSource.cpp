@@ -5,10 +5,17 @@
 #include <QAbstractEventDispatcher>
 
 #include <xcb/xinput.h>
-// xkb.h names a struct member "explicit", a C++ keyword.
+// xkb.h names a struct member "explicit", a C++ keyword: renamed while the header is read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 

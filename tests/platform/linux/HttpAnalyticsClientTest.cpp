@@ -101,3 +101,49 @@ TEST_F(HttpAnalyticsClientTest, unconfiguredOrInsecureHostStaysOffAndDrops)
     client.capture("dropped", {});
     EXPECT_EQ(client.queuedCount(), 0u);
 }
+
+// The answer's body is never needed: an endless or huge one is dropped after a few kilobytes, and a
+// trickling one or no answer at all ends at the deadline on the scheduler, so the next batch goes.
+TEST_F(HttpAnalyticsClientTest, hostileAnswersEndAndTheNextBatchGoes)
+{
+    const QByteArray chunk(16 * 1024, 'x');
+    Response declaredHuge = Response::streamed(200, chunk, 100 * 1024 * 1024);
+    declaredHuge.declaredLength = 100 * 1024 * 1024;
+    struct Case {
+        const char *name;
+        Response response;
+        bool needsDeadline;
+        std::size_t requeued; // events back in the queue once the request ended
+    };
+    const Case cases[] = {
+        {"endless", Response::streamed(200, chunk, -1), false, 0},
+        {"huge, declared", declaredHuge, false, 0},
+        {"trickling after its status", Response::streamed(200, "x", -1, 20), true, 0},
+        {"no answer at all", Response::held(), true, 1},
+    };
+    configure();
+    int sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = server.streamedBytes();
+        server.enqueue("/v1/events", c.response);
+        client.capture(c.name, {});
+        ++sent; // goes as soon as the previous request has ended
+        ASSERT_TRUE(QTest::qWaitFor([&] { client.flush(); return server.requests().size() == sent; }, 5000));
+        if (c.needsDeadline) {
+            QTest::qWait(100);
+            client.flush(); // still in flight: nothing new goes
+            EXPECT_EQ(server.requests().size(), sent);
+            clock.advance(HttpAnalyticsClient::kRequestDeadline);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.queuedCount() == c.requeued; }, 5000));
+        EXPECT_EQ(eventsOf(sent - 1).size(), 1);
+        EXPECT_LT(server.streamedBytes() - before, 8 * 1024 * 1024);
+        // The slot is free again: the next flush sends.
+        server.enqueue("/v1/events", Response::json(200, "{}"));
+        client.capture("next", {});
+        ++sent;
+        ASSERT_TRUE(QTest::qWaitFor([&] { client.flush(); return server.requests().size() == sent; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.queuedCount() == 0; }, 5000));
+    }
+}

@@ -175,3 +175,28 @@ TEST_F(X11PasteboardDesktopTest, aLateRefusalOfATimedOutRequestDoesNotEndANewerO
     other.stopHolding();
     EXPECT_EQ(QCoro::waitFor(bounded.readString()), QStringLiteral("late but there"));
 }
+
+// A slow owner cuts the snapshot short at the budget; when its TARGETS named the password-manager
+// hint, the restored item carries the hint all the same — held behind a slow type or held itself.
+TEST_F(X11PasteboardDesktopTest, aSlowOwnerCannotDropThePasswordHint)
+{
+    const QByteArray hint = X11Pasteboard::passwordManagerHintType;
+    for (const QByteArray &held : {QByteArray("application/x-slow"), hint}) {
+        SCOPED_TRACE(held.constData());
+        X11Pasteboard bounded(source, scheduler, std::chrono::milliseconds(300));
+        ASSERT_TRUE(other.own({{"text/plain;charset=utf-8", "hunter2"}, {"application/x-slow", "later"}, {hint, "secret"}}));
+        other.holdRequestsFor(held);
+        QTest::qWait(20);
+        const PasteboardSnapshot saved = QCoro::waitFor(bounded.snapshot());
+        other.stopHolding();
+        ASSERT_EQ(saved.size(), 1);
+        if (held != hint) { // the hint is read first: held, it takes the whole budget
+            EXPECT_TRUE(saved[0].contains(PasteboardEntry{kString, "hunter2"}));
+        }
+        EXPECT_TRUE(saved[0].contains(PasteboardEntry{QString::fromLatin1(hint), "secret"}));
+
+        bounded.writeItems(saved);
+        X11ClipboardClient manager;
+        EXPECT_TRUE(manager.targets().contains(hint)); // what a clipboard manager checks first
+    }
+}

@@ -1,0 +1,105 @@
+#include "platform/linux/SecretServiceLock.h"
+
+#include "core/Completion.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QMap>
+
+namespace brevilox {
+namespace {
+
+const QString kBusName = QStringLiteral("org.freedesktop.secrets");
+const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString kCollectionInterface = QStringLiteral("org.freedesktop.Secret.Collection");
+// The Secret Service's own calls answer at once (only prompts, which we never open, wait).
+constexpr int kCallTimeoutMs = 5000;
+
+using Attributes = QMap<QString, QString>;
+using Paths = QList<QDBusObjectPath>;
+
+void registerTypes()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<Attributes>();
+        qDBusRegisterMetaType<Paths>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QDBusMessage serviceCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(kBusName, kServicePath, kServiceInterface, method);
+}
+
+} // namespace
+
+SecretServiceLock::SecretServiceLock(QObject *parent) : QObject(parent)
+{
+    registerTypes();
+}
+
+QCoro::Task<QDBusMessage> SecretServiceLock::call(QDBusMessage message)
+{
+    Completion<QDBusMessage> done;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        done.complete(finished->reply());
+    });
+    QDBusMessage reply = co_await done;
+    co_return reply;
+}
+
+QCoro::Task<SecretServiceLock::State> SecretServiceLock::lockedProperty(QDBusObjectPath collection)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(kBusName, collection.path(),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kCollectionInterface << QStringLiteral("Locked");
+    const QDBusMessage reply = co_await call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        co_return State::unknown;
+    }
+    const bool locked = qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
+    co_return locked ? State::locked : State::unlocked;
+}
+
+QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service, QString account)
+{
+    // No Secret Service on the bus: the call fails and the library reports that itself.
+    QDBusMessage search = serviceCall(QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}});
+    const QDBusMessage found = co_await call(search);
+    if (found.type() != QDBusMessage::ReplyMessage || found.arguments().size() < 2) {
+        co_return State::unknown;
+    }
+    const Paths unlocked = qdbus_cast<Paths>(found.arguments().at(0));
+    const Paths locked = qdbus_cast<Paths>(found.arguments().at(1));
+    if (!unlocked.isEmpty()) {
+        co_return State::unlocked;
+    }
+    if (!locked.isEmpty()) {
+        co_return State::locked;
+    }
+
+    QDBusMessage alias = serviceCall(QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    const QDBusMessage named = co_await call(alias);
+    if (named.type() != QDBusMessage::ReplyMessage || named.arguments().isEmpty()) {
+        co_return State::unknown;
+    }
+    const QDBusObjectPath collection = qdbus_cast<QDBusObjectPath>(named.arguments().at(0));
+    if (collection.path().isEmpty() || collection.path() == QLatin1String("/")) {
+        co_return State::unknown; // no default collection yet: the library creates one
+    }
+    const State state = co_await lockedProperty(collection);
+    co_return state;
+}
+
+} // namespace brevilox

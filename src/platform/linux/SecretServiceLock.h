@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+
+namespace brevilox {
+
+// The Secret Service's locked state, asked over D-Bus, because a locked collection looks like an
+// empty one through the keychain library: a read finds nothing and a delete deletes nothing.
+// Items are those QtKeychain stores: attributes "server" (the service) and "user" (the account).
+// It never opens an unlock prompt: a prompt left unanswered could unlock the keyring long after
+// the operation timed out and let it land late, and dismissing prompts while the prompter starts
+// up crashes gnome-keyring. The user unlocks the keyring the desktop's way; our message says so.
+class SecretServiceLock final : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        unlocked, // the collection that holds (or would hold) the item is open
+        locked,   // it is locked: nothing can be said about the item
+        unknown,  // no Secret Service on the bus, or it did not answer: let the library report
+    };
+
+    explicit SecretServiceLock(QObject *parent = nullptr);
+
+    // The state of the collection holding the item, or, when no item matches, of the default
+    // collection (where a new item goes, and where a locked one may hide from searches).
+    QCoro::Task<State> stateOf(QString service, QString account);
+
+private:
+    QCoro::Task<QDBusMessage> call(QDBusMessage message);
+    QCoro::Task<State> lockedProperty(QDBusObjectPath collection);
+};
+
+} // namespace brevilox
