@@ -173,6 +173,7 @@ TEST_F(RestIdentityClientTest, SignInSendsEachProvidersCredentialAndKeepsTheSess
 
         EXPECT_EQ(client().currentUser(), kAda);
         EXPECT_EQ(secrets.items.value(RestIdentityClient::kRefreshTokenAccount), "refresh-1");
+        store.flush(); // saves are coalesced off the UI thread
         QFile file(store.filePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray onDisk = file.readAll();
