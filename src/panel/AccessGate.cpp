@@ -1,5 +1,7 @@
 #include "panel/AccessGate.h"
 
+#include "core/KeychainError.h"
+
 namespace brevilox {
 
 QCoro::Task<AccessGate::Outcome> AccessGate::check() const
@@ -10,7 +12,14 @@ QCoro::Task<AccessGate::Outcome> AccessGate::check() const
     if (userDefaults.isLoggedIn()) {
         co_return Outcome::granted;
     }
-    const std::optional<QString> token = co_await keychainManager.getToken();
+    std::optional<QString> token;
+    try {
+        token = co_await keychainManager.getToken();
+    } catch (const KeychainError &) {
+        // A keyring we cannot read (locked) is not a signed-out user: let the session go on; the
+        // run asks for the token again and shows what to do about the keyring.
+        co_return Outcome::granted;
+    }
     co_return token ? Outcome::granted : Outcome::needsSignIn;
 }
 

@@ -1,5 +1,6 @@
 #include "panel/PanelRunner.h"
 
+#include "core/KeychainError.h"
 #include "core/Localization.h"
 #include "core/ProcessingError.h"
 #include "panel/PanelViewModel.h"
@@ -160,6 +161,9 @@ void PanelRunner::handleError(std::exception_ptr error, const std::optional<QStr
         if (processing.kind() == ProcessingError::Kind::rateLimited) {
             message = localized(QStringLiteral("keyboard.result.error.rateLimited"));
         }
+    } catch (const KeychainError &keychain) {
+        // The user can act on this one: unlock the keyring and run again.
+        message = keychain.description();
     } catch (...) {
     }
     if (previousResult) {

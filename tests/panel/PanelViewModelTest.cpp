@@ -3,6 +3,7 @@
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/PasteboardTextTarget.h"
 #include "capture/TextCaptureError.h"
+#include "core/KeychainError.h"
 #include "core/Completion.h"
 #include "core/Localization.h"
 #include "core/ProcessingError.h"
@@ -138,6 +139,7 @@ TEST_F(PanelViewModelTest, GateTableDecidesTheWallBeforeAnythingIsRead)
         bool loggedIn;
         bool token;
         Kind expected;
+        bool keyringLocked = false;
     };
     const std::vector<Case> cases = {
         {false, true, true, Kind::needPermission},
@@ -146,10 +148,14 @@ TEST_F(PanelViewModelTest, GateTableDecidesTheWallBeforeAnythingIsRead)
         {true, true, false, Kind::command},
         {true, false, true, Kind::command}, // signed out in the store, token still stored
         {true, true, true, Kind::command},
+        // A locked keyring says nothing about the session: no sign-in wall; the run will say to unlock.
+        {true, false, true, Kind::command, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << " loggedIn " << c.loggedIn << " token " << c.token);
+        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << " loggedIn " << c.loggedIn << " token " << c.token
+                                        << " locked " << c.keyringLocked);
         gate.granted = c.trusted;
+        secrets.locked = c.keyringLocked;
         defaults.setLoggedIn(c.loggedIn);
         if (c.token) {
             secrets.items.insert(KeychainManager::kAccount, "token");
@@ -400,6 +406,8 @@ TEST_F(PanelViewModelTest, RunSendsTheChoiceAndMapsEveryOutcome)
         {"network", Outcome(error(ProcessingError::networkError(error(std::runtime_error("x"))))), Kind::result, "",
          generic},
         {"foreign error", Outcome(error(std::runtime_error("boom"))), Kind::result, "", generic},
+        {"locked keyring", Outcome(error(KeychainError(KeychainError::Kind::locked))), Kind::result, "",
+         KeychainError(KeychainError::Kind::locked).description()},
         {"cancelled", std::nullopt, Kind::result, "", std::nullopt},
     };
     choose("translate", {"german"});
