@@ -30,8 +30,10 @@
 #include "platform/linux/HttpAnalyticsClient.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/LoopbackGoogleSignIn.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "platform/linux/RestIdentityClient.h"
+#include "platform/linux/WebSignInSession.h"
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11KeyTranslator.h"
@@ -42,6 +44,8 @@
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/AppModel.h"
 #include "shell/DeferredWidget.h"
+#include "shell/LoginViewModel.h"
+#include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
 #include "shell/TrayMenu.h"
@@ -131,6 +135,15 @@ struct Application::Graph {
                 SelectionWatcher::Environment{input, workspaceNotifications, scheduler, &LinuxScreens::pointerLocation,
                                               &LinuxScreens::screens});
         };
+        factories.loginController = [this] {
+            return std::make_unique<LoginWindowController>(
+                languages, workspace,
+                std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+                    identity, auth, profiles, analytics, scheduler,
+                    [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
+                    [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }}));
+        };
+        // The panes of the settings window's tabs: factories.settingsPane = [this](SettingsTab tab) -> QWidget *.
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
     }

@@ -3,6 +3,7 @@
 #include "capture/HotkeyManager.h"
 #include "core/Scheduler.h"
 #include "shell/SelectionIconHost.h"
+#include "shell/SettingsTab.h"
 #include "shell/ShortcutHost.h"
 
 #include <QCoro/QCoroTask>
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace brevilox {
 
@@ -68,6 +71,10 @@ public:
         std::function<std::unique_ptr<PanelViewModel>()> viewModel;
         std::function<std::unique_ptr<PanelController>(PanelViewModel &)> panelController;
         std::function<std::unique_ptr<SelectionWatcher>(FloatingIconController &)> selectionWatcher;
+        // The sign-in window's controller with its own sign-in view model, made with the coordinator.
+        std::function<std::unique_ptr<LoginWindowController>()> loginController;
+        // The settings window's panes, one per tab; empty (or nothing returned) gives a plain pane.
+        std::function<QWidget *(SettingsTab)> settingsPane;
     };
 
     // Reads the settings and builds the parts; listens to nothing until start().
