@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brevilox {
 
 namespace {
@@ -82,7 +84,8 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("appIcon"));
     icon->setFixedSize(64, 64);
-    icon->setPixmap(appIcon(qApp->devicePixelRatio()));
+    // Drawn at twice the size at least, so that it stays sharp in renders and on scaled screens.
+    icon->setPixmap(appIcon(std::max<qreal>(2.0, qApp->devicePixelRatio())));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(gap(16, this));
     layout->addWidget(textLabel(localized(QStringLiteral("mac.login.title")), 18, QFont::DemiBold,
