@@ -104,6 +104,15 @@ struct Application::Graph {
     std::unique_ptr<AppModel> app;
     std::unique_ptr<TrayMenu> tray;
 
+    // Each owner of sign-in buttons (the sign-in window, every set-up window) has its own.
+    std::unique_ptr<LoginViewModel> makeLoginViewModel()
+    {
+        return std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+            identity, auth, profiles, analytics, scheduler,
+            [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
+            [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }});
+    }
+
     Graph()
     {
         const qint32 pid = qint32(QCoreApplication::applicationPid());
@@ -136,12 +145,7 @@ struct Application::Graph {
                                               &LinuxScreens::screens});
         };
         factories.loginController = [this] {
-            return std::make_unique<LoginWindowController>(
-                languages, workspace,
-                std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
-                    identity, auth, profiles, analytics, scheduler,
-                    [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
-                    [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }}));
+            return std::make_unique<LoginWindowController>(languages, workspace, makeLoginViewModel());
         };
         // The panes of the settings window's tabs: factories.settingsPane = [this](SettingsTab tab) -> QWidget *.
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));

@@ -71,7 +71,7 @@ public:
         std::function<std::unique_ptr<PanelViewModel>()> viewModel;
         std::function<std::unique_ptr<PanelController>(PanelViewModel &)> panelController;
         std::function<std::unique_ptr<SelectionWatcher>(FloatingIconController &)> selectionWatcher;
-        // The sign-in window's controller with its own sign-in view model, made with the coordinator.
+        // Required: the sign-in window's controller with its own sign-in view model, made with the coordinator.
         std::function<std::unique_ptr<LoginWindowController>()> loginController;
         // The settings window's panes, one per tab; empty (or nothing returned) gives a plain pane.
         std::function<QWidget *(SettingsTab)> settingsPane;
