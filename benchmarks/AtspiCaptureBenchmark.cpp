@@ -1,7 +1,7 @@
 // Capture of a selection through AT-SPI, end to end as the capture layer does it (focused element,
-// owner, role, selected text, settable), against the desktop tests' target application: a short
-// line edit and a 100 KB document; the selection probe; and the idle cost of a running selection
-// watcher. Needs a desktop session with accessibility on; run it inside
+// owner, role, selected text, settable), against the desktop tests' target applications (Qt and
+// GTK): a short line edit and a 100 KB document; the same selection read with bare libatspi calls
+// as the floor; the selection probe; and the idle cost of a running selection watcher. Needs a desktop session with accessibility on; run it inside
 // scripts/desktop-session.sh. Reports the mean time per capture and, as counters, the median and
 // 95th percentile of the single captures in milliseconds.
 #include "capture/SelectionProbe.h"
@@ -9,9 +9,11 @@
 #include "capture/SelectionWatcher.h"
 #include "core/TimerScheduler.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiThread.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
+#include "support/CoroutineTestHelpers.h"
 
 #include <sys/resource.h>
 
@@ -25,12 +27,18 @@
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 
+#include "support/TargetAppProcess.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <string>
 
 using namespace brevilox;
+using test::TargetAppProcess;
+using test::Toolkit;
 
 namespace {
 
@@ -69,12 +77,12 @@ bool run(const QString &program, const QStringList &arguments)
 // characters with real key presses.
 class Target {
 public:
-    Target(const QString &focus, const QString &text, int select)
+    Target(Toolkit toolkit, const QString &focus, const QString &text, int select)
     {
         file.open();
         file.write(text.toUtf8());
         file.flush();
-        process.start(QStringLiteral(BREVILOX_TARGET_APP), {"--focus", focus, "--text-file", file.fileName()});
+        process.start(TargetAppProcess::program(toolkit), {"--focus", focus, "--text-file", file.fileName()});
         QDeadlineTimer deadline(10000);
         while (windowId.isEmpty() && !deadline.hasExpired()) {
             process.waitForReadyRead(100);
@@ -111,10 +119,22 @@ double percentile(const std::vector<double> &values, double p)
     return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * double(sorted.size())))];
 }
 
-void capture(benchmark::State &state, const QString &focus, const QString &text)
+bool available(benchmark::State &state, Toolkit toolkit)
 {
+    if (TargetAppProcess::program(toolkit).isEmpty()) {
+        state.SkipWithError("this build has no GTK target");
+        return false;
+    }
+    return true;
+}
+
+void capture(benchmark::State &state, Toolkit toolkit, const QString &focus, const QString &text)
+{
+    if (!available(state, toolkit)) {
+        return;
+    }
     AtspiAccessibility accessibility;
-    Target target(focus, text, 5);
+    Target target(toolkit, focus, text, 5);
     TargetWorkspace workspace;
     workspace.pid = static_cast<qint32>(target.process.processId());
     AccessibilityTextTarget textTarget(accessibility, workspace);
@@ -123,10 +143,10 @@ void capture(benchmark::State &state, const QString &focus, const QString &text)
     const QDeadlineTimer ready(10000);
     bool captured = false;
     while (!captured && !ready.hasExpired()) {
-        try {
-            captured = QCoro::waitFor(textTarget.capture()).text.size() == 5;
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "warm-up: %s\n", e.what());
+        const test::Settled<CapturedText> attempt = test::waitForSettled(textTarget.capture());
+        captured = attempt.ok() && attempt.value->text.size() == 5;
+        if (!attempt.ok()) {
+            std::fprintf(stderr, "warm-up: %s\n", qPrintable(attempt.failure()));
             pump(100);
         }
     }
@@ -137,9 +157,15 @@ void capture(benchmark::State &state, const QString &focus, const QString &text)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const CapturedText record = QCoro::waitFor(textTarget.capture());
+        const test::Settled<CapturedText> record = test::waitForSettled(textTarget.capture());
         const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        benchmark::DoNotOptimize(record.text);
+        if (!record.ok()) {
+            static std::string reason; // the library may keep the pointer
+            reason = ("a capture failed: " + record.failure()).toStdString();
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(record.value->text);
         state.SetIterationTime(elapsed.count());
         milliseconds.push_back(elapsed.count() * 1000.0);
     }
@@ -147,12 +173,7 @@ void capture(benchmark::State &state, const QString &focus, const QString &text)
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
 
-void shortField(benchmark::State &state)
-{
-    capture(state, QStringLiteral("line"), QStringLiteral("hello brave world"));
-}
-
-void largeDocument(benchmark::State &state)
+QString largeText()
 {
     QString text;
     const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog, again and again. ");
@@ -162,14 +183,88 @@ void largeDocument(benchmark::State &state)
             text += QLatin1Char('\n');
         }
     }
-    capture(state, QStringLiteral("editor"), text);
+    return text;
+}
+
+void shortField(benchmark::State &state, Toolkit toolkit)
+{
+    capture(state, toolkit, QStringLiteral("line"), QStringLiteral("hello brave world"));
+}
+
+void largeDocument(benchmark::State &state, Toolkit toolkit)
+{
+    capture(state, toolkit, QStringLiteral("editor"), largeText());
+}
+
+// The floor: the same selection read with bare libatspi calls (the focused object's states, its
+// selection, the selected text), timed on the AT-SPI thread itself: no tasks, no thread hops, no
+// checks of ours.
+std::optional<double> bareRead(QString *selected)
+{
+    std::promise<std::optional<double>> done;
+    AtspiThread::instance().post([&done, selected] {
+        const auto start = std::chrono::steady_clock::now();
+        const AtspiFocus::Focused focused = AtspiThread::instance().focus().focusedObject();
+        const GObjectPtr<AtspiText> text(focused.accessible ? atspi_accessible_get_text_iface(focused.accessible.get())
+                                                           : nullptr);
+        if (!text) {
+            done.set_value(std::nullopt);
+            return;
+        }
+        g_autofree AtspiRange *range = atspi_text_get_selection(text.get(), 0, nullptr);
+        g_autofree gchar *utf8 = range ? atspi_text_get_text(text.get(), range->start_offset, range->end_offset, nullptr)
+                                       : nullptr;
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        *selected = QString::fromUtf8(utf8);
+        done.set_value(elapsed.count());
+    });
+    return done.get_future().get();
+}
+
+void bareLibatspi(benchmark::State &state, Toolkit toolkit, const QString &focus, const QString &text)
+{
+    if (!available(state, toolkit)) {
+        return;
+    }
+    AtspiAccessibility accessibility; // starts the AT-SPI thread
+    Target target(toolkit, focus, text, 5);
+    QString selected;
+    const QDeadlineTimer ready(10000);
+    while (!ready.hasExpired() && (!bareRead(&selected) || selected.size() != 5)) {
+        pump(100);
+    }
+    if (selected.size() != 5) {
+        state.SkipWithError("the target's selection could not be read");
+        return;
+    }
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const std::optional<double> seconds = bareRead(&selected);
+        state.SetIterationTime(seconds.value_or(0));
+        milliseconds.push_back(seconds.value_or(0) * 1000.0);
+    }
+    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+}
+
+void bareShortField(benchmark::State &state, Toolkit toolkit)
+{
+    bareLibatspi(state, toolkit, QStringLiteral("line"), QStringLiteral("hello brave world"));
+}
+
+void bareLargeDocument(benchmark::State &state, Toolkit toolkit)
+{
+    bareLibatspi(state, toolkit, QStringLiteral("editor"), largeText());
 }
 
 // The selection probe the watcher runs after every selection gesture.
-void selectionProbe(benchmark::State &state)
+void selectionProbe(benchmark::State &state, Toolkit toolkit)
 {
+    if (!available(state, toolkit)) {
+        return;
+    }
     AtspiAccessibility accessibility;
-    Target target(QStringLiteral("editor"), QStringLiteral("hello brave world"), 5);
+    Target target(toolkit, QStringLiteral("editor"), QStringLiteral("hello brave world"), 5);
     SelectionProbe probe(accessibility);
     const QDeadlineTimer ready(10000);
     while (!ready.hasExpired()) {
@@ -249,10 +344,17 @@ void idleWatcher(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(selectionProbe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(selectionProbe, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(shortField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(largeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 int main(int argc, char **argv)
 {

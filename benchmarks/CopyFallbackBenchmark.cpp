@@ -9,6 +9,7 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/X11ClipboardClient.h" // tests/: the other client of the desktop tests
+#include "support/CoroutineTestHelpers.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace brevilox;
 
@@ -75,9 +77,16 @@ void copyFallback(benchmark::State &state)
         QTest::qWait(5);
         QElapsedTimer clock;
         clock.start();
-        const CapturedText captured = QCoro::waitFor(fallback.capture());
+        // A failed capture throws: waited for so that the throw ends the wait and is reported.
+        const test::Settled<CapturedText> captured = test::waitForSettled(fallback.capture());
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (captured.text != QLatin1String("a short selection")) {
+        if (!captured.ok()) {
+            static std::string reason; // the library may keep the pointer
+            reason = ("the copy failed: " + captured.failure()).toStdString();
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        if (captured.value->text != QLatin1String("a short selection")) {
             state.SkipWithError("the copy returned other text");
             break;
         }

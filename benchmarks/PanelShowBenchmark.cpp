@@ -3,6 +3,13 @@
 // measured is the session start's bookkeeping, the auto-run, placement and mapping the window.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Reports the mean time per show and, as
 // counters, the median and 95th percentile in milliseconds.
+//
+// showLongText/<bytes> does the same with a captured text of that size, one line without a single
+// break point (the worst case for line layout); the instant answer is the text itself, so both text
+// views show it. longest_step_ms is the longest the UI thread was held at once (one show() call or one
+// turn of the event loop): what a user feels as a freeze. typeInAnswer/<bytes> types one character
+// into an answer of that size and waits for the repaint; its show_ms is the editor's own share of
+// showing such an answer (set and first frame painted).
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/PasteboardTextTarget.h"
 #include "capture/TextCaptureService.h"
@@ -15,6 +22,7 @@
 #include "core/UserDefaultsManager.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelController.h"
+#include "panel/AnswerEditor.h"
 #include "panel/PanelWindow.h"
 
 #include "fakes/FakeAccessibility.h"
@@ -27,6 +35,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include "panel/PanelRootView.h"
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -54,7 +63,9 @@ public:
     QCoro::Task<QString> processText(QString, std::optional<QString>, QString text, QList<TextModifier>, bool,
                                      std::optional<QString>, CancellationToken) override
     {
-        co_return text.toUpper();
+        // The text itself as the answer: upper-casing it took the UI thread 10 ms per MB, which is
+        // a backend's time, not the panel's.
+        co_return text;
     }
 };
 
@@ -65,7 +76,19 @@ double percentile(const std::vector<double> &values, double p)
     return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * double(sorted.size())))];
 }
 
-void showToExposed(benchmark::State &state)
+// `bytes` of text (UTF-16 code units, one byte each as UTF-8) in one line without a break point.
+QString unbrokenLine(qsizetype bytes)
+{
+    QString text;
+    text.reserve(bytes);
+    static const QString pattern = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    while (text.size() < bytes) {
+        text += QStringView(pattern).left(std::min(pattern.size(), bytes - text.size()));
+    }
+    return text;
+}
+
+void showWithText(benchmark::State &state, const QString &selected)
 {
     QTemporaryDir dir;
     TimerScheduler scheduler;
@@ -91,9 +114,9 @@ void showToExposed(benchmark::State &state)
 
     test::FakeAccessibility accessibility;
     auto element = test::FakeAccessibility::element(100);
-    element->selectedText = "Hello wrold";
-    element->text = "Note: Hello wrold";
-    element->selectedRange = TextRange{6, 11};
+    element->selectedText = selected;
+    element->text = "Note: " + selected;
+    element->selectedRange = TextRange{6, 6 + int(selected.size())};
     accessibility.focused = element;
     test::FakeWorkspace workspace;
     workspace.frontmost = RunningApplication{100, QStringLiteral("Editor"), 7};
@@ -116,15 +139,24 @@ void showToExposed(benchmark::State &state)
                                                             [] { return QPointF(2000, 2000); }, {}});
 
     std::vector<double> milliseconds;
+    double longestStep = 0;
+    const auto step = [&longestStep](auto &&work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        longestStep = std::max(longestStep,
+                               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    };
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150));
-        const QDeadlineTimer deadline(5000);
+        step([&] { controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150)); });
+        const QDeadlineTimer deadline(60000);
         QWindow *window = controller.panel().windowHandle();
         while (!(window && window->isExposed()) && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
             window = controller.panel().windowHandle();
         }
+        // The first frame: what the user sees open.
+        step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
         const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
         if (!window || !window->isExposed()) {
             state.SkipWithError("the panel was never exposed");
@@ -144,11 +176,77 @@ void showToExposed(benchmark::State &state)
     }
     state.counters["p50_ms"] = percentile(milliseconds, 0.50);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+    state.counters["longest_step_ms"] = longestStep;
+}
+
+void showToExposed(benchmark::State &state)
+{
+    showWithText(state, QStringLiteral("Hello wrold"));
+}
+
+void showLongText(benchmark::State &state)
+{
+    showWithText(state, unbrokenLine(state.range(0)));
+}
+
+void typeInAnswer(benchmark::State &state)
+{
+    AnswerEditor editor;
+    editor.resize(408, 260);
+    const QString answer = unbrokenLine(state.range(0));
+    editor.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The editor's own share of showing an answer: the answer set and the first frame painted.
+    const auto shown = std::chrono::steady_clock::now();
+    editor.setAnswer(answer);
+    editor.repaint();
+    state.counters["show_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
+    while (editor.isLoading()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(editor.document()->characterCount() / 2);
+    editor.setTextCursor(cursor);
+    editor.ensureCursorVisible();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QString shared; // the view model keeps the answer, as ResultView does
+    QObject::connect(&editor, &AnswerEditor::answerEdited, &editor, [&shared](const QString &text) { shared = text; });
+
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(&editor, Qt::Key_X);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(elapsed.count());
+        milliseconds.push_back(elapsed.count() * 1000.0);
+    }
+    if (editor.answer().size() != state.range(0) + qsizetype(milliseconds.size())) {
+        state.SkipWithError("the answer did not take every key");
+    }
+    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
 
 } // namespace
 
 BENCHMARK(showToExposed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(showLongText)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(1000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000);
+BENCHMARK(typeInAnswer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Arg(1000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000);
 
 int main(int argc, char **argv)
 {

@@ -7,12 +7,13 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-networkauth-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
-  libatspi2.0-dev at-spi2-core
+  libatspi2.0-dev at-spi2-core libgtk-3-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxcb-xtest0-dev libxi-dev libxcb-xinput-dev
   libxcb-res0-dev libxcb-xkb-dev libxkbcommon-x11-dev
+  libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
-  xvfb x11-utils xdotool dbus libglib2.0-bin gnome-keyring openbox
+  xvfb x11-utils xdotool xterm dbus libglib2.0-bin gnome-keyring openbox
 )
 
 missing=()

@@ -23,17 +23,21 @@
 #include "core/TimerScheduler.h"
 #include "core/UserDefaultsManager.h"
 #include "core/UserProfileManager.h"
+#include "capture/IconWindow.h"
 #include "panel/PanelController.h"
+#include "panel/PanelWindow.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewModel.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/HttpAnalyticsClient.h"
+#include "platform/linux/X11CompositorWatch.h"
+#include "platform/linux/HttpRemoteConfig.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LoopbackGoogleSignIn.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "platform/linux/RestIdentityClient.h"
-#include "platform/linux/WebSignInSession.h"
+#include "platform/linux/SignedFeedUpdateChecker.h"
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11KeyTranslator.h"
@@ -41,13 +45,20 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
+#include "platform/linux/WebSignInSession.h"
 #include "platform/linux/XcbHotkeyBackend.h"
+#include "shell/AboutPane.h"
 #include "shell/AppModel.h"
+#include "shell/AutostartLoginItem.h"
 #include "shell/DeferredWidget.h"
+#include "shell/GeneralPane.h"
+#include "shell/GeneralSettingsModel.h"
+#include "shell/RemoteConfigManager.h"
 #include "shell/LoginViewModel.h"
 #include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
+#include "shell/SoftwareUpdates.h"
 #include "shell/TrayMenu.h"
 
 #include <QCoreApplication>
@@ -63,6 +74,7 @@ struct Application::Graph {
 
     // The platform.
     X11EventSource events;
+    X11CompositorWatch compositor{events};
     AtspiAccessibility accessibility;
     X11Workspace workspace{scheduler};
     X11WorkspaceNotifications workspaceNotifications{events};
@@ -100,9 +112,21 @@ struct Application::Graph {
     // The recorder of the settings window turns key presses into shortcuts through it.
     X11KeyTranslator keyTranslator{&events};
     AuthCallbackRouter authCallbacks;
+    AutostartLoginItem loginItem = AutostartLoginItem::forEnvironment(QCoreApplication::applicationFilePath());
+    // Untouched until a document link of the About pane is first pressed.
+    HttpRemoteConfig remoteConfig{config.remoteConfigURL, scheduler};
+    RemoteConfigManager remoteLinks{remoteConfig};
+    SignedFeedUpdateChecker updateChecker{config.updateFeedURL, config.updatePublicKey,
+                                          config.shortVersion.value_or(QString()), scheduler};
 
     std::unique_ptr<AppModel> app;
     std::unique_ptr<TrayMenu> tray;
+    // Kept for the run, so that recording state and error lines survive closing the window.
+    std::unique_ptr<GeneralSettingsModel> general;
+    std::unique_ptr<SoftwareUpdates> updates; // only when the feed and its key are configured
+
+    // The settings window's panes, by tab (Application::createSettingsPane).
+    std::function<QWidget *(SettingsTab)> settingsPanes;
 
     // Each owner of sign-in buttons (the sign-in window, every set-up window) has its own.
     std::unique_ptr<LoginViewModel> makeLoginViewModel()
@@ -120,14 +144,20 @@ struct Application::Graph {
                                     accessibility, hotkeys, scheduler, &LinuxScreens::pointerLocation};
         AppModel::Factories factories;
         factories.floatingIcon = [this] {
-            return std::make_unique<FloatingIconController>(scheduler, &LinuxScreens::pointerLocation);
+            return std::make_unique<FloatingIconController>(
+                scheduler, &LinuxScreens::pointerLocation, [this](FloatingIconState &state) {
+                    auto window = std::make_unique<IconWindow>(state);
+                    // Shaped by a mask when no compositor can blend its round edge.
+                    window->setCompositorWatch(compositor);
+                    return window;
+                });
         };
         factories.viewModel = [this, pid] {
             return std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
                 selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid});
         };
         factories.panelController = [this](PanelViewModel &viewModel) {
-            return std::make_unique<PanelController>(
+            auto controller = std::make_unique<PanelController>(
                 viewModel,
                 [this](PanelViewModel &model) -> QWidget * {
                     // Built when the panel is first shown: most runs start without ever opening it.
@@ -137,6 +167,8 @@ struct Application::Graph {
                 },
                 PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
                                              &LinuxScreens::screens});
+            controller->panel().setCompositorWatch(compositor);
+            return controller;
         };
         factories.selectionWatcher = [this, pid](FloatingIconController &icon) {
             return std::make_unique<SelectionWatcher>(
@@ -147,14 +179,29 @@ struct Application::Graph {
         factories.loginController = [this] {
             return std::make_unique<LoginWindowController>(languages, workspace, makeLoginViewModel());
         };
-        // The panes of the settings window's tabs: factories.settingsPane = [this](SettingsTab tab) -> QWidget *.
+        // The settings window asks for its panes when it builds its content, long after this.
+        factories.settingsPane = [this](SettingsTab tab) -> QWidget * { return settingsPanes ? settingsPanes(tab) : nullptr; };
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
+        // Every set-up window signs in with a sign-in view model of its own.
+        app->setupController().configure(
+            {*app, languages, scheduler, defaults, keychain, analytics, gate, [this] { return makeLoginViewModel(); }, {}});
         tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
+        general = std::make_unique<GeneralSettingsModel>(app.get(), app.get(), loginItem);
+        // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
+        QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),
+                         [model = general.get()] { model->stopRecording(true); });
+        if (updateChecker.isConfigured()) {
+            updates = std::make_unique<SoftwareUpdates>(
+                updateChecker, scheduler, config.shortVersion.value_or(QString()),
+                SoftwareUpdates::desktopPresenter(workspace, [this] { return tray->trayIcon(); }));
+            tray->setSoftwareUpdates(updates.get());
+        }
     }
 };
 
 Application::Application(QObject *parent) : QObject(parent), m_graph(std::make_unique<Graph>())
 {
+    m_graph->settingsPanes = [this](SettingsTab tab) { return createSettingsPane(tab); };
     if (!m_graph->events.isValid()) {
         qCWarning(lcShell) << "No X display: the hotkey, the selection icon and write-back will not work";
     }
@@ -165,6 +212,39 @@ Application::~Application() = default;
 void Application::start()
 {
     m_graph->app->start();
+    if (m_graph->updates) {
+        m_graph->updates->start();
+    }
+}
+
+QWidget *Application::createSettingsPane(SettingsTab tab)
+{
+    Graph &graph = *m_graph;
+    switch (tab) {
+    case SettingsTab::general:
+        return new GeneralPane(*graph.general, graph.languages, graph.defaults, graph.keyTranslator);
+    case SettingsTab::about:
+        return new AboutPane(graph.workspace, graph.remoteLinks, graph.config.shortVersion, graph.config.buildNumber);
+    case SettingsTab::style:
+    case SettingsTab::account:
+        break;
+    }
+    return nullptr;
+}
+
+GeneralSettingsModel &Application::generalSettings() const
+{
+    return *m_graph->general;
+}
+
+const KeyTranslator &Application::keyTranslator() const
+{
+    return m_graph->keyTranslator;
+}
+
+SoftwareUpdates *Application::softwareUpdates() const
+{
+    return m_graph->updates.get();
 }
 
 void Application::reopen()

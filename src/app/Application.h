@@ -1,13 +1,20 @@
 #pragma once
 
+#include "shell/SettingsTab.h"
+
 #include <QObject>
 #include <QUrl>
+
+class QWidget;
 
 #include <memory>
 
 namespace brevilox {
 
 class AppModel;
+class GeneralSettingsModel;
+class KeyTranslator;
+class SoftwareUpdates;
 class TrayMenu;
 
 // The composition root: the one place where the Linux implementations of the platform interfaces
@@ -28,6 +35,15 @@ public:
     // A URL handed over by a second launch goes to the sign-in callback router, which drops it
     // unless a sign-in attempt waits for it; the address itself is never logged.
     void openUrl(const QUrl &url);
+
+    // The settings window's pane for `tab`, made afresh (the window owns it); nothing for the tabs
+    // whose panes are built elsewhere. The General pane shares the one model of the run.
+    QWidget *createSettingsPane(SettingsTab tab);
+    GeneralSettingsModel &generalSettings() const;
+    // Turns key presses in our windows into the app's key vocabulary (the shortcut recorder).
+    const KeyTranslator &keyTranslator() const;
+    // Present only when an update feed and its key are configured.
+    SoftwareUpdates *softwareUpdates() const;
 
     AppModel &appModel() const;
     TrayMenu &trayMenu() const;

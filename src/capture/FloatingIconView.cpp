@@ -34,6 +34,7 @@ FloatingIconView::FloatingIconView(FloatingIconState &state, QWidget *parent)
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_scale = value.toReal();
         update();
+        emit scaleChanged();
     });
     connect(&state, &FloatingIconState::isHoveringChanged, this,
             [this](bool hovering) { animateTo(hovering ? kHoverScale : 1.0); });

@@ -31,6 +31,10 @@ public:
     // Where the scale is heading.
     qreal targetScale() const;
 
+signals:
+    // The drawn scale changed (the hover animation).
+    void scaleChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

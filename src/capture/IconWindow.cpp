@@ -2,6 +2,9 @@
 
 #include "capture/FloatingIconView.h"
 #include "capture/IconHostView.h"
+#include "capture/WindowMasking.h"
+
+#include <cmath>
 
 namespace brevilox {
 
@@ -20,6 +23,26 @@ IconWindow::IconWindow(FloatingIconState &state)
     m_host = new IconHostView(QRect(0, 0, kSide, kSide), this);
     m_icon = new FloatingIconView(state, m_host);
     m_icon->move(0, 0);
+}
+
+IconWindow::~IconWindow() = default;
+
+void IconWindow::setCompositorWatch(CompositorWatch &watch)
+{
+    m_masking.reset();
+    m_masking = std::make_unique<WindowMasking>(*this, watch, [this] {
+        // The disc and its ring line at the scale drawn now, centred.
+        const int side = std::min(kSide, int(std::ceil(FloatingIconView::kDiscDiameter * m_icon->currentScale())) + 1);
+        const int offset = (kSide - side) / 2;
+        return QRegion(QRect(offset, offset, side, side), QRegion::Ellipse);
+    });
+    disconnect(m_scaleConnection);
+    m_scaleConnection = connect(m_icon, &FloatingIconView::scaleChanged, this, [this] { m_masking->update(); });
+}
+
+bool IconWindow::isMasked() const
+{
+    return m_masking && m_masking->isMasked();
 }
 
 void IconWindow::setFrame(const QRectF &frame)

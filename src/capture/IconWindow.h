@@ -5,9 +5,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace brevilox {
 
+class CompositorWatch;
 class FloatingIconView;
+class WindowMasking;
 class IconHostView;
 
 // The floating icon's window: a frameless, always-on-top tool window of 32 × 32 with a clear
@@ -20,6 +24,12 @@ public:
 
     // `state` must outlive the window.
     explicit IconWindow(FloatingIconState &state);
+    ~IconWindow() override;
+
+    // Follows `watch` (which must outlive the window): without a compositor the window is cut to
+    // the icon's disc, as large as it is drawn. Without a watch the window counts on a compositor.
+    void setCompositorWatch(CompositorWatch &watch);
+    bool isMasked() const;
 
     IconHostView *hostView() const { return m_host; }
     FloatingIconView *iconView() const { return m_icon; }
@@ -38,6 +48,8 @@ private:
     QList<QMetaObject::Connection> m_handlerConnections;
     FloatingIconView *m_icon;
     QRectF m_frame;
+    std::unique_ptr<WindowMasking> m_masking;
+    QMetaObject::Connection m_scaleConnection;
 };
 
 } // namespace brevilox

@@ -1,6 +1,7 @@
 #include "capture/PasteboardTextTarget.h"
 
 #include "capture/TextCaptureError.h"
+#include "core/Completion.h"
 
 namespace brevilox {
 
@@ -52,13 +53,22 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
     if (m_pasteboard.changeCount() != from) {
         co_return true;
     }
-    for (int poll = 0; poll < changePolls; ++poll) {
-        co_await m_scheduler.sleep(pollInterval);
-        if (m_pasteboard.changeCount() != from) {
-            co_return true;
+    // The clipboard reports the copy a few milliseconds after the chord: wake on that report, not
+    // on the next poll. The deadline is the last poll's time, so the outcome is the poll's.
+    Pasteboard &pasteboard = m_pasteboard;
+    const Completion<bool> changed;
+    const Pasteboard::ListenerId listener = pasteboard.addChangeListener([&pasteboard, from, changed] {
+        if (pasteboard.changeCount() != from) {
+            changed.complete(true);
         }
-    }
-    co_return false;
+    });
+    const Scheduler::TimerId deadline = m_scheduler.singleShot(changeDeadline, [&pasteboard, from, changed] {
+        changed.complete(pasteboard.changeCount() != from);
+    });
+    const bool result = co_await changed;
+    pasteboard.removeChangeListener(listener);
+    m_scheduler.cancel(deadline);
+    co_return result;
 }
 
 void PasteboardTextTarget::postKey(quint16 keyCode, quint64 flags)
@@ -67,10 +77,45 @@ void PasteboardTextTarget::postKey(quint16 keyCode, quint64 flags)
     m_keyboard.postKeyEvent(keyCode, flags, false);
 }
 
+CapturedText PasteboardTextTarget::recordOfFrontmost(QString text) const
+{
+    CapturedText record;
+    record.text = std::move(text);
+    record.source = CapturedText::Source::pasteboard;
+    if (const std::optional<RunningApplication> app = m_workspace.frontmostApplication()) {
+        record.appPID = app->pid;
+        record.appName = app->name;
+        record.sourceWindow = app->window;
+    }
+    record.isSelectionWritable = false;
+    return record;
+}
+
+QCoro::Task<CapturedText> PasteboardTextTarget::captureTerminalSelection()
+{
+    // Selecting text in a terminal makes it the terminal's PRIMARY selection. Only the front
+    // application's own selection counts: anything else is not what the user means now.
+    const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
+    if (!app) {
+        throw TextCaptureError::emptySelection();
+    }
+    const std::optional<QString> text = co_await m_pasteboard.readSelectionOf(app->pid);
+    if (!text || text->isEmpty()) {
+        throw TextCaptureError::emptySelection();
+    }
+    co_return recordOfFrontmost(*text);
+}
+
 QCoro::Task<CapturedText> PasteboardTextTarget::capture()
 {
     if (!m_accessibility.isProcessTrusted()) {
         throw TextCaptureError::accessibilityNotTrusted();
+    }
+    if (m_keyboard.clipboardChords() != Keyboard::ClipboardChords::standard) {
+        // A terminal takes Ctrl+C as an interrupt, and some pass even Ctrl+Shift+C on as one:
+        // never post a copy into a terminal.
+        CapturedText record = co_await captureTerminalSelection();
+        co_return record;
     }
     const PasteboardSnapshot saved = co_await m_pasteboard.snapshot();
     const qint64 before = m_pasteboard.changeCount();
@@ -95,15 +140,7 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
         throw TextCaptureError::emptySelection();
     }
 
-    CapturedText record;
-    record.text = *text;
-    record.source = CapturedText::Source::pasteboard;
-    if (const std::optional<RunningApplication> app = m_workspace.frontmostApplication()) {
-        record.appPID = app->pid;
-        record.appName = app->name;
-        record.sourceWindow = app->window;
-    }
-    record.isSelectionWritable = false;
+    CapturedText record = recordOfFrontmost(*text);
     restoreIfUnchanged(saved, copied);
     co_return record;
 }
@@ -112,6 +149,16 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
 {
     if (!m_accessibility.isProcessTrusted()) {
         throw TextCaptureError::accessibilityNotTrusted();
+    }
+    if (m_keyboard.clipboardChords() == Keyboard::ClipboardChords::untypable) {
+        // No chord is safe to type there, and guessing one could interrupt the program in the
+        // terminal. The text stays where the user can paste it: on the clipboard (no transient
+        // marker, no restore: the user's own paste may come any time) and as the selection, which
+        // such terminals paste with the middle button or Shift+Insert.
+        m_pasteboard.clear();
+        m_pasteboard.writeItems({PasteboardItem{PasteboardEntry{QString::fromLatin1(Pasteboard::stringType), text.toUtf8()}}});
+        m_pasteboard.offerAsSelection(text);
+        throw TextCaptureError::copiedForManualPaste();
     }
     const PasteboardSnapshot saved = co_await m_pasteboard.snapshot();
     m_pasteboard.clear();

@@ -13,6 +13,11 @@ namespace brevilox {
 // simulated Ctrl+V, saving the pasteboard's items first and putting them back afterwards so that
 // the user's clipboard survives. Every wait runs on the scheduler. The objects it is given must
 // outlive it and every task it started.
+//
+// A terminal gets no copy chord: its selection is read from the selection it owns (PRIMARY), with
+// no key posted and the clipboard untouched. A terminal that would turn any chord into a signal
+// gets no paste chord either: the text is left on the clipboard (and as the selection) for the user
+// to paste, and apply reports copiedForManualPaste.
 class PasteboardTextTarget final : public TextTarget {
 public:
     using Duration = Scheduler::Duration;
@@ -20,9 +25,12 @@ public:
     // The shift, control, option and command bits of the event flags.
     static constexpr quint64 modifierMask = 0x1E0000;
     static constexpr Duration pollInterval{15};
-    // Keys are waited for at most this many polls; the pasteboard's change at most this many.
+    // Keys are waited for at most this many polls.
     static constexpr int modifierReleasePolls = 40;
+    // The pasteboard's change after the copy chord is waited for this long at most (the twenty
+    // 15 ms polls of old); its change notification ends the wait sooner.
     static constexpr int changePolls = 20;
+    static constexpr Duration changeDeadline = changePolls * pollInterval;
     static constexpr quint16 copyKeyCode = 8;  // C
     static constexpr quint16 pasteKeyCode = 9; // V
     // After a paste the saved items come back once the target has read the pasted text, but never
@@ -37,8 +45,9 @@ public:
     // Throws accessibilityNotTrusted (pasteboard untouched) or emptySelection.
     QCoro::Task<CapturedText> capture() override;
     // Throws accessibilityNotTrusted (pasteboard untouched), appNoLongerFrontmost when the record's
-    // application left the front before the paste, or writeFailed when the keys were never
-    // released. The paste itself is not confirmed: verification is the capture service's.
+    // application left the front before the paste, writeFailed when the keys were never released,
+    // or copiedForManualPaste when the focused window takes no chord. The paste itself is not
+    // confirmed: verification is the capture service's.
     QCoro::Task<> apply(QString text, CapturedText captured) override;
 
     // Puts `snapshot` back as the whole content (an empty snapshot leaves the pasteboard empty).
@@ -47,10 +56,13 @@ public:
     // True once no modifier of the mask and no other key is held, checking at once and after each
     // poll; false when they are still held after the last poll.
     QCoro::Task<bool> waitForKeyRelease();
-    // True as soon as the change count differs from `from`, checking at once and after each poll.
+    // True as soon as the change count differs from `from`: checked at once, then on every change
+    // the pasteboard reports, and a last time at the deadline.
     QCoro::Task<bool> waitForChange(qint64 from);
 
 private:
+    QCoro::Task<CapturedText> captureTerminalSelection();
+    CapturedText recordOfFrontmost(QString text) const;
     bool keysReleased() const;
     void postKey(quint16 keyCode, quint64 flags);
     // Restores only while the pasteboard still holds what our own step left there (change count

@@ -17,6 +17,8 @@ QString TextCaptureError::description() const
         return QStringLiteral("The focused element is a secure text field");
     case Kind::writeFailed:
         return QStringLiteral("The text could not be written back");
+    case Kind::copiedForManualPaste:
+        return QStringLiteral("The target takes no simulated paste; the text was copied for the user to paste");
     }
     return {};
 }

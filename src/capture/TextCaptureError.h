@@ -16,6 +16,8 @@ public:
         emptySelection,          // a caret but nothing selected
         secureField,             // the focused element is a password field
         writeFailed,             // the text could not be written back
+        copiedForManualPaste,    // the target takes no simulated paste (a terminal that would turn
+                                 // the chord into a signal): the text waits on the clipboard instead
     };
 
     static TextCaptureError appNoLongerFrontmost(std::optional<QString> appName)
@@ -27,6 +29,7 @@ public:
     static TextCaptureError emptySelection() { return TextCaptureError(Kind::emptySelection); }
     static TextCaptureError secureField() { return TextCaptureError(Kind::secureField); }
     static TextCaptureError writeFailed() { return TextCaptureError(Kind::writeFailed); }
+    static TextCaptureError copiedForManualPaste() { return TextCaptureError(Kind::copiedForManualPaste); }
 
     Kind kind() const { return m_kind; }
     // The source application's name, for appNoLongerFrontmost.

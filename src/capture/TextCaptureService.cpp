@@ -69,14 +69,15 @@ QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallba
     co_return co_await m_pasteboard.capture();
 }
 
-QCoro::Task<std::optional<bool>> TextCaptureService::verifyChange(std::optional<FieldState> before, CapturedText captured)
+QCoro::Task<std::optional<bool>> TextCaptureService::verifyChange(std::optional<FieldState> before, CapturedText captured,
+                                                                  int checks, Scheduler::Duration interval)
 {
     if (!before) {
         co_return std::nullopt;
     }
-    for (int check = 0; check < m_options.settleChecks; ++check) {
+    for (int check = 0; check < checks; ++check) {
         if (check > 0) {
-            co_await m_scheduler.sleep(m_options.settleInterval);
+            co_await m_scheduler.sleep(interval);
         }
         const std::optional<FieldState> current = co_await readField(captured);
         if (!current) {
@@ -123,14 +124,18 @@ QCoro::Task<> TextCaptureService::apply(QString text, CapturedText captured)
             // Any other failure of the write falls back to the paste.
         }
         if (written) {
-            const std::optional<bool> changed = co_await verifyChange(before, captured);
+            const std::optional<bool> changed =
+                co_await verifyChange(before, captured, m_options.settleChecks, m_options.settleInterval);
             if (!changed || *changed) {
                 co_return;
             }
         } else if (before) {
             // A write that reported failure (e.g. it timed out) may still have landed: pasting then
             // would insert the text twice. Paste only when the field is seen unchanged or unreadable.
-            const std::optional<bool> changed = co_await verifyChange(before, captured);
+            // A failed write leaves the field as it was (the accessibility write is all or nothing),
+            // so a short look is enough and the paste follows at once.
+            const std::optional<bool> changed =
+                co_await verifyChange(before, captured, m_options.failedWriteChecks, m_options.failedWriteInterval);
             if (changed && *changed) {
                 co_return;
             }
@@ -145,7 +150,8 @@ QCoro::Task<> TextCaptureService::paste(QString text, CapturedText captured, std
     // is, so the source must still be in front.
     requireFrontmost(captured);
     co_await m_pasteboard.apply(text, captured);
-    const std::optional<bool> changed = co_await verifyChange(before, captured);
+    const std::optional<bool> changed =
+        co_await verifyChange(before, captured, m_options.settleChecks, m_options.settleInterval);
     if (changed && !*changed) {
         throw TextCaptureError::writeFailed();
     }

@@ -33,6 +33,10 @@ public:
         ReadField readField;
         int settleChecks = 10;                        // field reads in one verification
         Scheduler::Duration settleInterval{60};       // pause before each read after the first
+        // After a write that reported failure: a short look for a write that landed anyway (a
+        // time-out), so that the paste then follows at once.
+        int failedWriteChecks = 3;
+        Scheduler::Duration failedWriteInterval{20};
     };
 
     // The platform defaults: the workspace's frontmost application, and the accessibility target's
@@ -50,7 +54,8 @@ public:
 private:
     // Changed (true), unchanged (false) or undetermined (absent: no before-state, or the field could
     // not be read; such a write counts as done, since no failure can be seen).
-    QCoro::Task<std::optional<bool>> verifyChange(std::optional<FieldState> before, CapturedText captured);
+    QCoro::Task<std::optional<bool>> verifyChange(std::optional<FieldState> before, CapturedText captured, int checks,
+                                                  Scheduler::Duration interval);
     QCoro::Task<std::optional<FieldState>> readField(CapturedText captured) const;
     // Throws appNoLongerFrontmost unless the record's application is in front.
     void requireFrontmost(const CapturedText &captured) const;

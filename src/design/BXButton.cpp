@@ -1,11 +1,16 @@
 #include "design/BXButton.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
 
 #include <QDesktopServices>
+#include "design/BXEmojiText.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -23,7 +28,7 @@ BXButton::BXButton(Scheduler &scheduler, BXButtonContent text, BXButtonType butt
     , m_buttonType(buttonType)
     , m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, &BXButton::onClicked);
     contentChanged();
@@ -137,7 +142,7 @@ QFont BXButton::titleFont() const
 QSizeF BXButton::contentSize() const
 {
     const QFontMetricsF metrics(titleFont());
-    qreal width = metrics.horizontalAdvance(m_text.text);
+    qreal width = BXEmojiText::advance(m_text.text, titleFont());
     qreal height = metrics.height();
     if (m_leading) {
         width += kIconSize + kSpacing;
@@ -229,6 +234,9 @@ void BXButton::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.setClipPath(shape);
     painter.fillPath(shape, style.background(pressed, dark));
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, shape);
+    }
 
     const QColor label = style.labelColor(dark);
     painter.setOpacity(currentOpacity() * (m_isLoading ? kLoadingOpacity : 1.0));
@@ -241,11 +249,9 @@ void BXButton::paintEvent(QPaintEvent *)
     drawIcon(m_leading, g.leading);
     drawIcon(m_trailing, g.trailing);
 
-    painter.setFont(titleFont());
     painter.setPen(label);
-    const QString title =
-        QFontMetricsF(titleFont()).elidedText(m_text.text, Qt::ElideRight, g.title.width() + 0.5);
-    painter.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    const QString title = BXEmojiText::elided(m_text.text, titleFont(), g.title.width() + 0.5);
+    BXEmojiText::drawLine(painter, g.title, title, titleFont());
 
     if (m_isLoading) {
         paintSpinner(painter, g.spinner, style.foreground(pressed, dark));
@@ -421,6 +427,19 @@ void BXButton::onClicked()
     if (action) {
         action();
     }
+}
+
+void BXButton::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

@@ -1,11 +1,16 @@
 #include "design/BXPill.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
+
+#include "design/BXEmojiText.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -35,7 +40,7 @@ BXPill::BXPill(QString text, bool checked, bool hasCheckbox, bool hasClearButton
     , m_maxWidth(maxWidth)
     , m_selection(checked ? 1.0 : 0.0)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setCheckable(true);
     setChecked(checked);
     connect(this, &QAbstractButton::toggled, this, &BXPill::animateSelection);
@@ -113,7 +118,7 @@ QFont BXPill::textFont() const
 
 qreal BXPill::naturalWidth() const
 {
-    qreal width = kLeadingInset + QFontMetricsF(textFont()).horizontalAdvance(m_text);
+    qreal width = kLeadingInset + BXEmojiText::advance(m_text, textFont());
     if (m_hasCheckbox) {
         width += kIconSize + kGap;
     }
@@ -152,7 +157,7 @@ BXPill::Geometry BXPill::contentLayout() const
     }
     const qreal trailing =
         m_hasClearButton ? kGap + kIconSize + kTrailingInsetWithClear : kTrailingInset;
-    const qreal natural = QFontMetricsF(textFont()).horizontalAdvance(m_text);
+    const qreal natural = BXEmojiText::advance(m_text, textFont());
     const qreal room = std::max<qreal>(0.0, bounds.right() - trailing - x);
     g.text = QRectF(x, centreY - textHeight / 2, std::min(natural, room), textHeight);
     if (m_hasClearButton) {
@@ -179,7 +184,7 @@ QRectF BXPill::clearButtonRect() const
 QString BXPill::displayedText() const
 {
     // A little slack: the room is measured with the same metrics, so rounding must not elide.
-    return QFontMetricsF(textFont()).elidedText(m_text, Qt::ElideRight, contentLayout().text.width() + 0.5);
+    return BXEmojiText::elided(m_text, textFont(), contentLayout().text.width() + 0.5);
 }
 
 void BXPill::paintEvent(QPaintEvent *)
@@ -202,14 +207,18 @@ void BXPill::paintEvent(QPaintEvent *)
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1.0));
     painter.drawPath(path);
+    if (hasFocus()) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), radius, radius);
+        BXKeyboardFocus::drawRing(painter, outline);
+    }
 
     if (m_hasCheckbox) {
         painter.drawImage(g.check.topLeft(),
                           BXImageLibrary::renderTemplate(QStringLiteral("ic_checkmark"), g.check.size(), content, dpr));
     }
-    painter.setFont(textFont());
     painter.setPen(content);
-    painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+    BXEmojiText::drawLine(painter, g.text, displayedText(), textFont());
     if (m_hasClearButton) {
         painter.drawImage(g.clear.topLeft(),
                           BXImageLibrary::renderTemplate(QStringLiteral("ic_xmark"), g.clear.size(), content, dpr));
@@ -247,6 +256,23 @@ void BXPill::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void BXPill::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && m_hasClearButton) {
+        emit clearClicked(); // the clear button's own key
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

@@ -10,7 +10,8 @@ namespace brevilox {
 
 // The design system's chip: a capsule with a label, a selected look, an optional check mark
 // before the text and an optional clear button after it. A click on the clear button emits
-// `clearClicked` only; anywhere else, `clicked`. The widget takes no keyboard focus of its own.
+// `clearClicked` only; anywhere else, `clicked`. From the keyboard (BXKeyboardFocus) it takes focus by
+// Tab, Space or Return is a click, and Delete or Backspace the clear button.
 //
 // Selected is the button's checked state. A click does not toggle it: the owner checks the pill
 // when its model says so (a pick may be refused or may select other pills too).
@@ -54,6 +55,7 @@ signals:
     void clearClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void nextCheckState() override {}
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

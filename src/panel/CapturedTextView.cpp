@@ -1,18 +1,19 @@
 #include "panel/CapturedTextView.h"
 
 #include "core/Localization.h"
+#include "design/BXEmojiText.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
 #include "panel/PanelTextBox.h"
+#include "panel/PanelTextEdit.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace brevilox {
 
 CapturedTextView::CapturedTextView(PanelViewModel &viewModel, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_label(new QLabel(this)), m_text(new QPlainTextEdit),
+    : QWidget(parent), m_viewModel(viewModel), m_label(new QLabel(this)), m_text(new PanelTextEdit),
       m_hint(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -30,7 +31,6 @@ CapturedTextView::CapturedTextView(PanelViewModel &viewModel, QWidget *parent)
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_text->document()->setDocumentMargin(12);
     styleText(m_text, 14, QFont::Normal, BXColor::textPrimary());
     box->addLayer(m_text);
@@ -53,17 +53,17 @@ QString CapturedTextView::labelText() const
 
 QString CapturedTextView::capturedText() const
 {
-    return m_text->toPlainText();
+    return m_text->text();
 }
 
 QString CapturedTextView::hintText() const
 {
-    return m_hint->text();
+    return BXEmojiText::labelText(m_hint);
 }
 
 void CapturedTextView::reset()
 {
-    m_shownText.reset();
+    m_shown = false;
     refresh();
 }
 
@@ -76,14 +76,16 @@ void CapturedTextView::refresh()
 
     const QString text = captured ? captured->text : QString();
     // Only a new text is set again, so a selection the user made survives other changes.
-    if (!m_shownText || *m_shownText != text) {
-        m_shownText = text;
-        m_text->setPlainText(text);
+    if (!m_shown) {
+        m_shown = true;
+        m_text->resetText(text);
+    } else {
+        m_text->setText(text);
     }
 
     const CommandSelectionModel &selection = m_viewModel.selection();
     const QString title = selection.selectedCommand() ? selection.displayTitle(*selection.selectedCommand()) : QString();
-    m_hint->setText(localizedFormat(QStringLiteral("mac.panel.hint.run"), title));
+    BXEmojiText::setLabelText(m_hint, localizedFormat(QStringLiteral("mac.panel.hint.run"), title));
 }
 
 } // namespace brevilox

@@ -5,10 +5,10 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace brevilox {
 
+class PanelTextEdit;
 class PanelViewModel;
 
 // The command screen's content: where the text came from, the text itself (selectable, not
@@ -32,9 +32,9 @@ private:
 
     PanelViewModel &m_viewModel;
     QLabel *m_label;
-    QPlainTextEdit *m_text;
+    PanelTextEdit *m_text;
     QLabel *m_hint;
-    std::optional<QString> m_shownText;
+    bool m_shown = false;
 };
 
 } // namespace brevilox

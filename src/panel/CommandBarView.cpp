@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QApplication>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -105,11 +106,18 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     m_chipRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     new FadePlacer(m_chipRow, new TrailingFade(m_chipRow));
     layout->addWidget(m_chipRow);
+    // A chip reached with Tab or the arrows scrolls into view, clear of the fade at the row's end.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_chipRow->widget() && m_chipRow->widget()->isAncestorOf(now)) {
+            m_chipRow->ensureWidgetVisible(now, 24, 0);
+        }
+    });
 
     auto *split = new QHBoxLayout;
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(0);
     m_runButton->setToolTip(localized(QStringLiteral("mac.panel.run.help")));
+    m_runButton->setAccessibleDescription(m_runButton->toolTip());
     connect(m_runButton, &QAbstractButton::clicked, this, &CommandBarView::run);
     split->addWidget(m_runButton, 0, Qt::AlignVCenter);
     split->addWidget(new Separator(this), 0, Qt::AlignVCenter);
@@ -118,6 +126,7 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     m_chevron->setBackground(panelColor(BXColor::fillSecondary()),
                              {0, CommandRunButton::kCornerRadius, CommandRunButton::kCornerRadius, 0});
     m_chevron->setToolTip(localized(QStringLiteral("mac.panel.commands.help")));
+    m_chevron->setAccessibleName(m_chevron->toolTip());
     connect(m_chevron, &QAbstractButton::clicked, this,
             [this] { m_viewModel.setScreen(PanelViewModel::Screen::commandPicker()); });
     split->addWidget(m_chevron, 0, Qt::AlignVCenter);

@@ -1,8 +1,13 @@
 #include "panel/CommandRunButton.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "panel/PanelStyle.h"
 
+#include "design/BXEmojiText.h"
+
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -12,7 +17,7 @@ namespace brevilox {
 
 CommandRunButton::CommandRunButton(QWidget *parent) : QAbstractButton(parent), m_spinner(new QVariantAnimation(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_spinner->setStartValue(0.0);
     m_spinner->setEndValue(1.0);
@@ -89,7 +94,7 @@ QFont CommandRunButton::titleFont() const
 
 QSize CommandRunButton::sizeHint() const
 {
-    const qreal text = QFontMetricsF(titleFont()).horizontalAdvance(m_title);
+    const qreal text = BXEmojiText::advance(m_title, titleFont());
     return QSize(int(std::ceil(kLeadingPadding + text + kTrailingPadding)), kHeight);
 }
 
@@ -104,15 +109,18 @@ void CommandRunButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity * (isDown() ? 0.8 : 1.0));
     const QRectF bounds(rect());
-    painter.fillPath(roundedRectPath(bounds, kCornerRadius, 0, 0, kCornerRadius), panelColor(BXColor::fillSecondary()));
+    const QPainterPath shape = roundedRectPath(bounds, kCornerRadius, 0, 0, kCornerRadius);
+    painter.fillPath(shape, panelColor(BXColor::fillSecondary()));
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, shape);
+    }
 
     const QColor white = panelColor(BXColor::white());
     if (!m_isLoading) {
-        painter.setFont(titleFont());
         painter.setPen(white);
         const QRectF textRect = bounds.adjusted(kLeadingPadding, 0, -kTrailingPadding, 0);
-        const QString shown = QFontMetricsF(titleFont()).elidedText(m_title, Qt::ElideRight, textRect.width() + 0.5);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        const QString shown = BXEmojiText::elided(m_title, titleFont(), textRect.width() + 0.5);
+        BXEmojiText::drawLine(painter, textRect, shown, titleFont());
         return;
     }
     // A small circular indicator: twelve spokes, the one at the phase brightest.
@@ -130,6 +138,19 @@ void CommandRunButton::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(0, -kSpinnerSize / 2 + 1), QPointF(0, -kSpinnerSize / 4));
         painter.restore();
     }
+}
+
+void CommandRunButton::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

@@ -59,6 +59,7 @@ PanelHeader::PanelHeader(PanelViewModel &viewModel, QWidget *parent)
     m_close->setPadding(QMarginsF(4, 4, 4, 4));
     m_close->setTint(panelColor(BXColor::textSecondary()));
     m_close->setToolTip(localized(QStringLiteral("mac.panel.close")));
+    m_close->setAccessibleName(m_close->toolTip());
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.closePanel(); });
     layout->addWidget(m_close, 0, Qt::AlignVCenter);
 

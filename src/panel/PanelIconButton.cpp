@@ -1,9 +1,12 @@
 #include "panel/PanelIconButton.h"
 
+#include "design/BXKeyboardFocus.h"
+
 #include "panel/PanelStyle.h"
 #include "design/BXImageLibrary.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -13,7 +16,7 @@ namespace brevilox {
 PanelIconButton::PanelIconButton(QString imageName, QSizeF iconSize, QWidget *parent)
     : QAbstractButton(parent), m_imageName(std::move(imageName)), m_iconSize(iconSize)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 }
@@ -88,8 +91,13 @@ void PanelIconButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
+    const QPainterPath shape = m_fill ? roundedRectPath(bounds, m_radii[0], m_radii[1], m_radii[2], m_radii[3])
+                                      : roundedRectPath(bounds, 6, 6, 6, 6);
     if (m_fill) {
-        painter.fillPath(roundedRectPath(bounds, m_radii[0], m_radii[1], m_radii[2], m_radii[3]), *m_fill);
+        painter.fillPath(shape, *m_fill);
+    }
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, shape);
     }
     if (isDown()) {
         painter.setOpacity(0.7);
@@ -111,6 +119,19 @@ void PanelIconButton::paintEvent(QPaintEvent *)
                               label.width() - m_iconSize.width() - m_spacing, label.height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
+}
+
+void PanelIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
+        focusNextPrevChild(*next);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

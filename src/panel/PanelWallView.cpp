@@ -5,6 +5,8 @@
 #include "panel/PanelStyle.h"
 #include "design/BXButton.h"
 
+#include "design/BXEmojiText.h"
+
 #include <QLabel>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -21,13 +23,15 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
     layout->setSpacing(0);
     layout->addStretch(1);
 
-    auto *emojiLabel = new QLabel(m_emoji, this);
+    auto *emojiLabel = new QLabel(this);
+    BXEmojiText::setLabelText(emojiLabel, m_emoji);
     emojiLabel->setFont(panelFont(28));
     emojiLabel->setAlignment(Qt::AlignHCenter);
     layout->addWidget(emojiLabel);
     layout->addSpacing(16);
 
-    auto *titleLabel = new QLabel(m_title, this);
+    auto *titleLabel = new QLabel(this);
+    BXEmojiText::setLabelText(titleLabel, m_title);
     styleText(titleLabel, 14, QFont::DemiBold, BXColor::textPrimary());
     titleLabel->setAlignment(Qt::AlignHCenter);
     titleLabel->setWordWrap(true);

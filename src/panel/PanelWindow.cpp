@@ -1,8 +1,13 @@
 #include "panel/PanelWindow.h"
 
+#include "capture/WindowMasking.h"
+#include "panel/PanelRootView.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,7 +36,70 @@ PanelWindow::PanelWindow(QWidget *parent)
 
 PanelWindow::~PanelWindow()
 {
+    if (m_watch) {
+        m_watch->removeObserver(m_watchToken);
+    }
     qApp->removeEventFilter(this);
+}
+
+void PanelWindow::setCompositorWatch(CompositorWatch &watch)
+{
+    if (m_watch) {
+        m_watch->removeObserver(m_watchToken);
+    }
+    m_masking.reset();
+    m_watch = &watch;
+    m_watchToken = watch.addObserver([this](bool compositing) {
+        setShadowMargin(compositing ? kShadowMargin : 0);
+        m_masking->update();
+    });
+    setShadowMargin(watch.isCompositing() ? kShadowMargin : 0);
+    m_masking = std::make_unique<WindowMasking>(*this, watch, [this] {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin),
+                            PanelRootView::kCornerRadius, PanelRootView::kCornerRadius);
+        return QRegion(card.toFillPolygon().toPolygon());
+    });
+}
+
+void PanelWindow::setShadowMargin(int margin)
+{
+    if (margin == m_margin) {
+        return;
+    }
+    const QPoint card = pos() + QPoint(m_margin, m_margin);
+    m_margin = margin;
+    setFixedSize(kSide + 2 * margin, kSide + 2 * margin);
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    move(card - QPoint(margin, margin));
+    update();
+}
+
+QRectF PanelWindow::frame() const
+{
+    return QRectF(geometry()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+}
+
+void PanelWindow::paintEvent(QPaintEvent *)
+{
+    if (m_margin == 0) {
+        return;
+    }
+    // A soft shadow, a little lower than the card; the compositor blends it with what lies behind.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    for (int i = m_margin - 2; i > 0; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), PanelRootView::kCornerRadius + i,
+                              PanelRootView::kCornerRadius + i);
+        painter.fillPath(shadow, QColor(0, 0, 0, 6));
+    }
+}
+
+bool PanelWindow::isMasked() const
+{
+    return m_masking && m_masking->isMasked();
 }
 
 void PanelWindow::setContentView(QWidget *view)
@@ -49,7 +117,7 @@ void PanelWindow::setContentView(QWidget *view)
 
 void PanelWindow::setFrameOrigin(const QPointF &topLeft)
 {
-    move(qRound(topLeft.x()), qRound(topLeft.y()));
+    move(qRound(topLeft.x()) - m_margin, qRound(topLeft.y()) - m_margin);
 }
 
 void PanelWindow::showOnTop()
@@ -170,7 +238,7 @@ void PanelWindow::mousePressEvent(QMouseEvent *event)
     if (QWindow *window = windowHandle(); window && window->startSystemMove()) {
         return;
     }
-    m_dragStart = event->globalPosition() - QPointF(pos());
+    m_dragStart = event->globalPosition() - frame().topLeft();
 }
 
 void PanelWindow::mouseMoveEvent(QMouseEvent *event)

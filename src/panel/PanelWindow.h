@@ -4,12 +4,16 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
 class QWindow;
 
 namespace brevilox {
+
+class CompositorWatch;
+class WindowMasking;
 
 // The command panel's window: a frameless, always-on-top tool window of 440 × 440 with a clear
 // background, kept for the whole run (hiding only orders it out). It can take key focus, but
@@ -23,6 +27,8 @@ class PanelWindow final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSide = 440;
+    // Room around the card for the shadow we draw while a compositor runs (it blends it).
+    static constexpr int kShadowMargin = 12;
 
     explicit PanelWindow(QWidget *parent = nullptr);
     ~PanelWindow() override;
@@ -31,8 +37,8 @@ public:
     void setContentView(QWidget *view);
     QWidget *contentView() const { return m_contentView; }
 
-    // The window's rectangle in global logical coordinates (y down).
-    QRectF frame() const { return QRectF(geometry()); }
+    // The panel's card in global logical coordinates (y down): the window without its shadow.
+    QRectF frame() const;
     void setFrameOrigin(const QPointF &topLeft);
     bool isShown() const { return isVisible(); }
     // Shows the panel above other windows without making it the active window.
@@ -41,6 +47,14 @@ public:
     void activate();
     // Hiding also ends a drag in progress.
     void setVisible(bool visible) override;
+
+    // Follows `watch` (which must outlive the window): without a compositor the window is cut to the
+    // panel's rounded card, so no black shows outside its corners; with one the window is translucent
+    // and draws the card's shadow around it (the card stays where it is when this changes). Without a
+    // watch the window is the card alone, translucent, without a shadow.
+    void setCompositorWatch(CompositorWatch &watch);
+    bool isMasked() const;
+    bool drawsShadow() const { return m_margin > 0; }
 
     // Whether `window` is the panel's window or a pop-up opened from it.
     bool ownsWindow(const QWindow *window) const;
@@ -54,6 +68,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // One key press reaches the window twice (as a shortcut override, then as the press itself)
@@ -68,7 +83,13 @@ private:
 
     QWidget *m_contentView = nullptr;
     std::optional<KeyStamp> m_pendingOverride;
-    std::optional<QPointF> m_dragStart; // global pointer minus the window's origin, while dragging by hand
+    std::optional<QPointF> m_dragStart;
+    void setShadowMargin(int margin);
+
+    std::unique_ptr<WindowMasking> m_masking;
+    CompositorWatch *m_watch = nullptr;
+    quint64 m_watchToken = 0;
+    int m_margin = 0; // global pointer minus the window's origin, while dragging by hand
 };
 
 } // namespace brevilox

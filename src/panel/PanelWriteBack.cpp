@@ -79,6 +79,8 @@ QCoro::Task<> PanelWriteBack::apply()
     if (captureError && captureError->kind() == TextCaptureError::Kind::appNoLongerFrontmost) {
         const QString appName = captureError->appName().value_or(localized(QStringLiteral("mac.apply.theApp")));
         m_model.setApplyMessage(localizedFormat(QStringLiteral("mac.apply.switchBack"), appName));
+    } else if (captureError && captureError->kind() == TextCaptureError::Kind::copiedForManualPaste) {
+        m_model.setApplyMessage(localized(QStringLiteral("mac.apply.copiedForTerminal")));
     } else {
         m_model.setApplyMessage(localized(QStringLiteral("mac.apply.failed")));
     }

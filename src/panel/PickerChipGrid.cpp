@@ -3,6 +3,7 @@
 #include "design/BXPill.h"
 #include "design/BXFlowLayout.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 namespace brevilox {
@@ -21,6 +22,12 @@ PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nu
     // setWidget() gives the holder a background of its own; the panel's card shows through instead.
     holder->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A chip reached with Tab or the arrows scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && widget() && widget()->isAncestorOf(now)) {
+            ensureWidgetVisible(now, 0, 8);
+        }
+    });
 }
 
 BXPill *PickerChipGrid::pill(const QString &key) const

@@ -5,13 +5,15 @@
 #include "panel/PanelStyle.h"
 
 #include <QHBoxLayout>
+#include "design/BXEmojiText.h"
+
 #include <QLabel>
 
 namespace brevilox {
 
 PickerHeader::PickerHeader(QString title, QWidget *parent)
     : QWidget(parent), m_back(new PanelIconButton(QStringLiteral("ic_chevron.left"), QSizeF(16, 16), this)),
-      m_title(new QLabel(title, this))
+      m_title(new QLabel(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 12);
@@ -23,6 +25,7 @@ PickerHeader::PickerHeader(QString title, QWidget *parent)
     layout->addWidget(m_back, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     styleText(m_title, 14, QFont::DemiBold, BXColor::textPrimary());
+    BXEmojiText::setLabelText(m_title, title);
     layout->addWidget(m_title, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addSpacing(60); // balances the back button
@@ -30,12 +33,12 @@ PickerHeader::PickerHeader(QString title, QWidget *parent)
 
 QString PickerHeader::title() const
 {
-    return m_title->text();
+    return BXEmojiText::labelText(m_title);
 }
 
 void PickerHeader::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    BXEmojiText::setLabelText(m_title, title);
 }
 
 } // namespace brevilox

@@ -8,6 +8,7 @@
 #include "panel/PanelStyle.h"
 #include "panel/PanelTextBox.h"
 #include "design/BXButton.h"
+#include "design/BXEmojiText.h"
 #include "design/BXImageLibrary.h"
 
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_copy->setToolTip(localized(QStringLiteral("mac.panel.copy.help")));
+    m_copy->setAccessibleName(m_copy->toolTip());
     connect(m_copy, &QAbstractButton::clicked, this, [this] { m_viewModel.copyResult(); });
     header->addWidget(m_copy, 0, Qt::AlignVCenter);
     layout->addLayout(header);
@@ -69,7 +71,6 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     auto *box = new PanelTextBox(this);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->document()->setDocumentMargin(12);
     styleText(m_editor, 14, QFont::Normal, BXColor::textPrimary());
@@ -129,7 +130,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
 
 QString ResultView::titleText() const
 {
-    return m_title->text();
+    return BXEmojiText::labelText(m_title);
 }
 
 QString ResultView::errorText() const
@@ -155,7 +156,7 @@ void ResultView::refresh()
 {
     const CommandSelectionModel &selection = m_viewModel.selection();
     const QString commandTitle = selection.selectedCommand() ? selection.selectedCommand()->displayTitle() : QString();
-    m_title->setText(commandTitle + QLatin1Char(' ') + localized(QStringLiteral("result")));
+    BXEmojiText::setLabelText(m_title, commandTitle + QLatin1Char(' ') + localized(QStringLiteral("result")));
 
     const QString &text = m_viewModel.resultText();
     const bool loading = m_viewModel.isLoading();

@@ -17,7 +17,8 @@ public:
 
     virtual ~HotkeyBackend() = default;
 
-    // Installs `onPress`, called for every press of any hot key this process registered.
+    // Installs `onPress`, called for every press of any hot key this process registered: once per
+    // physical press, however long the chord is held (key auto-repeat does not count).
     // Absent when it could not be installed.
     virtual std::optional<HandlerRef> installHandler(std::function<void()> onPress) = 0;
     virtual void removeHandler(HandlerRef handler) = 0;

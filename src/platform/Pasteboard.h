@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brevilox {
@@ -47,6 +48,21 @@ public:
     virtual QCoro::Task<std::optional<QString>> readString() = 0;
     // Whether another application has read the content this process last wrote (since that write).
     virtual bool wasWrittenContentRead() const = 0;
+
+    using ListenerId = quint64;
+    // Calls `onChange` on the UI thread after every change of the content, by anyone (each time
+    // changeCount() grows), until removed. A listener may remove itself, or others, while called.
+    virtual ListenerId addChangeListener(std::function<void()> onChange) = 0;
+    virtual void removeChangeListener(ListenerId id) = 0;
+
+    // The text the user last selected in the application of process `pid`, read without posting a
+    // key and without touching the clipboard (on X11 the PRIMARY selection, which a client claims
+    // when the user selects text in it). Absent when another process or none holds it, when it
+    // carries no text, or when its owner does not answer within the time budget.
+    virtual QCoro::Task<std::optional<QString>> readSelectionOf(qint32 pid) = 0;
+    // Makes `text` also the selection that middle-click and the terminals' Shift+Insert paste (on
+    // X11 PRIMARY); this process then serves it. The clipboard is not touched.
+    virtual void offerAsSelection(const QString &text) = 0;
 };
 
 } // namespace brevilox

@@ -232,9 +232,12 @@ void AppModel::markSetupCompleted()
     emit isSetupCompletedChanged();
 }
 
-QCoro::Task<> AppModel::refreshSession()
+QCoro::Task<> AppModel::refreshSession(CancellationToken token)
 {
     const QPointer<AuthService> auth(&m_services.auth);
+    if (token.isCancelled() || !auth) {
+        co_return;
+    }
     try {
         co_await auth->refreshSession();
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/HotkeyManager.h"
+#include "core/CancellationToken.h"
 #include "core/Scheduler.h"
 #include "shell/SelectionIconHost.h"
 #include "shell/SettingsTab.h"
@@ -116,8 +117,11 @@ public:
     // window, unless set-up is completed. The token is read from the keychain, which may wait.
     QCoro::Task<> checkSetup();
     void markSetupCompleted();
-    // Refreshes the backend session and drops the outcome, failures included.
-    QCoro::Task<> refreshSession();
+    // Refreshes the backend session and drops the outcome, failures included. A refresh whose
+    // token is cancelled before it starts sends nothing; one cancelled while it waits is dropped
+    // when it resumes (a request already on the wire still completes and stores its session,
+    // exactly as the launch refresh would).
+    QCoro::Task<> refreshSession(CancellationToken token = CancellationToken());
     // Starts the sign-out and returns at once; its failure is dropped.
     void signOut();
 

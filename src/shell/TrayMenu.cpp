@@ -10,6 +10,7 @@
 #include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
+#include "shell/SoftwareUpdates.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -99,7 +100,7 @@ TrayMenu::State TrayMenu::state() const
     state.shortcutText = m_app.shortcutText();
     state.isHotkeyRegistered = m_app.isHotkeyRegistered();
     state.isAccessibilityTrusted = m_app.isAccessibilityTrusted();
-    state.hasUpdater = m_app.hasUpdater();
+    state.hasUpdater = m_updates != nullptr;
     return state;
 }
 
@@ -119,7 +120,10 @@ void TrayMenu::trigger(Role role)
         m_app.settingsController().show(std::nullopt);
         break;
     case Role::checkForUpdates:
-        break; // no update checker in this build
+        if (m_updates) {
+            m_updates->checkForUpdates();
+        }
+        break;
     case Role::signOut:
         m_app.signOut();
         break;
@@ -134,6 +138,12 @@ void TrayMenu::trigger(Role role)
     case Role::separator:
         break;
     }
+}
+
+void TrayMenu::setSoftwareUpdates(SoftwareUpdates *updates)
+{
+    m_updates = updates;
+    rebuild();
 }
 
 void TrayMenu::rebuild()

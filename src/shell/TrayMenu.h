@@ -20,6 +20,7 @@ class AccessibilityCapabilityGate;
 class AppModel;
 class AuthService;
 class LanguageManager;
+class SoftwareUpdates;
 
 // The tray icon and its menu: the user's permanent way in. The menu is rebuilt from the
 // coordinator, the session service and the language manager whenever one of them changes; items
@@ -71,6 +72,8 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_icon.get(); }
     // Runs the action of the menu's item with that role (what a click on it does).
     void trigger(Role role);
+    // The update checker, when one is configured: only then does the menu offer "Check for updates".
+    void setSoftwareUpdates(SoftwareUpdates *updates);
     // Replaces what the quit item does (the application's quit by default).
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QDBusServiceWatcher *m_watcher = nullptr; // child
     std::function<void()> m_quit;
+    SoftwareUpdates *m_updates = nullptr;
 };
 
 } // namespace brevilox

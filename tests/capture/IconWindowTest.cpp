@@ -1,6 +1,7 @@
 #include "capture/FloatingIconView.h"
 #include "capture/IconHostView.h"
 #include "capture/IconWindow.h"
+#include "fakes/FakeCompositorWatch.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -126,4 +127,33 @@ TEST(FloatingIconViewTest, GrowsWhileHoveredAndShrinksBack)
     EXPECT_EQ(qAlpha(resting.pixel(2, 16)), 0);
     EXPECT_EQ(resting.pixel(6, 16), QColor(Qt::white).rgba()); // the white disc
     EXPECT_GT(qAlpha(resting.pixel(16, 16)), 200);               // the logo in the middle
+}
+
+// Without a compositor the icon's transparent corners would show black: the window is cut to the
+// disc, grows with it on hover, and a compositor starting or stopping later is followed.
+TEST(IconWindowTest, WithoutACompositorTheWindowIsCutToTheDisc)
+{
+    test::FakeCompositorWatch watch(false); // outlives the window
+    FloatingIconState state;
+    IconWindow window(state);
+    window.setCompositorWatch(watch);
+
+    const QPoint centre(IconWindow::kSide / 2, IconWindow::kSide / 2);
+    const QPoint corner(1, 1);
+    const QPoint nearHoverEdge(centre.x() + 12, centre.y()); // outside the 24 px disc, inside the grown one
+    ASSERT_TRUE(window.isMasked());
+    EXPECT_TRUE(window.mask().contains(centre));
+    EXPECT_FALSE(window.mask().contains(corner));
+    EXPECT_FALSE(window.mask().contains(nearHoverEdge));
+
+    state.setHovering(true);
+    ASSERT_TRUE(processEventsUntil([&] { return window.iconView()->currentScale() == FloatingIconView::kHoverScale; }));
+    EXPECT_TRUE(window.mask().contains(nearHoverEdge));
+
+    watch.setCompositing(true);
+    EXPECT_FALSE(window.isMasked());
+    EXPECT_TRUE(window.mask().isEmpty());
+    watch.setCompositing(false);
+    EXPECT_TRUE(window.isMasked());
+    EXPECT_FALSE(window.mask().contains(corner));
 }

@@ -312,5 +312,97 @@ TEST_F(PasteboardTextTargetTest, ApplyRefusesWhenTheSourceLeftTheFrontDuringTheW
     EXPECT_EQ(pasteboard.items, userClipboard);
 }
 
+// The copy is seen when the pasteboard reports it, not at the next 15 ms check; the ceiling of the
+// checks stays the deadline, so a copy at the last check still counts and a later one does not.
+TEST_F(PasteboardTextTargetTest, CaptureWakesOnTheCopyUpToTheOldCeiling)
+{
+    struct Case {
+        Scheduler::Duration copiedAfter;
+        Scheduler::Duration doneAt;
+        bool captured;
+    };
+    for (const Case &c : {Case{4ms, 4ms, true}, Case{300ms, 300ms, true}, Case{301ms, 300ms, false}}) {
+        SCOPED_TRACE(c.copiedAfter.count());
+        Env t;
+        t.copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("picked"))}, c.copiedAfter);
+        TaskProbe<CapturedText> probe(t.target.capture());
+        t.scheduler.advance(c.doneAt - 1ms);
+        EXPECT_FALSE(probe.done());
+        t.scheduler.advance(1ms);
+        ASSERT_TRUE(probe.done());
+        EXPECT_EQ(probe.threw(), !c.captured);
+        if (c.captured) {
+            EXPECT_EQ(probe.value().text, QStringLiteral("picked"));
+        }
+        t.scheduler.advance(5ms); // a copy after the deadline must not disturb anything
+        EXPECT_TRUE(t.pasteboard.listeners.empty());
+    }
+}
+
+// Terminals take Ctrl+C as an interrupt: their selection comes from the selection they own.
+TEST_F(PasteboardTextTargetTest, TerminalSelectionIsReadWithoutAnyKeyOrClipboardChange)
+{
+    using Chords = Keyboard::ClipboardChords;
+    struct Case {
+        Chords chords;
+        std::optional<qint32> owner; // of the selection
+        std::optional<QString> captured;
+    };
+    const Case cases[] = {
+        {Chords::untypable, 100, QStringLiteral("ls -la")},
+        {Chords::shifted, 100, QStringLiteral("ls -la")},
+        {Chords::untypable, 200, std::nullopt},        // another application's selection
+        {Chords::shifted, std::nullopt, std::nullopt}, // nobody's
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.chords) << " owner " << c.owner.value_or(0));
+        Env t;
+        t.keyboard.chords = c.chords;
+        t.keyboard.flags = heldHotkeyFlags; // no key is posted, so none needs to be up
+        t.copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("copied"))});
+        if (c.owner) {
+            t.pasteboard.externalSelect(*c.owner, QStringLiteral("ls -la"));
+        }
+        TaskProbe<CapturedText> probe(t.target.capture());
+        t.scheduler.advance(1s);
+        ASSERT_TRUE(probe.done());
+        if (c.captured) {
+            ASSERT_FALSE(probe.threw());
+            EXPECT_EQ(probe.value().text, *c.captured);
+            EXPECT_EQ(probe.value().source, CapturedText::Source::pasteboard);
+            EXPECT_EQ(probe.value().appPID, 100);
+        } else {
+            EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+        }
+        EXPECT_TRUE(t.keyboard.posted.isEmpty());
+        EXPECT_EQ(t.pasteboard.log, QStringList{QStringLiteral("readSelectionOf")});
+    }
+}
+
+TEST_F(PasteboardTextTargetTest, ApplyIntoATerminalWithoutPasteKeysLeavesTheTextForTheUser)
+{
+    keyboard.chords = Keyboard::ClipboardChords::untypable;
+    TaskProbe<bool> probe(applied(target, QStringLiteral("answer"), record));
+    scheduler.advance(5s);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::copiedForManualPaste);
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+    // Kept for the user's own paste: not marked short-lived, not restored away.
+    EXPECT_EQ(pasteboard.items, PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("answer"))});
+    EXPECT_EQ(pasteboard.offeredSelection, QStringLiteral("answer"));
+}
+
+TEST_F(PasteboardTextTargetTest, ApplyIntoATerminalWithPasteKeysPastesAsUsual)
+{
+    keyboard.chords = Keyboard::ClipboardChords::shifted;
+    pastesOnCtrlV(40ms);
+    TaskProbe<bool> probe(applied(target, QStringLiteral("answer"), record));
+    scheduler.advance(250ms);
+    ASSERT_TRUE(probe.done());
+    EXPECT_FALSE(probe.threw());
+    EXPECT_EQ(pasted, QStringLiteral("answer"));
+    EXPECT_EQ(pasteboard.items, userClipboard);
+}
+
 } // namespace
 } // namespace brevilox

@@ -222,10 +222,10 @@ TEST(TextCaptureServiceTest, WriteBackDecisionTable)
          Write::lands, TextCaptureError::secureField(), false, 1, 0ms},
         {"failed write that landed is not pasted again", none, "bold", Write::lands, error(TextCaptureError::writeFailed()),
          Write::lands, std::nullopt, false, 2, 0ms},
-        {"failed write that did not land is pasted", none, "bold", Write::noChange, error(TextCaptureError::writeFailed()),
-         Write::lands, std::nullopt, true, 12, 540ms},
-        {"foreign failure of the write is pasted", none, "bold", Write::noChange, error(std::runtime_error("x")),
-         Write::lands, std::nullopt, true, 12, 540ms},
+        {"failed write that did not land is pasted after a short look", none, "bold", Write::noChange,
+         error(TextCaptureError::writeFailed()), Write::lands, std::nullopt, true, 5, 40ms},
+        {"foreign failure of the write is pasted after a short look", none, "bold", Write::noChange,
+         error(std::runtime_error("x")), Write::lands, std::nullopt, true, 5, 40ms},
         {"failed write without before-state is pasted at once", [](Env &e) { e.record.source = CapturedText::Source::accessibility; },
          "brave", Write::noChange, error(TextCaptureError::writeFailed()), Write::noChange, std::nullopt, true, 0, 0ms},
         {"pasteboard record is only pasted", [](Env &e) { e.record.source = CapturedText::Source::pasteboard; e.record.element.reset(); e.record.isSelectionWritable = false; },
@@ -317,6 +317,8 @@ TEST(TextCaptureServiceTest, DefaultOptionsUseTheWorkspaceAndTheAccessibilityTar
     EXPECT_EQ(options.frontmostPID(), 100);
     EXPECT_EQ(options.settleChecks, 10);
     EXPECT_EQ(options.settleInterval, 60ms);
+    EXPECT_EQ(options.failedWriteChecks, 3);
+    EXPECT_EQ(options.failedWriteInterval, 20ms);
     TaskProbe<std::optional<CapturedText>> insertion(options.findInsertionPoint());
     ASSERT_TRUE(insertion.value());
     EXPECT_EQ(insertion.value()->element, field);

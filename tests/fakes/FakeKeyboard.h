@@ -19,6 +19,7 @@ public:
         Scheduler::Duration at;
     };
 
+    ClipboardChords clipboardChords() const override { return chords; }
     quint64 modifierFlags() const override
     {
         ++flagQueries;
@@ -35,6 +36,7 @@ public:
 
     quint64 flags = 0;
     bool anyKeyDown = false;
+    ClipboardChords chords = ClipboardChords::standard; // of the focused window
     Scheduler *scheduler = nullptr;
     // Plays the application that receives the keys.
     std::function<void(const Posted &)> onPost;

@@ -36,6 +36,7 @@ void FakePasteboard::clear()
     log << QStringLiteral("clear");
     items.clear();
     ++count;
+    notify();
 }
 
 void FakePasteboard::writeItems(const QList<PasteboardItem> &written)
@@ -45,6 +46,7 @@ void FakePasteboard::writeItems(const QList<PasteboardItem> &written)
     items << written;
     writtenContentRead = false;
     ++count;
+    notify();
 }
 
 QCoro::Task<std::optional<QString>> FakePasteboard::readString()
@@ -66,6 +68,48 @@ void FakePasteboard::externalWrite(PasteboardSnapshot content)
     items = std::move(content);
     writtenContentRead = false;
     ++count;
+    notify();
+}
+
+void FakePasteboard::externalSelect(qint32 pid, const QString &text)
+{
+    selectionOwner = pid;
+    selectionText = text;
+}
+
+void FakePasteboard::notify()
+{
+    const auto called = listeners;
+    for (const auto &[id, listener] : called) {
+        if (listeners.count(id)) {
+            listener();
+        }
+    }
+}
+
+Pasteboard::ListenerId FakePasteboard::addChangeListener(std::function<void()> onChange)
+{
+    const ListenerId id = m_nextListener++;
+    listeners.emplace(id, std::move(onChange));
+    return id;
+}
+
+QCoro::Task<std::optional<QString>> FakePasteboard::readSelectionOf(qint32 pid)
+{
+    log << QStringLiteral("readSelectionOf");
+    co_await delay();
+    if (selectionOwner != pid || selectionText.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return selectionText;
+}
+
+void FakePasteboard::offerAsSelection(const QString &text)
+{
+    log << QStringLiteral("offerAsSelection");
+    offeredSelection = text;
+    selectionOwner.reset(); // this process owns it now
+    selectionText = text;
 }
 
 QString FakePasteboard::externalRead()

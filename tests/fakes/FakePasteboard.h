@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <map>
+
 namespace brevilox::test {
 
 // An in-memory pasteboard. Its own clear() and writeItems() count as changes, as do the other
@@ -17,9 +20,15 @@ public:
     void writeItems(const QList<PasteboardItem> &written) override;
     QCoro::Task<std::optional<QString>> readString() override;
     bool wasWrittenContentRead() const override { return writtenContentRead; }
+    ListenerId addChangeListener(std::function<void()> onChange) override;
+    void removeChangeListener(ListenerId id) override { listeners.erase(id); }
+    QCoro::Task<std::optional<QString>> readSelectionOf(qint32 pid) override;
+    void offerAsSelection(const QString &text) override;
 
     // Another application puts `content` on the pasteboard.
     void externalWrite(PasteboardSnapshot content);
+    // The user selects `text` in the application of process `pid` (which then owns the selection).
+    void externalSelect(qint32 pid, const QString &text);
     // Another application reads what is on the pasteboard (e.g. to paste it): returns the text.
     QString externalRead();
 
@@ -31,13 +40,21 @@ public:
     // Types a snapshot cannot read (left out of their items).
     QStringList unreadableTypes;
     Scheduler *scheduler = nullptr;
-    Scheduler::Duration latency{0}; // of snapshot() and readString()
+    Scheduler::Duration latency{0}; // of snapshot(), readString() and readSelectionOf()
+
+    // The selection (PRIMARY) and its owner; what this process offered as the selection.
+    std::optional<qint32> selectionOwner;
+    QString selectionText;
+    std::optional<QString> offeredSelection;
+    std::map<ListenerId, std::function<void()>> listeners;
 
     QStringList log;
     QList<QList<PasteboardItem>> writes; // every writeItems() call
 
 private:
     QCoro::Task<> delay();
+    void notify();
+    ListenerId m_nextListener = 1;
 };
 
 } // namespace brevilox::test

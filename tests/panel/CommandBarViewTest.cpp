@@ -7,6 +7,7 @@
 #include "panel/PanelViewFixture.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace brevilox::test {
 namespace {
@@ -143,6 +144,39 @@ TEST_F(CommandBarViewTest, ClearingAChipOnTheResultScreenRunsAgainWithTheReduced
     ASSERT_EQ(processor.calls.size(), 2u);
     EXPECT_TRUE(model.isLoading());
     EXPECT_TRUE(chosen("tone").isEmpty());
+}
+
+} // namespace
+} // namespace brevilox::test
+
+namespace brevilox::test {
+namespace {
+
+// From the keyboard: a chip beyond the row's end scrolls into view when Tab reaches it, and Delete
+// on a chosen chip is its clear button.
+TEST_F(CommandBarViewTest, KeyboardReachesHiddenChipsAndClearsAChoice)
+{
+    capture();
+    choose("reply");
+    selection.toggleQuery(option("tone", "friendly"), "tone");
+    model.setScreen(Screen::command());
+    bar->setFixedWidth(300); // the four chips overflow the row
+    QCoreApplication::processEvents();
+    QScrollBar *scroll = bar->chipRow()->horizontalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), 0);
+
+    chip("recipient")->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_GT(scroll->value(), 0);
+    const QRect shown = chip("recipient")->geometry().translated(-scroll->value(), 0);
+    EXPECT_LE(shown.right(), bar->chipRow()->viewport()->width());
+
+    chip("tone")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip("tone"), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(selection.selectedModifiers().value("tone").isEmpty());
+    EXPECT_EQ(model.screen().kind, Kind::command);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "panel/PanelViewFixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -232,6 +233,110 @@ TEST_F(PanelRootViewTest, ARebuiltRootShowsTheSameState)
     PanelRootView rebuilt(model, scheduler, [] {});
     ASSERT_TRUE(rebuilt.content()->inherits("brevilox::ResultView"));
     EXPECT_EQ(rebuilt.content()->findChild<AnswerEditor *>()->answer(), "Hello world again");
+}
+
+} // namespace
+} // namespace brevilox::test
+
+namespace brevilox::test {
+namespace {
+
+class PanelKeyboardTest : public PanelRootViewTest {
+protected:
+    // Presses `key` until `target` has the focus (at most 40 times); false when it never does.
+    bool focusBy(int key, QWidget *target, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) {
+            press(key, modifiers);
+        }
+        return QApplication::focusWidget() == target;
+    }
+    BXPill *chip(const QString &key) const { return root->content()->findChild<PickerChipGrid *>()->pill(key); }
+    QAbstractButton *buttonNamed(const QString &name) const
+    {
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->accessibleName() == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// A keyboard-only user picks a command, a language and a modifier: Tab and the arrows reach the
+// chips and buttons, Space and Return pick, and the focused control shows a ring.
+TEST_F(PanelKeyboardTest, ACommandALanguageAndAModifierArePickedWithTheKeyboardOnly)
+{
+    window->setFocus();
+    // The command: Tab to the chevron, Space opens the picker; arrows to "Fix grammar", Return.
+    QAbstractButton *chevron = buttonNamed(localized("mac.panel.commands.help"));
+    ASSERT_NE(chevron, nullptr);
+    ASSERT_TRUE(focusBy(Qt::Key_Tab, chevron));
+    press(Qt::Key_Space);
+    ASSERT_EQ(model.screen().kind, Kind::commandPicker);
+    ASSERT_TRUE(focusBy(Qt::Key_Tab, chip("rewrite")));
+    ASSERT_TRUE(focusBy(Qt::Key_Left, chip("grammar")));
+    press(Qt::Key_Return);
+    EXPECT_EQ(model.selection().selectedCommand()->key, "grammar");
+    EXPECT_EQ(model.screen().kind, Kind::result);
+
+    // The language: back in the command picker, Space on "translate", then Shift+Tab and arrows.
+    ASSERT_TRUE(focusBy(Qt::Key_Tab, buttonNamed(localized("mac.panel.commands.help"))));
+    press(Qt::Key_Return);
+    ASSERT_EQ(model.screen().kind, Kind::commandPicker);
+    ASSERT_TRUE(focusBy(Qt::Key_Tab, chip("translate")));
+    press(Qt::Key_Space);
+    ASSERT_EQ(model.screen().kind, Kind::languagePicker);
+    ASSERT_TRUE(focusBy(Qt::Key_Backtab, chip("french")));
+    ASSERT_TRUE(focusBy(Qt::Key_Up, chip("german")));
+    press(Qt::Key_Space);
+    EXPECT_EQ(model.selection().selectedCommand()->key, "translate");
+    ASSERT_TRUE(model.selection().selectedSubCommands());
+    ASSERT_EQ(model.selection().selectedSubCommands()->subCommands.size(), 1);
+    EXPECT_EQ(model.selection().selectedSubCommands()->subCommands.first().key, "german");
+
+    // The modifier: a category chip of the command bar, then an option of that single-choice category.
+    choose("rewrite");
+    model.setScreen(Screen::command());
+    window->setFocus();
+    QAbstractButton *format = buttonNamed("Format");
+    ASSERT_NE(format, nullptr);
+    ASSERT_TRUE(focusBy(Qt::Key_Tab, format));
+    press(Qt::Key_Space);
+    ASSERT_EQ(model.screen().kind, Kind::modifierPicker);
+    ASSERT_TRUE(focusBy(Qt::Key_Tab, chip("bullets")));
+    const QImage focused = chip("bullets")->grab().toImage();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(model.selection().isQuerySelected("bullets", "format"));
+    EXPECT_NE(model.screen().kind, Kind::modifierPicker);
+
+    // The ring is what set the focused chip apart.
+    model.setScreen(Screen::modifierPicker(prompts.modifierCategories().value("format")));
+    chip("bullets")->clearFocus();
+    chip("bullets")->setChecked(false);
+    BXPill *plain = chip("bullets");
+    EXPECT_NE(plain->grab().toImage(), focused);
+}
+
+TEST_F(PanelKeyboardTest, ChipsAndButtonsAreAnnouncedAsButtonsWithTheirNames)
+{
+    model.setScreen(Screen::commandPicker());
+    QAccessibleInterface *grammar = QAccessible::queryAccessibleInterface(chip("grammar"));
+    ASSERT_NE(grammar, nullptr);
+    // A chip is a button that can be checked (its selection), announced as such.
+    EXPECT_TRUE(grammar->role() == QAccessible::Button || grammar->role() == QAccessible::CheckBox);
+    EXPECT_TRUE(grammar->state().checkable);
+    EXPECT_EQ(grammar->text(QAccessible::Name), chip("grammar")->pillText());
+    EXPECT_TRUE(grammar->state().focusable);
+
+    model.setScreen(Screen::command());
+    for (const QString &name : {localized("mac.panel.commands.help"), localized("mac.panel.close")}) {
+        SCOPED_TRACE(name.toStdString());
+        QAbstractButton *button = buttonNamed(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
+        EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0);
+    }
 }
 
 } // namespace

@@ -96,6 +96,10 @@ protected:
         QApplication::setActiveWindow(window.get());
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // As the panel's window: it holds the focus itself until the user moves it with Tab (else
+        // Qt would hand it to the first control that takes Tab focus).
+        window->setFocusPolicy(Qt::StrongFocus);
+        window->setFocus(Qt::ActiveWindowFocusReason);
         return window.get();
     }
     // A key press as the window delivers it: to the focused widget, else the window.

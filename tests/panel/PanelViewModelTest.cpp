@@ -674,6 +674,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         std::optional<RunningApplication> frontmostAfterHide;
         std::optional<QString> capturedAppName;
         QString message;
+        Keyboard::ClipboardChords chords = Keyboard::ClipboardChords::standard;
     };
     const RunningApplication other{555, QStringLiteral("Mail"), 8};
     const std::vector<Case> cases = {
@@ -682,6 +683,8 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
          localizedFormat("mac.apply.switchBack", localized("mac.apply.theApp"))},
         {"write failed", RunningApplication{kEditorPid, QStringLiteral("Editor"), 7}, QStringLiteral("Editor"),
          localized("mac.apply.failed")},
+        {"terminal without paste keys", RunningApplication{kEditorPid, QStringLiteral("XTerm"), 7},
+         QStringLiteral("XTerm"), localized("mac.apply.copiedForTerminal"), Keyboard::ClipboardChords::untypable},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -694,6 +697,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         runAndAnswer("Hello world");
         events.clear();
         workspace.frontmost = c.frontmostAfterHide;
+        keyboard.chords = c.chords;
 
         test::TaskProbe<bool> apply(completion(model.applyResult()));
         for (int step = 0; step < 100 && !apply.done(); ++step) {

@@ -1,4 +1,5 @@
 #include "panel/PanelWindow.h"
+#include "fakes/FakeCompositorWatch.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -140,4 +141,41 @@ TEST(PanelWindowTest, DraggingTheBackgroundMovesThePanelButNotAPressOnAControl)
     QTest::mouseMove(window, QPoint(60, 60));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(60, 60));
     EXPECT_EQ(panel.frame().topLeft(), QPointF(150, 120));
+}
+
+// Without a compositor the window is cut to the rounded card (no black corners); with one it stays
+// translucent and unmasked; a compositor that starts or stops later is followed.
+TEST(PanelWindowTest, WithoutACompositorTheWindowIsCutToTheRoundedCard)
+{
+    test::FakeCompositorWatch watch(true); // outlives the window
+    PanelWindow window;
+    window.setFrameOrigin(QPointF(100, 60));
+    window.setCompositorWatch(watch);
+    const QRectF card(100, 60, PanelWindow::kSide, PanelWindow::kSide);
+    // With a compositor: translucent, unmasked, the shadow drawn around the card, which stays put.
+    EXPECT_FALSE(window.isMasked());
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(window.drawsShadow());
+    EXPECT_EQ(window.frame(), card);
+    EXPECT_EQ(window.width(), PanelWindow::kSide + 2 * PanelWindow::kShadowMargin);
+    window.setFrameOrigin(QPointF(100, 60));
+    EXPECT_EQ(window.frame(), card);
+
+    watch.setCompositing(false);
+    ASSERT_TRUE(window.isMasked());
+    EXPECT_FALSE(window.drawsShadow());
+    EXPECT_EQ(window.frame(), card);
+    EXPECT_EQ(window.width(), PanelWindow::kSide);
+    const int side = PanelWindow::kSide;
+    for (const QPoint corner : {QPoint(1, 1), QPoint(side - 2, 1), QPoint(1, side - 2), QPoint(side - 2, side - 2)}) {
+        EXPECT_FALSE(window.mask().contains(corner)) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint inside : {QPoint(side / 2, 0), QPoint(0, side / 2), QPoint(side / 2, side / 2), QPoint(14, 14)}) {
+        EXPECT_TRUE(window.mask().contains(inside)) << inside.x() << "," << inside.y();
+    }
+
+    watch.setCompositing(true);
+    EXPECT_FALSE(window.isMasked());
+    EXPECT_TRUE(window.mask().isEmpty());
+    EXPECT_EQ(window.frame(), card);
 }

@@ -297,3 +297,18 @@ TEST_F(AppModelTest, SignOutAndRequestLoginReachTheirTargets)
 
 } // namespace
 } // namespace brevilox::test
+
+namespace brevilox::test {
+
+TEST_F(AppModelTest, ARefreshCancelledBeforeItStartsAsksForNothing)
+{
+    identity.user = IdentityClient::User{"uid-7", QStringLiteral("ada@example.com"), std::nullopt};
+    CancellationToken cancelled;
+    cancelled.cancel();
+    QCoro::waitFor(app().refreshSession(cancelled));
+    EXPECT_EQ(identity.idTokenCalls, 0);
+    QCoro::waitFor(app().refreshSession(CancellationToken()));
+    EXPECT_EQ(identity.idTokenCalls, 1);
+}
+
+} // namespace brevilox::test

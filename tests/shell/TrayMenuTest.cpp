@@ -4,6 +4,8 @@
 #include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
+#include "shell/SoftwareUpdates.h"
+#include "fakes/FakeUpdateChecker.h"
 
 #include <QAction>
 #include <QMenu>
@@ -141,6 +143,31 @@ TEST_F(TrayMenuTest, ItemsReachTheirTargets)
     action(Role::quit)->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no tray host here; the app runs on without an icon";
+}
+
+} // namespace
+} // namespace brevilox::test
+
+namespace brevilox::test {
+namespace {
+
+TEST_F(TrayMenuTest, CheckForUpdatesExistsOnlyWithAnUpdaterAndStartsAUserCheck)
+{
+    EXPECT_EQ(action(Role::checkForUpdates), nullptr);
+    FakeUpdateChecker checker;
+    QStringList shown;
+    SoftwareUpdates::Presenter presenter{[&] { shown << "activate"; },
+                                         [&](const QString &, const QString &, const std::optional<QUrl> &) {
+                                             shown << "dialog";
+                                         },
+                                         [&](const QString &, const QString &) { shown << "tray"; }};
+    SoftwareUpdates updates(checker, scheduler, QStringLiteral("1.0.0"), presenter);
+    tray.setSoftwareUpdates(&updates);
+    ASSERT_NE(action(Role::checkForUpdates), nullptr);
+    action(Role::checkForUpdates)->trigger();
+    checker.settle(UpdateChecker::Outcome::Kind::upToDate, "1.0.0");
+    EXPECT_EQ(shown, (QStringList{"activate", "dialog"}));
+    tray.setSoftwareUpdates(nullptr);
 }
 
 } // namespace

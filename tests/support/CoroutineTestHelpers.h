@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QString>
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -69,6 +71,53 @@ template<typename E>
 std::exception_ptr error(E e)
 {
     return std::make_exception_ptr(std::move(e));
+}
+
+// A task run to its end: its value, or what it threw.
+template<typename T>
+struct Settled {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    bool ok() const { return value.has_value(); }
+    // What was thrown, for a report (never the captured text: errors carry none).
+    QString failure() const
+    {
+        if (!error) {
+            return {};
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+            return QStringLiteral("an exception of an unknown type");
+        }
+    }
+};
+
+namespace detail {
+template<typename T>
+QCoro::Task<Settled<T>> settle(QCoro::Task<T> task)
+{
+    Settled<T> outcome;
+    try {
+        outcome.value.emplace(co_await std::move(task));
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+} // namespace detail
+
+// Runs `task` to its end in a nested event loop and returns its outcome. Use it instead of
+// QCoro::waitFor for any task that may throw: QCoro 0.8's waitFor quits its loop only when the task
+// returns, so a throwing task keeps it waiting for ever. Here the throw is caught inside the awaited
+// coroutine, which then returns normally.
+template<typename T>
+Settled<T> waitForSettled(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(detail::settle(std::move(task)));
 }
 
 } // namespace brevilox::test

@@ -5,11 +5,23 @@
 
 namespace brevilox::test {
 
-TargetAppProcess::TargetAppProcess(QStringList arguments)
+QString TargetAppProcess::program(Toolkit toolkit)
+{
+    if (toolkit == Toolkit::qt) {
+        return QStringLiteral(BREVILOX_TARGET_APP);
+    }
+#ifdef BREVILOX_TARGET_GTK
+    return QStringLiteral(BREVILOX_TARGET_GTK);
+#else
+    return {};
+#endif
+}
+
+TargetAppProcess::TargetAppProcess(QStringList arguments, Toolkit toolkit)
 {
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral(BREVILOX_TARGET_APP), arguments);
+    m_process.start(program(toolkit), arguments);
     (void)QTest::qWaitFor([this] { return m_windowId != 0 || m_process.state() == QProcess::NotRunning; }, 10000);
 }
 

@@ -6,10 +6,17 @@
 
 namespace brevilox::test {
 
+// The toolkits of the desktop tests' target applications: the same fields and command line in both.
+enum class Toolkit { qt, gtk };
+
 // Runs the desktop tests' target application and waits until its window is up.
 class TargetAppProcess {
 public:
-    explicit TargetAppProcess(QStringList arguments = {});
+    explicit TargetAppProcess(QStringList arguments = {}, Toolkit toolkit = Toolkit::qt);
+
+    // The target's program; empty when this build has no target of that toolkit.
+    static QString program(Toolkit toolkit);
+    static const char *name(Toolkit toolkit) { return toolkit == Toolkit::qt ? "Qt" : "Gtk"; }
     ~TargetAppProcess();
 
     bool isReady() const { return m_windowId != 0; }

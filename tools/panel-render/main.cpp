@@ -11,6 +11,8 @@
 #include "core/TimerScheduler.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewModel.h"
+#include "panel/PickerChipGrid.h"
+#include "design/BXPill.h"
 
 #include "support/PanelGraph.h"
 
@@ -151,6 +153,15 @@ QCoro::Task<int> Renderer::run()
     co_await settle();
     shoot(QStringLiteral("picker-command"));
 
+    // From the keyboard: the chip Tab and the arrows reached shows its focus ring.
+    root->activateWindow();
+    if (auto *grid = root->findChild<PickerChipGrid *>(); grid && grid->pill(QStringLiteral("shorten"))) {
+        grid->pill(QStringLiteral("shorten"))->setFocus(Qt::TabFocusReason);
+    }
+    co_await settle();
+    shoot(QStringLiteral("picker-command-keyboard"));
+    root->setFocus();
+
     m_selection.selectCommand(QStringLiteral("translate"), {QStringLiteral("german")});
     m_model.setScreen(Screen::languagePicker());
     co_await settle();
@@ -181,6 +192,12 @@ QCoro::Task<int> Renderer::run()
     m_model.setResultText(kEdited);
     co_await settle();
     shoot(QStringLiteral("result-edited"));
+
+    // An answer longer than the box: the thin scroll bar over the text, inside the rounded corners.
+    m_model.setResultText((QString(kEdited) + QStringLiteral("\n\n")).repeated(6));
+    co_await settle();
+    shoot(QStringLiteral("result-long"));
+    m_model.setResultText(kEdited);
 
     m_model.copyResult();
     co_await settle();

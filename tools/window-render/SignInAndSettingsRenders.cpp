@@ -13,13 +13,21 @@
 #include "core/UserDefaultsManager.h"
 #include "core/UserProfileManager.h"
 #include "platform/WebSignInError.h"
+#include "shell/AboutPane.h"
+#include "shell/GeneralPane.h"
+#include "shell/GeneralSettingsModel.h"
 #include "shell/LoginViewModel.h"
+#include "shell/RemoteConfigManager.h"
+#include "shell/ShortcutHost.h"
 #include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 
 #include "fakes/FakeAnalyticsClient.h"
 #include "fakes/FakeGoogleSignIn.h"
 #include "fakes/FakeIdentityClient.h"
+#include "fakes/FakeKeyTranslator.h"
+#include "fakes/FakeLoginItem.h"
+#include "fakes/FakeRemoteConfig.h"
 #include "fakes/FakeSecretStore.h"
 #include "fakes/FakeSystemInfo.h"
 #include "fakes/FakeWebSignIn.h"
@@ -67,6 +75,14 @@ struct SignInSample {
     }
 };
 
+class StillHost final : public ShortcutHost {
+public:
+    HotkeyManager::Shortcut currentShortcut() const override { return {}; }
+    bool updateShortcut(const HotkeyManager::Shortcut &) override { return true; }
+    void suspendHotkey() override {}
+    void resumeHotkey() override {}
+};
+
 void settle()
 {
     for (int i = 0; i < 5; ++i) {
@@ -100,8 +116,23 @@ const bool signIn = add(QStringLiteral("sign-in"), [](const Shoot &shoot) {
 
 const bool settings = add(QStringLiteral("settings"), [](const Shoot &shoot) {
     SignInSample sample;
-    // The panes are their own windows' renders; here each tab shows what the controller is given.
-    SettingsWindowController controller(sample.languages);
+    // The General and About panes as the application gives them; the others stay plain here.
+    StillHost host;
+    test::FakeLoginItem loginItem;
+    test::FakeKeyTranslator keys;
+    test::FakeRemoteConfig remote;
+    RemoteConfigManager links(remote);
+    GeneralSettingsModel general(&host, nullptr, loginItem);
+    SettingsWindowController controller(sample.languages, [&](SettingsTab tab) -> QWidget * {
+        switch (tab) {
+        case SettingsTab::general:
+            return new GeneralPane(general, sample.languages, sample.defaults, keys);
+        case SettingsTab::about:
+            return new AboutPane(sample.workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
+        default:
+            return nullptr;
+        }
+    });
     bool ok = true;
     for (const auto &[tab, name] : {std::pair{SettingsTab::general, "settings-general"},
                                     std::pair{SettingsTab::style, "settings-style"},

@@ -28,27 +28,17 @@ template<typename T, typename Read>
 std::function<T()> withElement(AccessibleElementPtr element, T fallback, Read read)
 {
     return [element = std::move(element), fallback = std::move(fallback), read]() -> T {
-        AtspiAccessible *accessible = AtspiElement::use(element);
-        if (!accessible) {
+        AtspiElement *atspi = AtspiElement::use(element);
+        if (!atspi) {
             return fallback;
         }
-        return read(accessible);
+        return read(*atspi);
     };
 }
 
-std::optional<qint32> processIdOf(AtspiAccessible *accessible)
+std::optional<TextRange> selectedRangeOf(AtspiElement &element)
 {
-    g_autoptr(GError) error = nullptr;
-    const guint pid = atspi_accessible_get_process_id(accessible, &error);
-    if (error || pid == 0) {
-        return std::nullopt;
-    }
-    return static_cast<qint32>(pid);
-}
-
-std::optional<TextRange> selectedRangeOf(AtspiAccessible *accessible)
-{
-    const std::optional<AtspiTextAccess::Selection> selection = AtspiTextAccess::selection(accessible);
+    const std::optional<AtspiTextAccess::Selection> selection = AtspiTextAccess::selection(element);
     if (!selection) {
         return std::nullopt;
     }
@@ -57,8 +47,8 @@ std::optional<TextRange> selectedRangeOf(AtspiAccessible *accessible)
 
 std::function<std::optional<QRectF>()> rangeExtentsJob(AccessibleElementPtr element, TextRange range)
 {
-    return withElement<std::optional<QRectF>>(std::move(element), std::nullopt, [range](AtspiAccessible *accessible) {
-        return AtspiGeometry::rangeExtents(accessible, range);
+    return withElement<std::optional<QRectF>>(std::move(element), std::nullopt, [range](AtspiElement &atspi) {
+        return AtspiGeometry::rangeExtents(atspi.accessible(), range);
     });
 }
 
@@ -101,22 +91,25 @@ QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
         if (!thread.isConnected()) {
             return {};
         }
-        GObjectPtr<AtspiAccessible> focused = thread.focus().focusedObject();
-        if (!focused) {
+        AtspiFocus::Focused focused = thread.focus().focusedObject();
+        if (!focused.accessible) {
             return {};
         }
-        return std::make_shared<AtspiElement>(std::move(focused));
+        return std::make_shared<AtspiElement>(std::move(focused.accessible), std::move(focused.states));
     });
 }
 
+// The element's owner, role and writability were read when it was made: answered here, at once.
 QCoro::Task<std::optional<qint32>> AtspiAccessibility::processId(AccessibleElementPtr element)
 {
-    return onAtspiThread(withElement<std::optional<qint32>>(std::move(element), std::nullopt, processIdOf));
+    const AtspiElement *atspi = AtspiElement::of(element);
+    co_return atspi ? atspi->facts().processId : std::nullopt;
 }
 
 QCoro::Task<Accessibility::Role> AtspiAccessibility::role(AccessibleElementPtr element)
 {
-    return onAtspiThread(withElement(std::move(element), Role::unknown, AtspiRoleMap::roleOf));
+    const AtspiElement *atspi = AtspiElement::of(element);
+    co_return atspi ? AtspiRoleMap::roleOf(*atspi) : Role::unknown;
 }
 
 QCoro::Task<std::optional<QString>> AtspiAccessibility::selectedText(AccessibleElementPtr element)
@@ -137,7 +130,8 @@ QCoro::Task<std::optional<TextRange>> AtspiAccessibility::selectedRange(Accessib
 
 QCoro::Task<bool> AtspiAccessibility::isSelectedTextSettable(AccessibleElementPtr element)
 {
-    return onAtspiThread(withElement(std::move(element), false, AtspiTextAccess::isWritable));
+    const AtspiElement *atspi = AtspiElement::of(element);
+    co_return atspi && AtspiTextAccess::isWritable(*atspi);
 }
 
 QCoro::Task<bool> AtspiAccessibility::hasEditableAncestor(AccessibleElementPtr element)
@@ -150,8 +144,8 @@ QCoro::Task<bool> AtspiAccessibility::setSelectedText(AccessibleElementPtr eleme
 {
     return onAtspiThread(withElement(std::move(element), false,
                                      [text = std::move(text), expected = std::move(expectedSelection)](
-                                         AtspiAccessible *accessible) {
-                                         return AtspiTextAccess::replaceSelection(accessible, text, expected);
+                                         AtspiElement &atspi) {
+                                         return AtspiTextAccess::replaceSelection(atspi, text, expected);
                                      }));
 }
 
@@ -174,7 +168,8 @@ QCoro::Task<std::optional<QRectF>> AtspiAccessibility::boundsForRange(Accessible
 QCoro::Task<std::optional<QRectF>> AtspiAccessibility::frame(AccessibleElementPtr element)
 {
     const std::optional<QRectF> devicePixels = co_await onAtspiThread(
-        withElement<std::optional<QRectF>>(std::move(element), std::nullopt, AtspiGeometry::extents));
+        withElement<std::optional<QRectF>>(std::move(element), std::nullopt,
+                                           [](AtspiElement &atspi) { return AtspiGeometry::extents(atspi.accessible()); }));
     if (!devicePixels) {
         co_return std::nullopt;
     }

@@ -3,36 +3,65 @@
 #include "platform/AccessibleElement.h"
 #include "platform/linux/GObjectPtr.h"
 
+#include <QtGlobal>
+
 #include <atspi/atspi.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace brevilox {
 
 // One element of another application: the handle logic carries around. It owns one reference to
 // the AT-SPI accessible, taken and dropped on the AT-SPI thread only; its messaging time-out may be
 // set from any thread.
+//
+// It also holds what one look at the element tells, taken once when the element is made (on the
+// AT-SPI thread, by the focus lookup that found it) and never changed after: the role, the state
+// set as the focus lookup read it, the owner's process id and whether it offers EditableText. A
+// capture or probe starts from a new element each time, so its questions about these are answered
+// from here, on any thread, without a message and without a trip to the AT-SPI thread. Writes read
+// the states afresh.
 class AtspiElement final : public AccessibleElement {
 public:
     // Applies to elements nobody set a time-out for.
     static constexpr std::chrono::milliseconds defaultTimeout{2000};
 
-    // Takes over the reference `accessible` holds. On the AT-SPI thread.
-    explicit AtspiElement(GObjectPtr<AtspiAccessible> accessible);
+    struct Facts {
+        std::optional<AtspiRole> role;   // absent when it could not be read
+        std::optional<quint64> states;   // bit n: AtspiStateType n; absent when unreadable
+        std::optional<qint32> processId; // absent when it could not be read
+        bool editableText = false;       // offers the EditableText interface
+    };
+
+    // Takes over the reference `accessible` holds and looks at it once; `states` (may be null) is
+    // the state set already read. On the AT-SPI thread.
+    AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states);
     // Hands the reference back to the AT-SPI thread to drop it there.
     ~AtspiElement() override;
 
     void setTimeout(std::chrono::milliseconds timeout);
 
-    // The accessible behind `element`, with libatspi's time-out set to the element's for the
-    // messages that follow; null when `element` is empty or not an AT-SPI element. On the AT-SPI
-    // thread.
-    static AtspiAccessible *use(const AccessibleElementPtr &element);
+    // The element behind `element`, with libatspi's time-out set to the element's for the messages
+    // that follow; null when `element` is empty or not an AT-SPI element. On the AT-SPI thread.
+    static AtspiElement *use(const AccessibleElementPtr &element);
+    // The element behind `element` without touching libatspi; for its facts. Any thread.
+    static const AtspiElement *of(const AccessibleElementPtr &element);
+
+    // On the AT-SPI thread.
+    AtspiAccessible *accessible() const { return m_accessible; }
+    // Any thread.
+    const Facts &facts() const { return m_facts; }
+    std::optional<AtspiRole> role() const { return m_facts.role; }
+    bool hasState(AtspiStateType state) const;
+    // EDITABLE and not READ_ONLY, as first read.
+    bool isEditable() const;
 
 private:
     AtspiAccessible *const m_accessible;
     std::atomic<int> m_timeoutMs{static_cast<int>(defaultTimeout.count())};
+    const Facts m_facts;
 };
 
 } // namespace brevilox

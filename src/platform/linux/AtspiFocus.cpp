@@ -43,23 +43,26 @@ void AtspiFocus::onFocusEvent(const AtspiEvent *event)
     }
 }
 
-GObjectPtr<AtspiAccessible> AtspiFocus::focusedObject() const
+AtspiFocus::Focused AtspiFocus::focusedObject() const
 {
     atspi_set_timeout(static_cast<gint>(walkMessageTimeout.count()), 0);
-    if (m_tracked && AtspiStates::hasFresh(m_tracked.get(), ATSPI_STATE_FOCUSED)) {
-        return addRef(m_tracked.get());
+    if (m_tracked) {
+        GObjectPtr<AtspiStateSet> states = AtspiStates::read(m_tracked.get());
+        if (AtspiStates::contains(states.get(), ATSPI_STATE_FOCUSED)) {
+            return {addRef(m_tracked.get()), std::move(states)};
+        }
     }
     return walk();
 }
 
-GObjectPtr<AtspiAccessible> AtspiFocus::walk()
+AtspiFocus::Focused AtspiFocus::walk()
 {
     QElapsedTimer clock;
     clock.start();
     const auto withinBudget = [&clock] { return clock.elapsed() < walkBudget.count(); };
     const GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) {
-        return nullptr;
+        return {};
     }
     const gint applications = std::min(atspi_accessible_get_child_count(desktop.get(), nullptr), maxApplications);
     for (gint a = 0; a < applications && withinBudget(); ++a) {
@@ -70,18 +73,18 @@ GObjectPtr<AtspiAccessible> AtspiFocus::walk()
         const gint windows = std::min(atspi_accessible_get_child_count(application.get(), nullptr), maxWindows);
         for (gint w = 0; w < windows && withinBudget(); ++w) {
             const GObjectPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(application.get(), w, nullptr));
-            if (window && AtspiStates::hasFresh(window.get(), ATSPI_STATE_ACTIVE)) {
-                if (GObjectPtr<AtspiAccessible> focused = focusedWithin(window.get(), clock)) {
+            if (window && AtspiStates::has(window.get(), ATSPI_STATE_ACTIVE)) {
+                if (Focused focused = focusedWithin(window.get(), clock); focused.accessible) {
                     return focused;
                 }
             }
         }
     }
-    return nullptr;
+    return {};
 }
 
 // Depth-first through the visible part of a window for the object with state FOCUSED.
-GObjectPtr<AtspiAccessible> AtspiFocus::focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock)
+AtspiFocus::Focused AtspiFocus::focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock)
 {
     std::vector<GObjectPtr<AtspiAccessible>> stack;
     stack.push_back(addRef(window));
@@ -92,12 +95,12 @@ GObjectPtr<AtspiAccessible> AtspiFocus::focusedWithin(AtspiAccessible *window, c
         if (++walked > maxWalkedObjects || clock.elapsed() > walkBudget.count()) {
             break;
         }
-        const GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+        GObjectPtr<AtspiStateSet> states = AtspiStates::read(node.get());
         if (!states) {
             continue;
         }
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
-            return node;
+            return {std::move(node), std::move(states)};
         }
         // Hidden subtrees cannot hold the focus; lists that manage their descendants can have
         // thousands of transient children.
@@ -112,7 +115,7 @@ GObjectPtr<AtspiAccessible> AtspiFocus::focusedWithin(AtspiAccessible *window, c
             }
         }
     }
-    return nullptr;
+    return {};
 }
 
 } // namespace brevilox

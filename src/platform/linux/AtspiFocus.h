@@ -29,13 +29,18 @@ public:
     // for the life of the process.
     void startTracking();
 
-    // A new reference to the focused object; null when none can be found.
-    GObjectPtr<AtspiAccessible> focusedObject() const;
+    // The focused object and its state set as read to find it out.
+    struct Focused {
+        GObjectPtr<AtspiAccessible> accessible; // null when none can be found
+        GObjectPtr<AtspiStateSet> states;
+    };
+
+    Focused focusedObject() const;
 
 private:
     void onFocusEvent(const AtspiEvent *event);
-    static GObjectPtr<AtspiAccessible> walk();
-    static GObjectPtr<AtspiAccessible> focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock);
+    static Focused walk();
+    static Focused focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock);
 
     GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus
 };

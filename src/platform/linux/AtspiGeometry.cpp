@@ -7,18 +7,14 @@
 
 namespace brevilox {
 
-namespace {
-
-// An answered rectangle; (-1, -1, -1, -1) and negative sizes mean "none".
-std::optional<QRectF> toRect(const AtspiRect *r)
+std::optional<QRectF> AtspiGeometry::fromAnswer(const AtspiRect *r)
 {
-    if (!r || r->width < 0 || r->height < 0 || (r->x == -1 && r->y == -1 && r->width == -1 && r->height == -1)) {
+    if (!r || r->width < 0 || r->height < 0 || (r->x == -1 && r->y == -1 && r->width == -1 && r->height == -1) ||
+        (r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0)) {
         return std::nullopt;
     }
     return QRectF(r->x, r->y, r->width, r->height);
 }
-
-} // namespace
 
 std::optional<QRectF> AtspiGeometry::rangeExtents(AtspiAccessible *accessible, TextRange range)
 {
@@ -36,7 +32,7 @@ std::optional<QRectF> AtspiGeometry::rangeExtents(AtspiAccessible *accessible, T
     if (error) {
         return std::nullopt;
     }
-    return toRect(r);
+    return fromAnswer(r);
 }
 
 std::optional<QRectF> AtspiGeometry::extents(AtspiAccessible *accessible)
@@ -50,7 +46,7 @@ std::optional<QRectF> AtspiGeometry::extents(AtspiAccessible *accessible)
     if (error) {
         return std::nullopt;
     }
-    return toRect(r);
+    return fromAnswer(r);
 }
 
 QRectF AtspiGeometry::toLogical(const QRectF &devicePixels)

@@ -1,6 +1,6 @@
 #include "platform/linux/AtspiRoleMap.h"
 
-#include "platform/linux/AtspiStates.h"
+#include "platform/linux/AtspiElement.h"
 
 namespace brevilox {
 
@@ -36,14 +36,13 @@ Role AtspiRoleMap::map(AtspiRole role, const std::function<bool(AtspiStateType)>
     }
 }
 
-Role AtspiRoleMap::roleOf(AtspiAccessible *accessible)
+Role AtspiRoleMap::roleOf(const AtspiElement &element)
 {
-    g_autoptr(GError) error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (error) {
+    const std::optional<AtspiRole> role = element.role();
+    if (!role) {
         return Role::unknown;
     }
-    return map(role, [accessible](AtspiStateType state) { return AtspiStates::has(accessible, state); });
+    return map(*role, [&element](AtspiStateType state) { return element.hasState(state); });
 }
 
 } // namespace brevilox

@@ -8,6 +8,8 @@
 
 namespace brevilox {
 
+class AtspiElement;
+
 // AT-SPI's roles in the capture logic's words. Only what the logic tells apart has a role of its
 // own; everything else is `other`.
 class AtspiRoleMap {
@@ -17,8 +19,9 @@ public:
     // cost a message to the application.
     static Accessibility::Role map(AtspiRole role, const std::function<bool(AtspiStateType)> &hasState);
 
-    // The role of `accessible`; `unknown` when it cannot be read. On the AT-SPI thread.
-    static Accessibility::Role roleOf(AtspiAccessible *accessible);
+    // The role of `element`, from what it knows of itself; `unknown` when it could not be read. Any
+    // thread.
+    static Accessibility::Role roleOf(const AtspiElement &element);
 };
 
 } // namespace brevilox

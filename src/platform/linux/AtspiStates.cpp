@@ -1,24 +1,25 @@
 #include "platform/linux/AtspiStates.h"
 
-#include "platform/linux/GObjectPtr.h"
-
 namespace brevilox {
+
+GObjectPtr<AtspiStateSet> AtspiStates::read(AtspiAccessible *accessible)
+{
+    return GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(accessible));
+}
 
 bool AtspiStates::has(AtspiAccessible *accessible, AtspiStateType state)
 {
-    const GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-    return states && atspi_state_set_contains(states.get(), state);
+    return contains(read(accessible).get(), state);
 }
 
-bool AtspiStates::hasFresh(AtspiAccessible *accessible, AtspiStateType state)
+bool AtspiStates::contains(AtspiStateSet *states, AtspiStateType state)
 {
-    atspi_accessible_clear_cache(accessible);
-    return has(accessible, state);
+    return states && atspi_state_set_contains(states, state);
 }
 
-bool AtspiStates::isEditable(AtspiAccessible *accessible)
+bool AtspiStates::isEditable(AtspiStateSet *states)
 {
-    return has(accessible, ATSPI_STATE_EDITABLE) && !has(accessible, ATSPI_STATE_READ_ONLY);
+    return contains(states, ATSPI_STATE_EDITABLE) && !contains(states, ATSPI_STATE_READ_ONLY);
 }
 
 } // namespace brevilox

@@ -1,6 +1,6 @@
 #include "platform/linux/AtspiTextAccess.h"
 
-#include "platform/linux/AtspiRoleMap.h"
+#include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiStates.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/SelectionReplacement.h"
@@ -13,8 +13,9 @@ using Selection = AtspiTextAccess::Selection;
 
 namespace {
 
-// The character AT-SPI puts in an object's text where a child object sits.
-constexpr char32_t embeddedObjectCharacter = 0xFFFC;
+// The character AT-SPI puts in an object's text where a child object sits (in the Basic
+// Multilingual Plane: one UTF-16 unit, never part of a surrogate pair).
+constexpr QChar embeddedObjectCharacter(0xFFFC);
 // How far up an editable ancestor is looked for.
 constexpr int maxAncestorLevels = 16;
 
@@ -48,21 +49,37 @@ std::optional<int> characterCount(AtspiText *text)
     return characters;
 }
 
-std::optional<Selection> selectionOf(AtspiText *text)
+bool holdsWholeText(AtspiRole role);
+
+std::optional<Selection> caretOf(AtspiText *text)
 {
     g_autoptr(GError) error = nullptr;
-    const gint count = atspi_text_get_n_selections(text, &error);
-    if (error) {
+    const gint caret = atspi_text_get_caret_offset(text, &error);
+    if (error || caret < 0) {
         return std::nullopt;
     }
-    if (count <= 0) {
-        const gint caret = atspi_text_get_caret_offset(text, &error);
-        if (error || caret < 0) {
+    return Selection{caret, caret, 0};
+}
+
+// `several`: whether the object may hold more than one selection (documents may; a field or an
+// editor holds one at most, and then the count is not asked: one message less per capture).
+std::optional<Selection> selectionOf(AtspiText *text, bool several)
+{
+    g_autoptr(GError) error = nullptr;
+    gint count = 1;
+    if (several) {
+        count = atspi_text_get_n_selections(text, &error);
+        if (error) {
             return std::nullopt;
         }
-        return Selection{caret, caret, 0};
+        if (count <= 0) {
+            return caretOf(text);
+        }
     }
     g_autofree AtspiRange *range = atspi_text_get_selection(text, 0, &error);
+    if (!several && (error || !range || range->start_offset == range->end_offset)) {
+        return caretOf(text); // nothing selected (toolkits answer an empty range or an error)
+    }
     if (error || !range) {
         return std::nullopt;
     }
@@ -91,7 +108,7 @@ bool neighbourContinuesSelection(AtspiAccessible *accessible, int offset)
     if (!text) {
         return false;
     }
-    const std::optional<Selection> selection = selectionOf(text.get());
+    const std::optional<Selection> selection = selectionOf(text.get(), true);
     if (!selection || selection->start == selection->end) {
         return false;
     }
@@ -99,6 +116,23 @@ bool neighbourContinuesSelection(AtspiAccessible *accessible, int offset)
         return selection->start == 0;
     }
     return selection->end == characterCount(text.get());
+}
+
+// Roles whose object holds its whole text: a selection in it never continues into a neighbour.
+bool holdsWholeText(AtspiRole role)
+{
+    switch (role) {
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_PASSWORD_TEXT:
+    case ATSPI_ROLE_SPIN_BUTTON:
+    case ATSPI_ROLE_EDITBAR:
+    case ATSPI_ROLE_AUTOCOMPLETE:
+    case ATSPI_ROLE_TERMINAL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Qt departs from AT-SPI's units: its offsets and the length argument of an insert count UTF-16
@@ -113,24 +147,31 @@ bool countsUtf16(AtspiAccessible *accessible)
     return toolkit && toolkit->startsWith(QLatin1String("Qt"), Qt::CaseInsensitive);
 }
 
-} // namespace
-
-std::optional<Selection> AtspiTextAccess::selection(AtspiAccessible *accessible)
+bool mayHoldSeveral(AtspiElement &element)
 {
-    const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-    if (!text) {
-        return std::nullopt;
-    }
-    return selectionOf(text.get());
+    const std::optional<AtspiRole> role = element.role();
+    return !role || !holdsWholeText(*role);
 }
 
-std::optional<QString> AtspiTextAccess::selectedText(AtspiAccessible *accessible)
+} // namespace
+
+std::optional<Selection> AtspiTextAccess::selection(AtspiElement &element)
 {
+    const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(element.accessible()));
+    if (!text) {
+        return std::nullopt;
+    }
+    return selectionOf(text.get(), mayHoldSeveral(element));
+}
+
+std::optional<QString> AtspiTextAccess::selectedText(AtspiElement &element)
+{
+    AtspiAccessible *accessible = element.accessible();
     const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     if (!text) {
         return std::nullopt;
     }
-    const std::optional<Selection> selection = selectionOf(text.get());
+    const std::optional<Selection> selection = selectionOf(text.get(), mayHoldSeveral(element));
     if (!selection) {
         return std::nullopt;
     }
@@ -141,12 +182,13 @@ std::optional<QString> AtspiTextAccess::selectedText(AtspiAccessible *accessible
         return std::nullopt;
     }
     const std::optional<QString> selected = textBetween(text.get(), selection->start, selection->end);
-    if (!selected || selected->toUcs4().contains(embeddedObjectCharacter)) {
+    if (!selected || selected->contains(embeddedObjectCharacter)) {
         return std::nullopt;
     }
-    // A single-line field is its own world; in a document, look at the neighbours across the edges
-    // the selection touches.
-    if (AtspiRoleMap::roleOf(accessible) != Accessibility::Role::textField) {
+    // A text field or editor is its own world; in a document, look at the neighbours across the
+    // edges the selection touches.
+    const std::optional<AtspiRole> role = element.role();
+    if (!role || !holdsWholeText(*role)) {
         const std::optional<int> characters = characterCount(text.get());
         if ((selection->start == 0 && neighbourContinuesSelection(accessible, -1)) ||
             (selection->end == characters && neighbourContinuesSelection(accessible, +1))) {
@@ -156,27 +198,26 @@ std::optional<QString> AtspiTextAccess::selectedText(AtspiAccessible *accessible
     return selected;
 }
 
-std::optional<QString> AtspiTextAccess::text(AtspiAccessible *accessible)
+std::optional<QString> AtspiTextAccess::text(AtspiElement &element)
 {
-    const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(element.accessible()));
     if (!text) {
         return std::nullopt;
     }
     return textBetween(text.get(), 0, -1);
 }
 
-bool AtspiTextAccess::isWritable(AtspiAccessible *accessible)
+bool AtspiTextAccess::isWritable(const AtspiElement &element)
 {
-    const GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
-    return editable && AtspiStates::isEditable(accessible);
+    return element.facts().editableText && element.isEditable();
 }
 
-bool AtspiTextAccess::hasEditableAncestor(AtspiAccessible *accessible)
+bool AtspiTextAccess::hasEditableAncestor(AtspiElement &element)
 {
     g_autoptr(GError) error = nullptr;
-    GObjectPtr<AtspiAccessible> current(atspi_accessible_get_parent(accessible, &error));
+    GObjectPtr<AtspiAccessible> current(atspi_accessible_get_parent(element.accessible(), &error));
     for (int level = 0; current && !error && level < maxAncestorLevels; ++level) {
-        if (AtspiStates::isEditable(current.get())) {
+        if (AtspiStates::isEditable(AtspiStates::read(current.get()).get())) {
             return true;
         }
         current.reset(atspi_accessible_get_parent(current.get(), &error));
@@ -184,15 +225,17 @@ bool AtspiTextAccess::hasEditableAncestor(AtspiAccessible *accessible)
     return false;
 }
 
-bool AtspiTextAccess::replaceSelection(AtspiAccessible *accessible, const QString &replacement,
+bool AtspiTextAccess::replaceSelection(AtspiElement &element, const QString &replacement,
                                        const std::optional<QString> &expected)
 {
+    AtspiAccessible *accessible = element.accessible();
     const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     const GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
-    if (!text || !editable || !AtspiStates::isEditable(accessible)) {
+    // The states as they are now: the field may have turned read-only since the capture.
+    if (!text || !editable || !AtspiStates::isEditable(AtspiStates::read(accessible).get())) {
         return false;
     }
-    const std::optional<Selection> selection = selectionOf(text.get());
+    const std::optional<Selection> selection = selectionOf(text.get(), mayHoldSeveral(element));
     if (!selection || selection->count > 1) {
         return false;
     }
@@ -215,6 +258,7 @@ bool AtspiTextAccess::replaceSelection(AtspiAccessible *accessible, const QStrin
     if (utf16) {
         operations.length = [](const QString &t) { return static_cast<int>(t.size()); };
     }
+    operations.count = [&] { return characterCount(text.get()); };
     const std::optional<int> caret =
         SelectionReplacement::replace(operations, selection->start, selection->end, expected, replacement);
     if (!caret) {

@@ -1,5 +1,8 @@
 #include "platform/linux/AtspiThread.h"
 
+#include "core/LogCategories.h"
+#include "platform/linux/AtspiMainContext.h"
+
 #include <atspi/atspi.h>
 #include <glib.h>
 
@@ -38,10 +41,16 @@ void AtspiThread::post(std::function<void()> job)
 void AtspiThread::run()
 {
     g_main_context_push_thread_default(m_context);
-    // atspi_init() connects to the accessibility bus and hooks it to the global default context
-    // (the UI thread's); move it onto ours before anything is dispatched there.
+    // libatspi hooks the accessibility bus, and later every application's own connection, to the
+    // global default context (the UI thread's): route them all to ours from the start.
+    AtspiMainContext::route(m_context);
+    if (!AtspiMainContext::isRouting()) {
+        qCWarning(lcPlatform) << "AT-SPI: connections to applications stay on the UI thread's context;"
+                                " captures from GTK and browsers may stall";
+    }
     m_connected = atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
     if (m_connected) {
+        // Also where libatspi schedules its deferred work.
         atspi_set_main_context(m_context);
         m_focus.startTracking();
     }

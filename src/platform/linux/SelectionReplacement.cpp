@@ -32,7 +32,9 @@ std::optional<int> SelectionReplacement::replace(const Operations &operations, i
     if (!operations.insert(end, replacement)) {
         return std::nullopt;
     }
-    // Where did it land? Exactly at `end` in a well-behaved application.
+    // Where did it land? Exactly at `end` in a well-behaved application. Not found near there
+    // (inserted elsewhere, or not at all while reported done): the old text is left alone, since
+    // nothing shows which text to take out.
     std::optional<int> landed;
     for (const int shift : std::array{0, -1, 1, -2, 2}) {
         const int position = end + shift;
@@ -45,20 +47,45 @@ std::optional<int> SelectionReplacement::replace(const Operations &operations, i
         return std::nullopt;
     }
     const int p = *landed;
+    const int oldLength = end - start;
+    const auto holds = [&](int from, int to, const QString &piece) { return operations.text(from, to) == piece; };
+    const auto remove = [&](int from, int to) {
+        const std::optional<int> before = operations.count ? operations.count() : std::nullopt;
+        if (!operations.remove(from, to)) {
+            return false;
+        }
+        const std::optional<int> after = before ? operations.count() : std::nullopt;
+        return !after || *after == *before - (to - from);
+    };
+    // The field holds the old text (at `oldAt`) and the new one (at p): take the new one out again,
+    // so that a write that cannot be finished leaves the field as it was.
+    const auto rollBack = [&](int oldAt) -> std::optional<int> {
+        if (holds(p, p + length, replacement) && holds(oldAt, oldAt + oldLength, *old)) {
+            operations.remove(p, p + length);
+        }
+        return std::nullopt;
+    };
 
     // The old text, now possibly shifted or split by the insert: check every piece before deleting.
-    const auto holds = [&](int from, int to, const QString &piece) { return operations.text(from, to) == piece; };
+    // Applications may report a delete as done without doing it (ATK's delete has no result), so
+    // the outcome is read back rather than believed.
     int newStart = 0;
     if (p >= end) {
-        if (!holds(start, end, *old) || !operations.remove(start, end)) {
-            return std::nullopt;
+        if (!holds(start, end, *old) || !remove(start, end)) {
+            return rollBack(start);
         }
-        newStart = p - (end - start);
+        newStart = p - oldLength;
+        if (!holds(newStart, newStart + length, replacement)) {
+            return rollBack(start);
+        }
     } else if (p <= start) {
-        if (!holds(start + length, end + length, *old) || !operations.remove(start + length, end + length)) {
-            return std::nullopt;
+        if (!holds(start + length, end + length, *old) || !remove(start + length, end + length)) {
+            return rollBack(start + length);
         }
         newStart = p;
+        if (!holds(newStart, newStart + length, replacement)) {
+            return rollBack(start + length);
+        }
     } else {
         // Split the old text where the new one landed, counting as the application does.
         int cut = 0;
@@ -67,14 +94,28 @@ std::optional<int> SelectionReplacement::replace(const Operations &operations, i
         }
         const QString before = old->left(cut);
         const QString after = old->mid(cut);
-        if (!holds(start, p, before) || !holds(p + length, end + length, after) ||
-            !operations.remove(p + length, end + length) || !operations.remove(start, p)) {
+        const int afterLength = end - p;
+        const auto bothStand = [&] {
+            return holds(start, p, before) && holds(p, p + length, replacement) &&
+                   holds(p + length, p + length + afterLength, after);
+        };
+        if (!bothStand() || !remove(p + length, end + length)) {
+            if (bothStand()) {
+                operations.remove(p, p + length);
+            }
+            return std::nullopt;
+        }
+        if (!remove(start, p) || !holds(start, start + length, replacement)) {
+            // Half done: put the second piece back (when it is really gone; asked where it was, as
+            // this application's inserts land `p - end` away), then take the new text out.
+            if (holds(start, p, before) && holds(p, p + length, replacement) &&
+                !holds(p + length, p + length + afterLength, after) && operations.insert(end + length, after) &&
+                bothStand()) {
+                operations.remove(p, p + length);
+            }
             return std::nullopt;
         }
         newStart = start;
-    }
-    if (!holds(newStart, newStart + length, replacement)) {
-        return std::nullopt;
     }
     return newStart + length;
 }

@@ -14,7 +14,7 @@
 
 namespace brevilox {
 
-// The CLIPBOARD selection. Writes go through QClipboard (Qt then serves other clients' requests);
+// The CLIPBOARD selection, and reads of the PRIMARY one. Writes go through QClipboard (Qt then serves other clients' requests);
 // reads of another owner's content go through selection requests of our own on `source`'s
 // connection, answered asynchronously and bounded by a time budget, because Qt's own read blocks
 // the UI thread while the owner takes its time. Our own content is read the same way (Qt answers
@@ -49,6 +49,10 @@ public:
     void writeItems(const QList<PasteboardItem> &items) override;
     QCoro::Task<std::optional<QString>> readString() override;
     bool wasWrittenContentRead() const override { return m_writtenContentRead; }
+    ListenerId addChangeListener(std::function<void()> onChange) override;
+    void removeChangeListener(ListenerId id) override;
+    QCoro::Task<std::optional<QString>> readSelectionOf(qint32 pid) override;
+    void offerAsSelection(const QString &text) override;
 
 private:
     struct Fetched {
@@ -63,17 +67,23 @@ private:
         bool busy = false;
         bool stale = false; // a request that timed out may still be answered into it
         xcb_atom_t staleTarget = XCB_ATOM_NONE; // what that request asked for
+        xcb_atom_t staleSelection = XCB_ATOM_NONE; // and of which selection
     };
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     void onEvent(xcb_generic_event_t *event);
     void finish(xcb_atom_t property, Fetched fetched);
 
-    // Asks the owner to convert the selection to `target`; waits until `deadline` at most.
-    QCoro::Task<Fetched> convert(xcb_atom_t target, Scheduler::Duration deadline);
+    // Asks the owner of `selection` (CLIPBOARD or PRIMARY) to convert it to `target`; waits until
+    // `deadline` at most.
+    QCoro::Task<Fetched> convert(xcb_atom_t selection, xcb_atom_t target, Scheduler::Duration deadline);
     // The targets the owner offers, in its order (meta targets included); absent when it answers
     // none (no owner, or no answer in time: `timedOut` tells which).
-    QCoro::Task<std::optional<QList<xcb_atom_t>>> targets(Scheduler::Duration deadline, bool *timedOut);
+    QCoro::Task<std::optional<QList<xcb_atom_t>>> targets(xcb_atom_t selection, Scheduler::Duration deadline,
+                                                          bool *timedOut);
+    // The text of `selection`, within the budget.
+    QCoro::Task<std::optional<QString>> readText(xcb_atom_t selection);
+    void notifyChange();
     QString atomName(xcb_atom_t atom);
     xcb_atom_t internAtom(const QByteArray &name);
     bool isTextTarget(xcb_atom_t target);
@@ -86,12 +96,15 @@ private:
     quint64 m_listener = 0;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_clipboardAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_primaryAtom = XCB_ATOM_PRIMARY;
     xcb_atom_t m_targetsAtom = XCB_ATOM_NONE;
     xcb_atom_t m_incrAtom = XCB_ATOM_NONE;
     std::vector<PropertySlot> m_slots;
     std::map<xcb_atom_t, std::unique_ptr<Transfer>> m_transfers; // by property
     QHash<xcb_atom_t, QString> m_atomNames;
 
+    std::map<ListenerId, std::function<void()>> m_changeListeners;
+    ListenerId m_nextListener = 1;
     qint64 m_changeCount = 1;
     bool m_writtenContentRead = false;
 };

@@ -49,11 +49,13 @@ void X11WorkspaceNotifications::onEvent(xcb_generic_event_t *event)
     xcb_connection_t *c = m_source.connection();
     if (notify->atom == m_activeWindowAtom) {
         const auto window = X11WindowInfo::activeWindow(c, m_source.root());
-        if (window == m_activeWindow) {
+        const auto pid = window ? X11WindowInfo::pidOfWindow(c, *window) : std::nullopt;
+        // The same id can name a new window: the server reuses the ids of clients that are gone, and
+        // the window manager may leave a destroyed window as the active one until the next.
+        if (window == m_activeWindow && pid == m_activePid) {
             return;
         }
         m_activeWindow = window;
-        const auto pid = window ? X11WindowInfo::pidOfWindow(c, *window) : std::nullopt;
         // Another window of the same process is no application switch; an unknown owner counts as one.
         if (!window || !pid || pid != m_activePid) {
             m_activePid = pid;

@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -117,46 +118,73 @@ bool XTestKeyboard::isAnyKeyDown() const
     return false;
 }
 
-bool XTestKeyboard::isTerminalClass(const QString &wmClassPart)
+Keyboard::ClipboardChords XTestKeyboard::chordsForClass(const QString &wmClassPart)
 {
-    static const QStringList terminals = {
-        QStringLiteral("xterm"), QStringLiteral("urxvt"), QStringLiteral("rxvt"), QStringLiteral("konsole"),
-        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"), QStringLiteral("xfce4-terminal"),
-        QStringLiteral("kitty"), QStringLiteral("alacritty"), QStringLiteral("tilix"), QStringLiteral("terminator"),
-        QStringLiteral("st"), QStringLiteral("wezterm"),
+    // Copy and paste on Ctrl+Shift+C / Ctrl+Shift+V by default.
+    static const QStringList shifted = {
+        QStringLiteral("konsole"), QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("xfce4-terminal"), QStringLiteral("kitty"), QStringLiteral("alacritty"),
+        QStringLiteral("tilix"), QStringLiteral("terminix"), QStringLiteral("terminator"), QStringLiteral("st"),
+        QStringLiteral("wezterm"), QStringLiteral("lxterminal"), QStringLiteral("qterminal"),
+        QStringLiteral("mate-terminal"), QStringLiteral("sakura"), QStringLiteral("guake"), QStringLiteral("tilda"),
+        QStringLiteral("terminology"), QStringLiteral("yakuake"), QStringLiteral("roxterm"),
+        QStringLiteral("cool-retro-term"),
     };
-    // "org.wezfurlong.wezterm" names wezterm; "st-256color" names st.
+    // Nothing bound there: Ctrl+Shift+C reaches the program as ^C.
+    static const QStringList untypable = {
+        QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("rxvt"), QStringLiteral("urxvt"),
+        QStringLiteral("mrxvt"), QStringLiteral("aterm"), QStringLiteral("eterm"),
+    };
+    // "org.wezfurlong.wezterm" names wezterm; "st-256color" names st, "rxvt-unicode" rxvt.
     QString name = wmClassPart.toLower();
     name = name.mid(name.lastIndexOf(u'.') + 1);
-    for (const QString &terminal : terminals) {
-        if (name == terminal || name.startsWith(terminal + u'-')) {
-            return true;
-        }
+    const auto names = [&name](const QStringList &terminals) {
+        return std::any_of(terminals.begin(), terminals.end(), [&name](const QString &terminal) {
+            return name == terminal || name.startsWith(terminal + u'-');
+        });
+    };
+    if (names(untypable)) {
+        return ClipboardChords::untypable;
     }
-    return false;
+    if (names(shifted)) {
+        return ClipboardChords::shifted;
+    }
+    // A terminal we do not know: its keys are unknown too, so none is safe.
+    if (name.contains(QLatin1String("terminal")) || name.endsWith(QLatin1String("term"))) {
+        return ClipboardChords::untypable;
+    }
+    return ClipboardChords::standard;
 }
 
-bool XTestKeyboard::activeWindowIsTerminal() const
+Keyboard::ClipboardChords XTestKeyboard::clipboardChords() const
 {
     xcb_connection_t *c = QtX11Connection::connection();
     const std::optional<xcb_window_t> window = c ? X11WindowInfo::activeWindow(c, QtX11Connection::root()) : std::nullopt;
     if (!window) {
-        return false;
+        return ClipboardChords::standard;
     }
-    // WM_CLASS holds "instance\0Class\0".
+    // WM_CLASS holds "instance\0Class\0"; the stricter answer of the two wins.
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
     if (!reply || reply->format != 8) {
-        return false;
+        return ClipboardChords::standard;
     }
     const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
                            xcb_get_property_value_length(reply.get()));
+    ClipboardChords chords = ClipboardChords::standard;
     for (const QByteArray &part : value.split('\0')) {
-        if (!part.isEmpty() && isTerminalClass(QString::fromLocal8Bit(part))) {
-            return true;
+        if (part.isEmpty()) {
+            continue;
+        }
+        const ClipboardChords partChords = chordsForClass(QString::fromLocal8Bit(part));
+        if (partChords == ClipboardChords::untypable) {
+            return partChords;
+        }
+        if (partChords == ClipboardChords::shifted) {
+            chords = partChords;
         }
     }
-    return false;
+    return chords;
 }
 
 void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
@@ -175,12 +203,22 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
     bool terminalShift = false;
     if (keyDown) {
         m_terminalChords.erase(keyCode);
-        if (shortcut && (keyCode == kKeyC || keyCode == kKeyV) && !(flags & EventFlag::shift) &&
-            activeWindowIsTerminal()) {
+        m_droppedChords.erase(keyCode);
+        const ClipboardChords chords = shortcut ? clipboardChords() : ClipboardChords::standard;
+        if (chords == ClipboardChords::untypable) {
+            // The program in the terminal would get it as a control character, ^C as SIGINT.
+            m_droppedChords.insert(keyCode);
+            return;
+        }
+        if (chords == ClipboardChords::shifted && (keyCode == kKeyC || keyCode == kKeyV) &&
+            !(flags & EventFlag::shift)) {
             m_terminalChords.insert(keyCode);
             terminalShift = true;
         }
     } else {
+        if (m_droppedChords.erase(keyCode) > 0) {
+            return;
+        }
         terminalShift = m_terminalChords.erase(keyCode) > 0;
     }
 

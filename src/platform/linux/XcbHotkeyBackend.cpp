@@ -207,6 +207,29 @@ void XcbHotkeyBackend::regrabAll()
     }
 }
 
+bool XcbHotkeyBackend::isNewPress(xcb_keycode_t keycode, xcb_timestamp_t time)
+{
+    const auto it = m_keys.find(keycode);
+    if (it == m_keys.end()) {
+        m_keys[keycode] = KeyState{true, time};
+        return true;
+    }
+    KeyState &key = it->second;
+    // Unsigned: the server's millisecond clock wraps.
+    const xcb_timestamp_t gap = time - key.lastEvent;
+    const bool repeat = gap < repeatGapMs && (key.held || gap == 0);
+    key.held = true;
+    key.lastEvent = time;
+    return !repeat;
+}
+
+void XcbHotkeyBackend::noteRelease(xcb_keycode_t keycode, xcb_timestamp_t time)
+{
+    KeyState &key = m_keys[keycode];
+    key.held = false;
+    key.lastEvent = time;
+}
+
 void XcbHotkeyBackend::firePress()
 {
     const auto handlers = m_handlers;
@@ -232,11 +255,23 @@ bool XcbHotkeyBackend::nativeEventFilter(const QByteArray &eventType, void *mess
         const uint16_t state = press->state & kChordMask & uint16_t(~lockMasks());
         for (const auto &[ref, hotkey] : m_hotkeys) {
             if (hotkey.state == state && hotkey.keycodes.contains(press->detail)) {
-                QMetaObject::invokeMethod(this, &XcbHotkeyBackend::firePress, Qt::QueuedConnection);
+                if (isNewPress(press->detail, press->time)) {
+                    QMetaObject::invokeMethod(this, &XcbHotkeyBackend::firePress, Qt::QueuedConnection);
+                }
                 return true;
             }
         }
         return false;
+    }
+    if (type == XCB_KEY_RELEASE) {
+        // The grab activated by the press sends the key's release to the root window too; the
+        // modifiers may already be up by then, so any release of a key seen pressed counts.
+        const auto *release = reinterpret_cast<const xcb_key_release_event_t *>(event);
+        if (release->event != m_root || !m_keys.count(release->detail)) {
+            return false;
+        }
+        noteRelease(release->detail, release->time);
+        return true;
     }
     const bool mappingChanged =
         (type == XCB_MAPPING_NOTIFY &&

@@ -39,6 +39,7 @@
 using namespace brevilox;
 using test::LoopbackHttpServer;
 using test::TargetAppProcess;
+using test::Toolkit;
 
 namespace {
 
@@ -56,9 +57,23 @@ T await(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
+// The whole run against our Qt and our GTK target.
+class PanelRoundTripDesktopTest : public ::testing::TestWithParam<Toolkit> {
+protected:
+    void SetUp() override
+    {
+        if (TargetAppProcess::program(GetParam()).isEmpty()) {
+            GTEST_SKIP() << "this build has no GTK target (gtk+-3.0 missing)";
+        }
+    }
+};
+
 } // namespace
 
-TEST(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplication)
+INSTANTIATE_TEST_SUITE_P(Toolkits, PanelRoundTripDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
+                         [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
+
+TEST_P(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplication)
 {
     LoopbackHttpServer backend;
     backend.setDefault("/processText", LoopbackHttpServer::Response::json(200, R"({"result":"Hello world"})"));
@@ -102,7 +117,7 @@ TEST(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplic
                                      &LinuxScreens::screens});
 
     // The other application, frontmost, with its text selected.
-    TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
+    TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"}, GetParam());
     ASSERT_TRUE(target.isReady());
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));

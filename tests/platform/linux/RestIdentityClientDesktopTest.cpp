@@ -1,4 +1,5 @@
 // The identity client with the real Secret Service of the throwaway desktop session.
+#include "support/CoroutineTestHelpers.h"
 #include "core/SettingsStore.h"
 #include "core/TimerScheduler.h"
 #include "platform/linux/QtKeychainSecretStore.h"
@@ -37,16 +38,19 @@ TEST(RestIdentityClientDesktopTest, theRefreshTokenLivesInTheKeyringUnderItsOwnA
     SettingsStore store(dir.filePath("standard.json"));
 
     auto client = std::make_unique<RestIdentityClient>(config, scheduler, secrets, store);
-    QCoro::waitFor(client->signInWithGoogle({"g-id", "g-access"}));
+    const auto signedIn = test::waitForSettled(client->signInWithGoogle({"g-id", "g-access"}));
+    ASSERT_TRUE(signedIn.ok()) << signedIn.failure().toStdString();
     EXPECT_EQ(QCoro::waitFor(secrets.read(RestIdentityClient::kRefreshTokenAccount)).data, "rt-keyring");
 
     client = std::make_unique<RestIdentityClient>(config, scheduler, secrets, store); // a new run
     ASSERT_TRUE(client->currentUser());
     EXPECT_EQ(client->currentUser()->uid, "uid-9");
-    EXPECT_EQ(QCoro::waitFor(client->idToken()), "id-b");
+    const auto token = test::waitForSettled(client->idToken());
+    ASSERT_TRUE(token.ok()) << token.failure().toStdString();
+    EXPECT_EQ(*token.value, "id-b");
     EXPECT_EQ(QUrlQuery(QString::fromUtf8(server.requests().last().body)).queryItemValue("refresh_token"), "rt-keyring");
 
-    QCoro::waitFor(client->signOut());
+    ASSERT_TRUE(test::waitForSettled(test::completion(client->signOut())).ok());
     EXPECT_EQ(QCoro::waitFor(secrets.read(RestIdentityClient::kRefreshTokenAccount)).status, Status::notFound);
     EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).data, "session") << "the session token is another item";
     QCoro::waitFor(secrets.remove("app_auth_token"));

@@ -20,6 +20,12 @@ struct Buffer {
     int skew = 0;
     bool insertFails = false;
     QStringList calls;
+    // The n-th remove (counting from 1) goes wrong: it reports failure, or reports success and
+    // leaves the text as it is (ATK's delete has no result to give).
+    enum class RemoveFault { none, reportsFailure, doesNothing };
+    RemoveFault removeFault = RemoveFault::none;
+    int faultyRemove = 1;
+    int removes = 0;
 
     SelectionReplacement::Operations operations()
     {
@@ -40,6 +46,9 @@ struct Buffer {
             },
             [this](int start, int end) {
                 calls << QStringLiteral("remove %1 %2").arg(start).arg(end);
+                if (++removes == faultyRemove && removeFault != RemoveFault::none) {
+                    return removeFault == RemoveFault::doesNothing;
+                }
                 value.remove(start, end - start);
                 return true;
             },
@@ -107,4 +116,38 @@ TEST(SelectionReplacement, emptyReplacementDeletesAndCountsCharactersNotUnits)
     operations.length = [](const QString &text) { return int(text.size()); };
     EXPECT_EQ(SelectionReplacement::replace(operations, 2, 5, QString::fromUtf8("\xF0\x9F\x8C\x8D!"), "ok"), 4);
     EXPECT_EQ(units.value, QStringLiteral("x ok y"));
+}
+
+TEST(SelectionReplacement, aDeleteThatFailsLeavesTheFieldAsItWas)
+{
+    using Fault = Buffer::RemoveFault;
+    struct Case {
+        const char *text;
+        int start;
+        int end;
+        int skew; // 0: new text after the old; -1 on "c": before it; -2 on "world": inside it
+        int faultyRemove;
+    };
+    for (const Case c : {Case{"hello world!", 6, 11, 0, 1}, Case{"ab c!", 3, 4, -1, 1}, Case{"hello world!", 6, 11, -2, 1},
+                         Case{"hello world!", 6, 11, -2, 2}}) {
+        for (const Fault fault : {Fault::reportsFailure, Fault::doesNothing}) {
+            SCOPED_TRACE(QStringLiteral("%1 skew %2 remove %3 %4").arg(c.text).arg(c.skew).arg(c.faultyRemove)
+                             .arg(fault == Fault::doesNothing ? "does nothing" : "fails").toStdString());
+            Buffer buffer{QString::fromUtf8(c.text), c.skew};
+            buffer.removeFault = fault;
+            buffer.faultyRemove = c.faultyRemove;
+            SelectionReplacement::Operations operations = buffer.operations();
+            operations.count = [&buffer] { return std::optional<int>(int(buffer.value.size())); };
+            const QString old = buffer.value.mid(c.start, c.end - c.start);
+            EXPECT_FALSE(SelectionReplacement::replace(operations, c.start, c.end, old, QStringLiteral("there")));
+            EXPECT_EQ(buffer.value, QString::fromUtf8(c.text));
+        }
+    }
+
+    // A field that refuses every delete cannot be put back: both texts stay, and the write failed.
+    Buffer stubborn{QStringLiteral("hello world!")};
+    SelectionReplacement::Operations operations = stubborn.operations();
+    operations.remove = [](int, int) { return false; };
+    EXPECT_FALSE(SelectionReplacement::replace(operations, 6, 11, QStringLiteral("world"), QStringLiteral("there")));
+    EXPECT_EQ(stubborn.value, QStringLiteral("hello worldthere!"));
 }

@@ -75,12 +75,15 @@ TEST(XTestKeyboardDesktopTest, commandChordsArriveAsCtrlChordsInTheTarget)
     EXPECT_FALSE(keyboard.isAnyKeyDown()); // every posted key was released again
 }
 
-TEST(XTestKeyboardDesktopTest, aTerminalGetsCtrlShiftForCopyAndPasteButOthersPlainCtrl)
+// A terminal with copy and paste keys gets Ctrl+Shift+C/V; one without them (xterm passes even
+// Ctrl+Shift+C on as ^C, an interrupt) gets no Ctrl chord at all; other windows plain Ctrl.
+TEST(XTestKeyboardDesktopTest, terminalsGetTheirOwnCopyAndPasteChordsOrNone)
 {
     XTestKeyboard keyboard;
     for (const auto &[windowClass, expected] :
-         {std::pair{QByteArray("xterm\0XTerm\0", 12), QStringList{"Ctrl+Shift+C", "Ctrl+Shift+V", "Ctrl+A"}},
-          std::pair{QByteArray("editor\0Editor\0", 14), QStringList{"Ctrl+C", "Ctrl+V", "Ctrl+A"}}}) {
+         {std::pair{QByteArray("konsole\0konsole\0", 16), QStringList{"Ctrl+Shift+C", "Ctrl+Shift+V", "Ctrl+A", "X"}},
+          std::pair{QByteArray("xterm\0XTerm\0", 12), QStringList{"X"}},
+          std::pair{QByteArray("editor\0Editor\0", 14), QStringList{"Ctrl+C", "Ctrl+V", "Ctrl+A", "X"}}}) {
         ChordRecorder window;
         window.setGeometry(600, 300, 200, 100);
         window.winId();
@@ -90,7 +93,8 @@ TEST(XTestKeyboardDesktopTest, aTerminalGetsCtrlShiftForCopyAndPasteButOthersPla
         postChord(keyboard, 8, EventFlag::command);
         postChord(keyboard, 9, EventFlag::command);
         postChord(keyboard, 0, EventFlag::command);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.chords.size() >= 3; }, 3000));
+        postChord(keyboard, 7, 0); // a plain key still arrives: the end marker
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.chords.size() >= expected.size(); }, 3000));
         QTest::qWait(50);
         EXPECT_EQ(window.chords, expected) << windowClass.constData();
         EXPECT_FALSE(keyboard.isAnyKeyDown());

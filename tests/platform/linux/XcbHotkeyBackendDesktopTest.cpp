@@ -2,14 +2,21 @@
 // as a keyboard would), and a second X client competing for the same chord.
 #include "platform/linux/XcbHotkeyBackend.h"
 
+#include "platform/linux/QtX11Connection.h"
 #include "platform/linux/X11KeyMap.h"
 #include "support/TargetAppProcess.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
+// xkb.h names a struct member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 
@@ -65,6 +72,44 @@ struct OtherClient {
 
     xcb_connection_t *c;
     xcb_window_t root;
+};
+
+// Counts the key presses the server sends to the root window (seen before the backend's filter).
+struct RootPressCounter : QAbstractNativeEventFilter {
+    RootPressCounter() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~RootPressCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            ++presses;
+        }
+        return false;
+    }
+    int presses = 0;
+};
+
+// Turns the server's key auto-repeat on (as on a real desktop), and sets whether our connection
+// sees repeats as bare presses (detectable) or as release-press pairs; puts both back afterwards.
+struct AutoRepeat {
+    explicit AutoRepeat(bool detectable) : c(QtX11Connection::connection())
+    {
+        const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+        xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+        wasDetectable = setDetectable(detectable);
+    }
+    ~AutoRepeat() { setDetectable(wasDetectable); }
+    bool setDetectable(bool detectable)
+    {
+        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        xcb_xkb_per_client_flags_reply_t *reply = xcb_xkb_per_client_flags_reply(
+            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, detectable ? flag : 0, 0, 0, 0), nullptr);
+        const bool before = reply && (reply->value & flag);
+        free(reply);
+        return before;
+    }
+    xcb_connection_t *c;
+    bool wasDetectable = false;
 };
 
 class XcbHotkeyBackendDesktopTest : public ::testing::Test {
@@ -149,5 +194,28 @@ TEST_F(XcbHotkeyBackendDesktopTest, grabsAgainWhenTheKeyboardMappingMovesTheKey)
     other.setKeysyms(unused.last(), XCB_NONE, XCB_NONE);
     QTest::qWait(200);
     EXPECT_TRUE(press("ctrl+alt+m"));
+    backend.unregisterHotkey(*hotkey);
+}
+
+// Key auto-repeat sends a held key again and again; in either of its two forms the held chord
+// fires once, and the next physical press fires again.
+TEST_F(XcbHotkeyBackendDesktopTest, aHeldChordFiresOncePerPress)
+{
+    const auto hotkey = backend.registerHotkey(kM, kCtrlAlt);
+    ASSERT_TRUE(hotkey);
+    for (const bool detectable : {true, false}) {
+        SCOPED_TRACE(detectable ? "detectable auto-repeat" : "release-press pairs");
+        AutoRepeat repeat(detectable);
+        RootPressCounter counter;
+        const int before = presses;
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keydown", "ctrl+alt+m"}));
+        QTest::qWait(1500);
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "ctrl+alt+m"}));
+        QTest::qWait(100);
+        EXPECT_GT(counter.presses, 5) << "the server did not repeat the held key";
+        EXPECT_EQ(presses - before, 1);
+        EXPECT_TRUE(press("ctrl+alt+m"));
+        EXPECT_EQ(presses - before, 2);
+    }
     backend.unregisterHotkey(*hotkey);
 }

@@ -1,0 +1,258 @@
+#include "setup/SetupRootView.h"
+
+#include "core/Localization.h"
+#include "design/BXColor.h"
+#include "design/BXImageLibrary.h"
+#include "setup/SetupAccessibilityPage.h"
+#include "setup/SetupFlow.h"
+#include "setup/SetupHighlightDemo.h"
+#include "setup/SetupLoginPage.h"
+#include "setup/SetupModel.h"
+#include "setup/SetupPages.h"
+#include "setup/SetupParts.h"
+#include "setup/SetupPillButton.h"
+#include "setup/SetupProgressBar.h"
+#include "setup/SetupStepDots.h"
+#include "setup/SetupTrayPicture.h"
+
+#include <QHBoxLayout>
+#include <QLayoutItem>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+namespace {
+
+double progressFor(SetupPage page)
+{
+    return (int(page) + 1) / double(kSetupPageCount);
+}
+
+} // namespace
+
+SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options options, QWidget *parent)
+    : QWidget(parent), m_model(model), m_scheduler(scheduler), m_options(std::move(options))
+{
+    setFixedSize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, BXColor::fillOnAccent().resolved(false));
+    palette.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setFixedHeight(m_options.titleBarHeight);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_dots = new SetupStepDots(SetupFlow::dots(model.page()), header);
+    headerLayout->addWidget(m_dots, 0, Qt::AlignCenter);
+    layout->addWidget(header);
+
+    m_progress = new SetupProgressBar(progressFor(model.page()), this);
+    layout->addWidget(m_progress);
+
+    auto *pageHost = new QWidget(this);
+    m_pageArea = new QVBoxLayout(pageHost);
+    m_pageArea->setContentsMargins(40, 0, 40, 8);
+    m_pageArea->setSpacing(0);
+    layout->addWidget(pageHost, 1);
+
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, BXColor::fillTertiary().resolved(false));
+    divider->setPalette(dividerPalette);
+    layout->addWidget(divider);
+
+    auto *footer = new QWidget(this);
+    footer->setFixedHeight(56);
+    m_footer = new QHBoxLayout(footer);
+    m_footer->setContentsMargins(20, 0, 20, 0);
+    m_footer->setSpacing(8);
+    layout->addWidget(footer);
+
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &SetupRootView::pressReturn);
+    }
+    connect(&m_model, &SetupModel::pageChanged, this, &SetupRootView::showPage);
+    connect(&m_model, &SetupModel::checkChanged, this, &SetupRootView::refreshFooter);
+    connect(&m_model.login(), &SetupSignIn::stateChanged, this, &SetupRootView::refreshFooter);
+    showPage(model.page());
+}
+
+void SetupRootView::pressReturn()
+{
+    if (m_primary && m_primary->isEnabled() && !m_primary->ignoresClicks()) {
+        m_primary->click();
+    }
+}
+
+void SetupRootView::showPage(SetupPage page)
+{
+    m_dots->setDots(SetupFlow::dots(page));
+    m_progress->setProgress(progressFor(page));
+    if (m_page) {
+        m_pageArea->removeWidget(m_page);
+        m_page->hide(); // stops a demonstration's frames at once
+        m_page->deleteLater();
+    }
+    m_page = makePage(page);
+    m_pageArea->addWidget(m_page, 1);
+    m_page->show();
+    buildFooter(page);
+}
+
+QWidget *SetupRootView::makePage(SetupPage page)
+{
+    switch (page) {
+    case SetupPage::welcome: return setupPages::welcome(this);
+    case SetupPage::login: return new SetupLoginPage(m_model.login(), this);
+    case SetupPage::loggedIn:
+        return setupPages::done(localized(QStringLiteral("mac.setup.loggedIn.title")),
+                                localized(QStringLiteral("mac.setup.loggedIn.subtitle")), this);
+    case SetupPage::accessibility: return new SetupAccessibilityPage(m_model, m_scheduler, this);
+    case SetupPage::accessGranted:
+        return setupPages::done(localized(QStringLiteral("mac.setup.granted.title")),
+                                localized(QStringLiteral("mac.setup.granted.subtitle")), this);
+    case SetupPage::tutorialMenuBar:
+        return setupPages::tutorial(1, localized(QStringLiteral("mac.setup.tutorial.menuBar.title")),
+                                    localized(QStringLiteral("mac.setup.tutorial.menuBar.line")), new SetupTrayPicture,
+                                    this);
+    case SetupPage::tutorialHighlight: {
+        const QString shortcut = m_model.env().shortcutDisplay ? m_model.env().shortcutDisplay() : QString();
+        return setupPages::tutorial(
+            2, localized(QStringLiteral("mac.setup.tutorial.highlight.title")),
+            localizedFormat(QStringLiteral("mac.setup.tutorial.highlight.line"), shortcut),
+            new SetupHighlightDemo(m_scheduler, m_options.frozenLoopTime, m_options.reducesMotion), this);
+    }
+    case SetupPage::allSet: {
+        const QPointer<SetupModel> model(&m_model);
+        return setupPages::allSet(
+            [model] {
+                if (model) {
+                    model->onHandOff(SetupHandOff::openSettings);
+                }
+            },
+            this);
+    }
+    }
+    return new QWidget(this);
+}
+
+void SetupRootView::buildFooter(SetupPage page)
+{
+    while (QLayoutItem *item = m_footer->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater(); // the button whose click got us here may still be running
+        }
+        delete item;
+    }
+    m_back = nullptr;
+    m_primary = nullptr;
+    m_google = nullptr;
+    m_apple = nullptr;
+    QWidget *footer = m_footer->parentWidget();
+    const QPointer<SetupModel> model(&m_model);
+
+    if (page != SetupPage::welcome) {
+        m_back = new SetupPillButton(SetupPillButton::Kind::secondary, localized(QStringLiteral("mac.setup.back")), footer);
+        m_back->setObjectName(QStringLiteral("setupBack"));
+        connect(m_back, &QAbstractButton::clicked, this, [model] {
+            if (model) {
+                model->back();
+            }
+        });
+        m_footer->addWidget(m_back);
+    }
+    m_footer->addStretch(1);
+
+    if (page == SetupPage::login) {
+        m_google = new SetupPillButton(SetupPillButton::Kind::google, localized(QStringLiteral("mac.login.google")), footer);
+        m_apple = new SetupPillButton(SetupPillButton::Kind::apple, localized(QStringLiteral("mac.setup.login.apple")), footer);
+        connect(m_google, &QAbstractButton::clicked, this, [model] {
+            if (model) {
+                model->login().signInWithGoogle(model->presentingWindow());
+            }
+        });
+        connect(m_apple, &QAbstractButton::clicked, this, [model] {
+            if (model) {
+                model->login().signInWithApple(model->presentingWindow());
+            }
+        });
+        m_footer->addWidget(m_google);
+        m_footer->addWidget(m_apple);
+    } else {
+        QString title = QStringLiteral("Continue");
+        if (page == SetupPage::tutorialMenuBar || page == SetupPage::tutorialHighlight) {
+            title = QStringLiteral("Got it");
+        } else if (page == SetupPage::allSet) {
+            title = QStringLiteral("Get started");
+        }
+        m_primary = new SetupPillButton(SetupPillButton::Kind::primary, localized(title), footer);
+        m_primary->setObjectName(QStringLiteral("setupPrimary"));
+        if (page == SetupPage::allSet) {
+            connect(m_primary, &QAbstractButton::clicked, this, [model] {
+                if (model) {
+                    model->onHandOff(SetupHandOff::getStarted);
+                }
+            });
+        } else {
+            connect(m_primary, &QAbstractButton::clicked, this, [model] {
+                if (model) {
+                    model->advance();
+                }
+            });
+        }
+        m_footer->addWidget(m_primary);
+    }
+    refreshFooter();
+}
+
+void SetupRootView::refreshFooter()
+{
+    if (m_back) {
+        m_back->setEnabled(m_model.canGoBack());
+    }
+    const SetupPage page = m_model.page();
+    if (m_primary) {
+        const bool gated = page == SetupPage::welcome || page == SetupPage::loggedIn ||
+                           page == SetupPage::accessibility || page == SetupPage::accessGranted;
+        m_primary->setEnabled(!gated || m_model.canAdvance());
+    }
+    const SetupSignIn &login = m_model.login();
+    const QImage googleMark = [] {
+        // The provider's mark, 11 px on a white disc with 3 px around it.
+        QImage disc(QSize(17, 17) * 2, QImage::Format_ARGB32_Premultiplied);
+        disc.setDevicePixelRatio(2);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(0, 0, 17, 17));
+        painter.drawImage(QRectF(3, 3, 11, 11), BXImageLibrary::render(QStringLiteral("ic_login_google"), QSizeF(11, 11), 2));
+        return disc;
+    }();
+    if (m_google) {
+        m_google->setEnabled(!login.isLoading());
+        m_google->setBusy(login.isGoogleLoading(), &m_scheduler);
+        m_google->setLeadingImage(googleMark, QSizeF(17, 17));
+    }
+    if (m_apple) {
+        m_apple->setEnabled(!login.isLoading());
+        m_apple->setBusy(login.isAppleLoading(), &m_scheduler);
+        m_apple->setLeadingImage(setupParts::symbol(QStringLiteral("apple.logo"), 13, Qt::white), QSizeF(13, 13));
+    }
+}
+
+} // namespace brevilox

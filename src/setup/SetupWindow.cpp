@@ -1,0 +1,60 @@
+#include "setup/SetupWindow.h"
+
+#include "core/Localization.h"
+#include "design/BXColor.h"
+#include "setup/SetupRootView.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace brevilox {
+
+SetupWindow::SetupWindow(QWidget *content, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_content(content)
+{
+    setWindowTitle(localized(QStringLiteral("Set up Brevilox")));
+    setObjectName(QStringLiteral("setupWindow"));
+    // Light whatever the desktop's appearance: the design tokens resolve by the palette.
+    QPalette light = palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, BXColor::textPrimary().resolved(false));
+    light.setColor(QPalette::Button, Qt::white);
+    light.setColor(QPalette::ButtonText, BXColor::textPrimary().resolved(false));
+    setPalette(light);
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(this);
+    layout->addWidget(content);
+    setFixedSize(SetupRootView::kWidth, SetupRootView::kHeight);
+}
+
+QPointF SetupWindow::panelAnchor(const QRectF &frame, const QSizeF &panelSize)
+{
+    return {frame.center().x() - panelSize.width() / 2 + 40, frame.center().y() - panelSize.height() / 2 - 16};
+}
+
+void SetupWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
+}
+
+void SetupWindow::mousePressEvent(QMouseEvent *event)
+{
+    // A press that no control took lands here: the background moves the window.
+    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace brevilox

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace brevilox {
+
+// The set-up window: 560 × 500, titled, with a close button only (no minimise, no maximise), fixed
+// in size, movable by dragging its background, and light whatever the desktop's appearance. It
+// hosts one content widget and reports its closing; its owner decides when it goes.
+class SetupWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SetupWindow(QWidget *content, QWidget *parent = nullptr);
+
+    QWidget *content() const { return m_content; }
+
+    // Where the command panel is asked to open so that it stands centred on `frame` (the set-up
+    // window's frame): the panel hangs its top-left corner 40 px left of and 16 px below the point.
+    static QPointF panelAnchor(const QRectF &frame, const QSizeF &panelSize);
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QWidget *m_content;
+};
+
+} // namespace brevilox

@@ -1,0 +1,131 @@
+#include "capture/FloatingIconState.h"
+#include "capture/IconWindow.h"
+#include "panel/PanelRootView.h"
+#include "panel/PanelWindow.h"
+#include "platform/linux/X11CompositorWatch.h"
+#include "platform/linux/X11EventSource.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+
+namespace {
+
+// The panel's card as the root view draws it: rounded, the corners left transparent.
+class Card final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF4, 0xF6, 0xFB));
+        painter.drawRoundedRect(QRectF(rect()), PanelRootView::kCornerRadius, PanelRootView::kCornerRadius);
+    }
+};
+
+// A bright backdrop: black corners would show against it.
+class Backdrop final : public QWidget {
+public:
+    Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0x20, 0xC0, 0x40)); }
+};
+
+} // namespace
+
+// The desktop session runs no compositing manager: the panel and the icon, shown over a bright
+// window, must show that window outside their round shapes, never black. The root window is
+// grabbed as a screenshot would (set BREVILOX_SCREENSHOT to a file name to keep it).
+TEST(WindowMaskingDesktopTest, WithoutACompositorNoBlackShowsAroundThePanelAndTheIcon)
+{
+    X11EventSource source;
+    ASSERT_TRUE(source.isValid());
+    X11CompositorWatch watch(source);
+    ASSERT_FALSE(watch.isCompositing()) << "the desktop session runs no compositor";
+
+    Backdrop backdrop;
+    backdrop.setGeometry(40, 40, 600, 560);
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+
+    PanelWindow panel;
+    panel.setCompositorWatch(watch);
+    panel.setContentView(new Card);
+    panel.setFrameOrigin(QPointF(80, 80));
+    panel.showOnTop();
+    FloatingIconState state;
+    IconWindow icon(state);
+    icon.setCompositorWatch(watch);
+    icon.setFrame(QRectF(560, 120, IconWindow::kSide, IconWindow::kSide));
+    icon.showOnTop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    EXPECT_TRUE(panel.isMasked());
+    EXPECT_TRUE(icon.isMasked());
+
+    const QColor backdropColour(0x20, 0xC0, 0x40);
+    QImage shot;
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+    };
+    // Mapping and painting take a moment; the corners must end up showing the backdrop.
+    const QPoint panelCorner = panel.geometry().topLeft() + QPoint(1, 1);
+    const QPoint panelCentre = panel.geometry().center();
+    const QPoint iconCorner = icon.geometry().topLeft() + QPoint(1, 1);
+    const QPoint iconCentre = icon.geometry().center() + QPoint(0, 10); // on the white disc, below the logo
+    const bool settled = QTest::qWaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return near(shot.pixelColor(panelCorner), backdropColour) && near(shot.pixelColor(iconCorner), backdropColour)
+               && near(shot.pixelColor(panelCentre), QColor(0xF4, 0xF6, 0xFB));
+    }, 5000);
+    if (const QByteArray path = qgetenv("BREVILOX_SCREENSHOT"); !path.isEmpty()) {
+        shot.save(QString::fromLocal8Bit(path));
+    }
+    EXPECT_TRUE(settled);
+    EXPECT_TRUE(near(shot.pixelColor(panelCorner), backdropColour)) << qPrintable(shot.pixelColor(panelCorner).name());
+    EXPECT_TRUE(near(shot.pixelColor(iconCorner), backdropColour)) << qPrintable(shot.pixelColor(iconCorner).name());
+    EXPECT_TRUE(near(shot.pixelColor(iconCentre), Qt::white)) << qPrintable(shot.pixelColor(iconCentre).name());
+
+    // A compositor starting while we run: the masks go, the panel draws its shadow, the card stays
+    // where it was, and still no black shows (the compositor blends the clear pixels).
+    const QString compositor = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (compositor.isEmpty()) {
+        GTEST_SKIP() << "xcompmgr is not installed: the compositor half is not tried";
+    }
+    const QRectF card = panel.frame();
+    QProcess running;
+    running.start(compositor, {});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isCompositing(); }, 5000));
+    EXPECT_FALSE(panel.isMasked());
+    EXPECT_FALSE(icon.isMasked());
+    EXPECT_TRUE(panel.drawsShadow());
+    EXPECT_EQ(panel.frame(), card);
+    const QPoint shadowBelow = card.toRect().bottomLeft() + QPoint(card.width() / 2, 4);
+    const bool composited = QTest::qWaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor shade = shot.pixelColor(shadowBelow);
+        // The backdrop shows through the clear corners, at most darkened by the shadow; never black.
+        const auto showsBackdrop = [&](const QPoint &at) { return shot.pixelColor(at).green() > 110; };
+        return showsBackdrop(panelCorner) && showsBackdrop(iconCorner) && near(shot.pixelColor(iconCorner), backdropColour)
+               && shade.green() < backdropColour.green() - 4 && shade.green() > 60; // darker, not black
+    }, 5000);
+    if (const QByteArray path = qgetenv("BREVILOX_SCREENSHOT"); !path.isEmpty()) {
+        shot.save(QString::fromLocal8Bit(path).replace(QStringLiteral(".png"), QStringLiteral("-composited.png")));
+    }
+    EXPECT_TRUE(composited) << qPrintable(shot.pixelColor(panelCorner).name()) << " "
+                            << qPrintable(shot.pixelColor(shadowBelow).name());
+    running.terminate();
+    running.waitForFinished(3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.isCompositing() && panel.isMasked(); }, 5000));
+}

@@ -1,0 +1,85 @@
+// The General and About panes of the settings window, in their states.
+#include "WindowRenders.h"
+
+#include "core/LanguageManager.h"
+#include "core/SettingsStore.h"
+#include "core/UserDefaultsManager.h"
+#include "fakes/FakeKeyTranslator.h"
+#include "fakes/FakeLoginItem.h"
+#include "fakes/FakeRemoteConfig.h"
+#include "fakes/FakeWorkspace.h"
+#include "platform/ModifierFlags.h"
+#include "shell/AboutPane.h"
+#include "shell/GeneralPane.h"
+#include "shell/GeneralSettingsModel.h"
+#include "shell/RemoteConfigManager.h"
+#include "shell/ShortcutHost.h"
+
+#include <QTemporaryDir>
+
+namespace brevilox::render {
+namespace {
+
+class SampleHost final : public ShortcutHost {
+public:
+    HotkeyManager::Shortcut currentShortcut() const override { return current; }
+    bool updateShortcut(const HotkeyManager::Shortcut &shortcut) override
+    {
+        if (refuse) {
+            return false;
+        }
+        current = shortcut;
+        return true;
+    }
+    void suspendHotkey() override {}
+    void resumeHotkey() override {}
+    HotkeyManager::Shortcut current;
+    bool refuse = false;
+};
+
+const bool generalRegistered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.path() + QStringLiteral("/group.json"));
+    UserDefaultsManager defaults(store);
+    LanguageManager languages(defaults, QStringLiteral(":/"), {QStringLiteral("en")});
+    SampleHost host;
+    test::FakeLoginItem loginItem;
+    test::FakeKeyTranslator keys;
+    GeneralSettingsModel model(&host, nullptr, loginItem);
+    GeneralPane pane(model, languages, defaults, keys);
+    pane.resize(560, 500);
+    bool ok = shoot(pane, QStringLiteral("general-idle"));
+
+    model.startRecording();
+    ok = shoot(pane, QStringLiteral("general-recording")) && ok;
+    model.handleKey({0, HotkeyModifier::shift, QStringLiteral("a")});
+    ok = shoot(pane, QStringLiteral("general-recording-needs-modifier")) && ok;
+
+    model.handleKey({8, HotkeyModifier::control, QStringLiteral("c")}); // the app's own copy chord
+    loginItem.failNextChange = true;
+    model.setLaunchAtLogin(true);
+    ok = shoot(pane, QStringLiteral("general-errors")) && ok;
+
+    model.startRecording();
+    model.handleKey({40, HotkeyModifier::control | HotkeyModifier::option, QStringLiteral("k")});
+    model.setLaunchAtLogin(true); // on, and no approval row on Linux
+    model.setShowsSelectionIcon(false);
+    ok = shoot(pane, QStringLiteral("general-custom-shortcut-launch-on")) && ok;
+    return ok;
+});
+
+const bool aboutRegistered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
+    test::FakeWorkspace workspace;
+    test::FakeRemoteConfig remote;
+    RemoteConfigManager links(remote);
+    AboutPane pane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
+    pane.resize(560, 500);
+    bool ok = shoot(pane, QStringLiteral("about"));
+    AboutPane unknown(workspace, links, std::nullopt, std::nullopt);
+    unknown.resize(560, 500);
+    ok = shoot(unknown, QStringLiteral("about-version-unknown")) && ok;
+    return ok;
+});
+
+} // namespace
+} // namespace brevilox::render

@@ -1,0 +1,168 @@
+// The Style and Account panes of the settings window: signed out, the editor, a sheet, a save
+// under way, the toast after it, and the account details.
+#include "WindowRenders.h"
+
+#include "core/AnalyticsManager.h"
+#include "core/AuthService.h"
+#include "core/DeviceManager.h"
+#include "core/KeychainManager.h"
+#include "core/StyleService.h"
+#include "core/TimerScheduler.h"
+#include "core/UserDefaultsManager.h"
+#include "core/UserProfileManager.h"
+#include "fakes/FakeAnalyticsClient.h"
+#include "fakes/FakeIdentityClient.h"
+#include "fakes/FakeSecretStore.h"
+#include "fakes/FakeSystemInfo.h"
+#include "shell/AccountPane.h"
+#include "shell/StyleEditor.h"
+#include "shell/StyleModel.h"
+#include "shell/StylePane.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace brevilox::render {
+
+namespace {
+
+using Category = StyleModel::Category;
+
+void settle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// A stand-in backend on 127.0.0.1: answers every request with 200 "{}", or never when holding.
+class StandInBackend final : public QObject {
+public:
+    explicit StandInBackend(bool holding)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, holding] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                if (holding) {
+                    continue;
+                }
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (socket->readAll().contains("\r\n\r\n")) {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                      "Connection: close\r\n\r\n{}");
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+// The services under the panes, over fakes and a throwaway store.
+struct Services {
+    explicit Services(bool signedIn, bool holdingBackend = false) : backend(holdingBackend)
+    {
+        if (signedIn) {
+            identity.user = IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")};
+        }
+        config.backendBaseURL = backend.url();
+        StylePreferences stored;
+        stored.tone = QList<ModifierOption>{{QStringLiteral("Friendly"), std::nullopt},
+                                            {QStringLiteral("Pirate"), QStringLiteral("Talks like a pirate")},
+                                            {QStringLiteral("Professional"), std::nullopt}};
+        stored.recipient = QList<ModifierOption>{{QStringLiteral("Manager"), std::nullopt},
+                                                 {QStringLiteral("Team"), std::nullopt}};
+        defaults.setStylePreferences(stored);
+        style = std::make_unique<StyleService>(defaults, identity, config, device, scheduler);
+        auth = std::make_unique<AuthService>(identity, defaults, keychain, *style, profiles, device, analytics, config,
+                                             scheduler);
+    }
+
+    StandInBackend backend;
+    QTemporaryDir dir;
+    SettingsStore settings{dir.path() + QStringLiteral("/group.json")};
+    UserDefaultsManager defaults{settings};
+    UserProfileManager profiles{settings};
+    test::FakeIdentityClient identity;
+    test::FakeSecretStore secrets;
+    KeychainManager keychain{secrets, settings};
+    test::FakeSystemInfo system;
+    AppConfig config = AppConfig::defaults();
+    DeviceManager device{settings, system, config};
+    test::FakeAnalyticsClient analyticsClient;
+    AnalyticsManager analytics{analyticsClient, config};
+    TimerScheduler scheduler;
+    std::unique_ptr<StyleService> style;
+    std::unique_ptr<AuthService> auth;
+};
+
+std::unique_ptr<StylePane> stylePane(Services &services)
+{
+    auto pane = std::make_unique<StylePane>(StylePane::Dependencies{*services.auth, *services.style,
+                                                                    services.scheduler, [] {}});
+    pane->resize(620, 660);
+    pane->show();
+    settle(50);
+    return pane;
+}
+
+const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
+    bool ok = true;
+    {
+        Services services(false);
+        ok &= shoot(*stylePane(services), QStringLiteral("style-signed-out"));
+    }
+    {
+        Services services(true);
+        auto pane = stylePane(services);
+        StyleModel &model = pane->editor()->model();
+        model.toggleOption(QStringLiteral("Casual"), Category::tone);
+        model.toggleOption(QStringLiteral("Bullet points"), Category::format);
+        settle(150);
+        ok &= shoot(*pane, QStringLiteral("style-editing"));
+
+        model.beginAddOption(Category::format);
+        settle(50);
+        ok &= shoot(*pane, QStringLiteral("style-add-sheet"));
+        model.setShowAddSheet(false);
+        model.beginEditOption(QStringLiteral("Pirate"), Category::tone);
+        settle(50);
+        ok &= shoot(*pane, QStringLiteral("style-edit-sheet"));
+        model.setShowEditSheet(false);
+
+        model.save(false);
+        settle(1000);
+        ok &= shoot(*pane, QStringLiteral("style-toast"));
+    }
+    {
+        Services services(true, true);
+        auto pane = stylePane(services);
+        pane->editor()->model().toggleOption(QStringLiteral("Casual"), Category::tone);
+        pane->editor()->model().save(false);
+        settle(100);
+        ok &= shoot(*pane, QStringLiteral("style-saving"));
+    }
+    for (const bool signedIn : {false, true}) {
+        Services services(signedIn);
+        AccountPane pane(AccountPane::Dependencies{*services.auth, services.profiles, services.defaults, [] {}, [] {},
+                                                   {}});
+        pane.resize(620, 420);
+        ok &= shoot(pane, signedIn ? QStringLiteral("account-signed-in") : QStringLiteral("account-signed-out"));
+    }
+    return ok;
+});
+
+} // namespace
+
+} // namespace brevilox::render
