@@ -34,6 +34,7 @@
 #include "platform/linux/HttpRemoteConfig.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/LoopbackGoogleSignIn.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "platform/linux/RestIdentityClient.h"
 #include "platform/linux/SignedFeedUpdateChecker.h"
@@ -44,7 +45,6 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
-#include "platform/linux/LoopbackGoogleSignIn.h"
 #include "platform/linux/WebSignInSession.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/AboutPane.h"
@@ -55,6 +55,7 @@
 #include "shell/GeneralSettingsModel.h"
 #include "shell/RemoteConfigManager.h"
 #include "shell/LoginViewModel.h"
+#include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/SetupWindowController.h"
 #include "shell/SoftwareUpdates.h"
@@ -124,6 +125,18 @@ struct Application::Graph {
     std::unique_ptr<GeneralSettingsModel> general;
     std::unique_ptr<SoftwareUpdates> updates; // only when the feed and its key are configured
 
+    // The settings window's panes, by tab (Application::createSettingsPane).
+    std::function<QWidget *(SettingsTab)> settingsPanes;
+
+    // Each owner of sign-in buttons (the sign-in window, every set-up window) has its own.
+    std::unique_ptr<LoginViewModel> makeLoginViewModel()
+    {
+        return std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+            identity, auth, profiles, analytics, scheduler,
+            [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
+            [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }});
+    }
+
     Graph()
     {
         const qint32 pid = qint32(QCoreApplication::applicationPid());
@@ -163,16 +176,20 @@ struct Application::Graph {
                 SelectionWatcher::Environment{input, workspaceNotifications, scheduler, &LinuxScreens::pointerLocation,
                                               &LinuxScreens::screens});
         };
+        factories.loginController = [this] {
+            return std::make_unique<LoginWindowController>(languages, workspace, makeLoginViewModel());
+        };
+        // The settings window asks for its panes when it builds its content, long after this.
+        factories.settingsPane = [this](SettingsTab tab) -> QWidget * { return settingsPanes ? settingsPanes(tab) : nullptr; };
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         // Every set-up window signs in with a sign-in view model of its own.
-        app->setupController().configure({*app, languages, scheduler, defaults, keychain, analytics, gate, [this] {
-            return std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
-                identity, auth, profiles, analytics, scheduler,
-                [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
-                [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }});
-        }, {}});
+        app->setupController().configure(
+            {*app, languages, scheduler, defaults, keychain, analytics, gate, [this] { return makeLoginViewModel(); }, {}});
         tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
         general = std::make_unique<GeneralSettingsModel>(app.get(), app.get(), loginItem);
+        // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
+        QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),
+                         [model = general.get()] { model->stopRecording(true); });
         if (updateChecker.isConfigured()) {
             updates = std::make_unique<SoftwareUpdates>(
                 updateChecker, scheduler, config.shortVersion.value_or(QString()),
@@ -184,6 +201,7 @@ struct Application::Graph {
 
 Application::Application(QObject *parent) : QObject(parent), m_graph(std::make_unique<Graph>())
 {
+    m_graph->settingsPanes = [this](SettingsTab tab) { return createSettingsPane(tab); };
     if (!m_graph->events.isValid()) {
         qCWarning(lcShell) << "No X display: the hotkey, the selection icon and write-back will not work";
     }

@@ -48,7 +48,7 @@ AppModel::AppModel(Services services, Factories factories, QObject *parent)
     m_showsSelectionIcon = SelectionWatcher::isIconEnabled(m_services.standard);
     m_isSetupCompleted = m_services.standard.boolValue(kSetupCompletedKey).value_or(false);
     m_floatingIcon = m_factories.floatingIcon();
-    m_loginController = std::make_unique<LoginWindowController>();
+    m_loginController = m_factories.loginController();
     m_viewModel = m_factories.viewModel();
     m_panelController = m_factories.panelController(*m_viewModel);
 
@@ -101,7 +101,7 @@ SelectionWatcher &AppModel::selectionWatcher()
 SettingsWindowController &AppModel::settingsController()
 {
     if (!m_settingsController) {
-        m_settingsController = std::make_unique<SettingsWindowController>();
+        m_settingsController = std::make_unique<SettingsWindowController>(m_services.languages, m_factories.settingsPane);
     }
     return *m_settingsController;
 }

@@ -4,6 +4,7 @@
 #include "core/CancellationToken.h"
 #include "core/Scheduler.h"
 #include "shell/SelectionIconHost.h"
+#include "shell/SettingsTab.h"
 #include "shell/ShortcutHost.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace brevilox {
 
@@ -69,6 +72,10 @@ public:
         std::function<std::unique_ptr<PanelViewModel>()> viewModel;
         std::function<std::unique_ptr<PanelController>(PanelViewModel &)> panelController;
         std::function<std::unique_ptr<SelectionWatcher>(FloatingIconController &)> selectionWatcher;
+        // Required: the sign-in window's controller with its own sign-in view model, made with the coordinator.
+        std::function<std::unique_ptr<LoginWindowController>()> loginController;
+        // The settings window's panes, one per tab; empty (or nothing returned) gives a plain pane.
+        std::function<QWidget *(SettingsTab)> settingsPane;
     };
 
     // Reads the settings and builds the parts; listens to nothing until start().

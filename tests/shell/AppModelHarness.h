@@ -24,6 +24,8 @@
 #include "panel/PanelController.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelWindow.h"
+#include "shell/LoginViewModel.h"
+#include "shell/LoginWindowController.h"
 
 #include "ManualScheduler.h"
 #include "fakes/FakeAccessibility.h"
@@ -164,6 +166,13 @@ public:
                     probe, icon, 4242,
                     SelectionWatcher::Environment{monitor, notifications, scheduler, [this] { return mouse; },
                                                   [] { return QList<ScreenInfo>{}; }});
+            };
+            // No provider is available: the sign-in window's flows end at once.
+            factories.loginController = [this] {
+                return std::make_unique<LoginWindowController>(
+                    languages, workspace,
+                    std::make_unique<LoginViewModel>(
+                        LoginViewModel::Dependencies{identity, auth, profiles, analytics, scheduler, {}, {}}));
             };
             m_app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         }

@@ -1,0 +1,208 @@
+// The whole sign-in on the real desktop, for both providers, with the real program: the tray
+// menu's item opens the sign-in window, its button sends a stand-in browser (an `xdg-open` of our
+// own, first on PATH) through the stand-in server's provider pages, and the program comes back
+// signed in: the session token in the keyring, the window closed, the focus back on the
+// application that was active, the tray menu naming the account.
+#include "core/KeychainManager.h"
+#include "core/SettingsStore.h"
+#include "core/TimerScheduler.h"
+#include "platform/linux/QtKeychainSecretStore.h"
+#include "shell/AppModel.h"
+#include "support/StatusNotifierHost.h"
+#include "support/TargetAppProcess.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevilox {
+namespace {
+
+using test::StatusNotifierHost;
+using test::TargetAppProcess;
+
+// Follows the Google page's redirect to the program's loopback address; hands the Apple-like
+// page's brevilox-auth: address to the program, as the desktop's scheme handler would.
+const char *const kBrowser = R"(#!/bin/sh
+echo "$1" >> "$BROWSER_LOG"
+case "$1" in
+  */google/*) exec curl -s -L -o /dev/null "$1" ;;
+  *) next=$(curl -s -o /dev/null -w '%{redirect_url}' "$1"); exec "$BREVILOX_APP_UNDER_TEST" "$next" ;;
+esac
+)";
+
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QByteArray storedToken()
+{
+    TimerScheduler scheduler;
+    QtKeychainSecretStore secrets(scheduler);
+    return QCoro::waitFor(secrets.read(KeychainManager::kAccount)).data;
+}
+
+class SignInDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.start());
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(BREVILOX_DEV_SERVER),
+                     {"--port", "0", "--write-config", root.filePath("server.json")});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            server.waitForReadyRead(50);
+            serverLog += QString::fromUtf8(server.readAll());
+            return serverLog.contains("ready on");
+        }, 10000)) << serverLog.toStdString();
+        QDir(root.path()).mkpath("bin");
+        QFile browser(root.filePath("bin/xdg-open"));
+        ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+        browser.write(kBrowser);
+        browser.close();
+        browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+
+    // The program in a settings folder of its own, set-up done, with the stand-in browser.
+    void launch(const QString &name)
+    {
+        const QString home = root.filePath(name);
+        for (const char *folder : {"config/brevilox", "data", "runtime"}) {
+            QDir(home).mkpath(folder);
+        }
+        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SettingsStore(home + "/config/brevilox/standard.json").setBool(AppModel::kSetupCompletedKey, true);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("BREVILOX_CONFIG", root.filePath("server.json"));
+        environment.insert("XDG_CONFIG_HOME", home + "/config");
+        environment.insert("XDG_DATA_HOME", home + "/data");
+        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        environment.insert("XDG_CURRENT_DESKTOP", "");
+        environment.insert("PATH", root.filePath("bin") + ":" + environment.value("PATH"));
+        environment.insert("BROWSER_LOG", root.filePath("browser.log"));
+        environment.insert("BREVILOX_APP_UNDER_TEST", BREVILOX_APP);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(BREVILOX_APP, {});
+    }
+    void quit()
+    {
+        program.terminate();
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(2000);
+        }
+    }
+    // The labels of the program's tray menu (its item is the newest registered).
+    QStringList menuLabels(int *signInId = nullptr)
+    {
+        QStringList labels;
+        if (host.registeredItems().isEmpty()) {
+            return labels;
+        }
+        for (const auto &entry : host.menu(host.registeredItems().constLast())) {
+            labels << entry.label;
+            if (signInId && entry.label == QStringLiteral("Sign in…")) {
+                *signInId = entry.id;
+            }
+        }
+        return labels;
+    }
+
+    QTemporaryDir root;
+    StatusNotifierHost host;
+    QProcess server;
+    QString serverLog;
+    QProcess program;
+};
+
+TEST_F(SignInDesktopTest, BothProvidersSignInFromTheTrayMenu)
+{
+    struct Case {
+        const char *provider;
+        const char *keys; // from the window's first focus to the provider's button
+        QString email;
+    };
+    for (const Case &c : {Case{"google", "space", "dev.google@example.com"},
+                          Case{"apple", "Tab space", "dev.apple@example.com"}}) {
+        SCOPED_TRACE(c.provider);
+        {
+            TimerScheduler scheduler;
+            QtKeychainSecretStore secrets(scheduler);
+            QCoro::waitFor(secrets.remove(KeychainManager::kAccount));
+        }
+        TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
+        ASSERT_TRUE(target.isReady());
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+
+        const int itemsBefore = int(host.registeredItems().size());
+        launch(QString::fromLatin1(c.provider));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.registeredItems().size() > itemsBefore; }, 15000))
+            << "no tray item: " << QString::fromUtf8(program.readAll()).toStdString();
+        int signInId = -1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuLabels(&signInId), signInId >= 0; }, 10000));
+        ASSERT_TRUE(host.click(host.registeredItems().constLast(), signInId));
+
+        const QString window =
+            output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Sign in$"}).section('\n', 0, 0);
+        ASSERT_FALSE(window.isEmpty()) << "no sign-in window";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return output("xdotool", {"getactivewindow"}) == window; }, 5000));
+        QTest::qWait(300);
+        for (const QString &key : QString::fromLatin1(c.keys).split(' ')) {
+            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "--window", window, key}));
+        }
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !storedToken().isEmpty(); }, 20000))
+            << "no session token; program: " << QString::fromUtf8(program.readAll()).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return menuLabels().contains(QStringLiteral("Signed in as ") + c.email);
+        }, 10000)) << menuLabels().join(" | ").toStdString();
+        EXPECT_TRUE(menuLabels().contains(QStringLiteral("Sign out")));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return output("xdotool", {"search", "--onlyvisible", "--name", "^Sign in$"}).isEmpty();
+        }, 5000)) << "the sign-in window stayed";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return output("xdotool", {"getactivewindow"}) == QString::number(target.windowId());
+        }, 5000)) << "the focus did not come back";
+        if (c.provider == QLatin1String("apple")) {
+            // Signed in, the hotkey over the target's selection opens the panel; Return runs the
+            // selected command against the stand-in backend, Ctrl+Return applies its answer.
+            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
+            QTest::qWait(300);
+            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
+            QTest::qWait(1500);
+            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "Return"}));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                serverLog += QString::fromUtf8(server.readAll());
+                return serverLog.contains("/processText 200");
+            }, 15000)) << serverLog.toStdString();
+            QTest::qWait(500);
+            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+Return"}));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                const QString text = target.fieldText("editor");
+                return !text.isEmpty() && text != QStringLiteral("Hello wrold");
+            }, 15000)) << "written back: " << target.fieldText("editor").toStdString();
+        }
+        QFile log(root.filePath("browser.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(c.provider == QLatin1String("google") ? "/google/" : "/apple/"));
+        quit();
+    }
+}
+
+} // namespace
+} // namespace brevilox

@@ -1,0 +1,148 @@
+// The sign-in window in its states (idle, each flow busy, an error) and the settings window on each
+// of its tabs, over the tests' fakes: no provider, identity service or backend is reached.
+#include "WindowRenders.h"
+
+#include "core/AnalyticsManager.h"
+#include "core/AuthService.h"
+#include "core/DeviceManager.h"
+#include "core/KeychainManager.h"
+#include "core/LanguageManager.h"
+#include "core/SettingsStore.h"
+#include "core/StyleService.h"
+#include "core/TimerScheduler.h"
+#include "core/UserDefaultsManager.h"
+#include "core/UserProfileManager.h"
+#include "platform/WebSignInError.h"
+#include "shell/AboutPane.h"
+#include "shell/GeneralPane.h"
+#include "shell/GeneralSettingsModel.h"
+#include "shell/LoginViewModel.h"
+#include "shell/RemoteConfigManager.h"
+#include "shell/ShortcutHost.h"
+#include "shell/LoginWindowController.h"
+#include "shell/SettingsWindowController.h"
+
+#include "fakes/FakeAnalyticsClient.h"
+#include "fakes/FakeGoogleSignIn.h"
+#include "fakes/FakeIdentityClient.h"
+#include "fakes/FakeKeyTranslator.h"
+#include "fakes/FakeLoginItem.h"
+#include "fakes/FakeRemoteConfig.h"
+#include "fakes/FakeSecretStore.h"
+#include "fakes/FakeSystemInfo.h"
+#include "fakes/FakeWebSignIn.h"
+#include "fakes/FakeWorkspace.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace brevilox::render {
+namespace {
+
+using test::FakeGoogleSignIn;
+using test::FakeWebSignIn;
+
+struct SignInSample {
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath(QStringLiteral("group.json"))};
+    TimerScheduler scheduler;
+    test::FakeSecretStore secrets;
+    test::FakeSystemInfo system;
+    test::FakeAnalyticsClient analyticsClient;
+    test::FakeIdentityClient identity;
+    test::FakeWorkspace workspace;
+    KeychainManager keychain{secrets, store};
+    UserDefaultsManager defaults{store};
+    DeviceManager device{store, system, AppConfig::defaults()};
+    AnalyticsManager analytics{analyticsClient, AppConfig::defaults(), [](const char *) { return QString(); }};
+    StyleService style{defaults, identity, AppConfig::defaults(), device, scheduler};
+    UserProfileManager profiles{store};
+    AuthService auth{identity, defaults, keychain, style, profiles, device, analytics, AppConfig::defaults(), scheduler};
+    LanguageManager languages{defaults};
+    QList<std::shared_ptr<FakeWebSignIn::Attempt>> web;
+    QList<std::shared_ptr<FakeGoogleSignIn::Attempt>> google;
+
+    std::unique_ptr<LoginWindowController> controller()
+    {
+        return std::make_unique<LoginWindowController>(
+            languages, workspace,
+            std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+                identity, auth, profiles, analytics, scheduler, FakeWebSignIn::factory(web),
+                FakeGoogleSignIn::factory(google)}));
+    }
+};
+
+class StillHost final : public ShortcutHost {
+public:
+    HotkeyManager::Shortcut currentShortcut() const override { return {}; }
+    bool updateShortcut(const HotkeyManager::Shortcut &) override { return true; }
+    void suspendHotkey() override {}
+    void resumeHotkey() override {}
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+const bool signIn = add(QStringLiteral("sign-in"), [](const Shoot &shoot) {
+    SignInSample sample;
+    auto controller = sample.controller();
+    controller->show();
+    QWidget &window = *controller->window();
+    bool ok = shoot(window, QStringLiteral("sign-in"));
+
+    auto google = controller->viewModel().signInWithGoogle(&window);
+    settle();
+    ok = shoot(window, QStringLiteral("sign-in-google-busy")) && ok;
+    controller->viewModel().cancel();
+    settle();
+
+    auto apple = controller->viewModel().signInWithApple(&window);
+    settle();
+    ok = shoot(window, QStringLiteral("sign-in-apple-busy")) && ok;
+    if (!sample.web.isEmpty()) {
+        sample.web.last()->outcome.fail(std::make_exception_ptr(std::runtime_error("the provider refused")));
+    }
+    settle();
+    ok = shoot(window, QStringLiteral("sign-in-error")) && ok;
+    return ok && controller->viewModel().errorMessage().has_value();
+});
+
+const bool settings = add(QStringLiteral("settings"), [](const Shoot &shoot) {
+    SignInSample sample;
+    // The General and About panes as the application gives them; the others stay plain here.
+    StillHost host;
+    test::FakeLoginItem loginItem;
+    test::FakeKeyTranslator keys;
+    test::FakeRemoteConfig remote;
+    RemoteConfigManager links(remote);
+    GeneralSettingsModel general(&host, nullptr, loginItem);
+    SettingsWindowController controller(sample.languages, [&](SettingsTab tab) -> QWidget * {
+        switch (tab) {
+        case SettingsTab::general:
+            return new GeneralPane(general, sample.languages, sample.defaults, keys);
+        case SettingsTab::about:
+            return new AboutPane(sample.workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
+        default:
+            return nullptr;
+        }
+    });
+    bool ok = true;
+    for (const auto &[tab, name] : {std::pair{SettingsTab::general, "settings-general"},
+                                    std::pair{SettingsTab::style, "settings-style"},
+                                    std::pair{SettingsTab::account, "settings-account"},
+                                    std::pair{SettingsTab::about, "settings-about"}}) {
+        controller.show(tab);
+        ok = shoot(*controller.window(), QString::fromLatin1(name)) && ok;
+    }
+    return ok;
+});
+
+} // namespace
+} // namespace brevilox::render
