@@ -51,7 +51,9 @@
 #include "shell/AppModel.h"
 #include "shell/AutostartLoginItem.h"
 #include "shell/DeferredWidget.h"
+#include "shell/AccountPane.h"
 #include "shell/GeneralPane.h"
+#include "shell/StylePane.h"
 #include "shell/GeneralSettingsModel.h"
 #include "shell/RemoteConfigManager.h"
 #include "shell/LoginViewModel.h"
@@ -225,9 +227,33 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
         return new GeneralPane(*graph.general, graph.languages, graph.defaults, graph.keyTranslator);
     case SettingsTab::about:
         return new AboutPane(graph.workspace, graph.remoteLinks, graph.config.shortVersion, graph.config.buildNumber);
-    case SettingsTab::style:
-    case SettingsTab::account:
-        break;
+    case SettingsTab::style: {
+        const QPointer<AppModel> app(graph.app.get());
+        return new StylePane({graph.auth, graph.style, graph.scheduler, [app] {
+                                  if (app) {
+                                      app->loginController().show();
+                                  }
+                              }});
+    }
+    case SettingsTab::account: {
+        const QPointer<AppModel> app(graph.app.get());
+        return new AccountPane({graph.auth, graph.profiles, graph.defaults,
+                                [app] {
+                                    if (app) {
+                                        app->loginController().show();
+                                    }
+                                },
+                                [app] {
+                                    if (app) {
+                                        app->signOut();
+                                    }
+                                },
+                                [app](CancellationToken token) -> QCoro::Task<> {
+                                    if (app) {
+                                        co_await app->refreshSession(std::move(token));
+                                    }
+                                }});
+    }
     }
     return nullptr;
 }
