@@ -101,7 +101,7 @@ protected:
 
 } // namespace
 
-TEST_F(SelectionWatcherTest, gesturesThatEndASelectionProbeAfter120ms)
+TEST_F(SelectionWatcherTest, GesturesThatEndASelectionProbeAfter120ms)
 {
     struct Case {
         const char *name;
@@ -130,7 +130,7 @@ TEST_F(SelectionWatcherTest, gesturesThatEndASelectionProbeAfter120ms)
     }
 }
 
-TEST_F(SelectionWatcherTest, keyboardSelectionProbesOnceAfterTheKeyIsReleased)
+TEST_F(SelectionWatcherTest, KeyboardSelectionProbesOnceAfterTheKeyIsReleased)
 {
     const quint64 shift = EventFlag::shift;
     for (int i = 0; i < 3; ++i) {
@@ -151,7 +151,7 @@ TEST_F(SelectionWatcherTest, keyboardSelectionProbesOnceAfterTheKeyIsReleased)
     probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
 }
 
-TEST_F(SelectionWatcherTest, otherKeysScrollsAndSwitchesHideTheIconAndCancelTheProbe)
+TEST_F(SelectionWatcherTest, OtherKeysScrollsAndSwitchesHideTheIconAndCancelTheProbe)
 {
     const std::function<void()> interruptions[] = {
         [&] { input.send(key(GlobalInputMonitor::keyDown, 4)); },
@@ -169,7 +169,7 @@ TEST_F(SelectionWatcherTest, otherKeysScrollsAndSwitchesHideTheIconAndCancelTheP
     }
 }
 
-TEST_F(SelectionWatcherTest, onlyTheNewestRequestMovesTheIcon)
+TEST_F(SelectionWatcherTest, OnlyTheNewestRequestMovesTheIcon)
 {
     click({500, 500}, {500, 500}, 2);
     clock.advance(50ms);
@@ -188,7 +188,7 @@ TEST_F(SelectionWatcherTest, onlyTheNewestRequestMovesTheIcon)
     EXPECT_TRUE(icon.lastShown());
 }
 
-TEST_F(SelectionWatcherTest, panelOpenHidesAndClosingProbesAgainAfter300ms)
+TEST_F(SelectionWatcherTest, PanelOpenHidesAndClosingProbesAgainAfter300ms)
 {
     watcher.setPanelOpen(true);
     EXPECT_EQ(icon.calls.last(), std::nullopt);
@@ -207,7 +207,7 @@ TEST_F(SelectionWatcherTest, panelOpenHidesAndClosingProbesAgainAfter300ms)
     probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
 }
 
-TEST_F(SelectionWatcherTest, startAndStopAreIdempotentAndStopRemovesEverything)
+TEST_F(SelectionWatcherTest, StartAndStopAreIdempotentAndStopRemovesEverything)
 {
     watcher.start();
     EXPECT_EQ(input.count(), 3);
@@ -225,7 +225,7 @@ TEST_F(SelectionWatcherTest, startAndStopAreIdempotentAndStopRemovesEverything)
     EXPECT_EQ(input.count(), 2);
 }
 
-TEST(SelectionWatcherSettings, iconEnabledUnlessABoolFalseIsStored)
+TEST(SelectionWatcherSettings, IconEnabledUnlessABoolFalseIsStored)
 {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("standard.json"));
@@ -238,7 +238,7 @@ TEST(SelectionWatcherSettings, iconEnabledUnlessABoolFalseIsStored)
 
 // --- placement ---
 
-TEST(SelectionIconPlacement, noIconForOwnSecureReadOnlyEmptyOrUnprobedSelections)
+TEST(SelectionIconPlacement, NoIconForOwnSecureReadOnlyEmptyOrUnprobedSelections)
 {
     const auto base = editableSelection(QRectF(300, 300, 80, 16));
     auto own = base;
@@ -260,7 +260,7 @@ TEST(SelectionIconPlacement, noIconForOwnSecureReadOnlyEmptyOrUnprobedSelections
     EXPECT_FALSE(SelectionWatcher::iconFrame(false, kOwnPid, SelectionProbeResult::of(base), {}, {}));
 }
 
-TEST(SelectionIconPlacement, iconCentreFollowsTheFieldEdgeOrTheSelection)
+TEST(SelectionIconPlacement, IconCentreFollowsTheFieldEdgeOrTheSelection)
 {
     const QRectF field(200, 400, 900, 200);
     struct Case {
@@ -290,7 +290,7 @@ TEST(SelectionIconPlacement, iconCentreFollowsTheFieldEdgeOrTheSelection)
     }
 }
 
-TEST(SelectionIconPlacement, unusableRectanglesFallBackToElementThenPointer)
+TEST(SelectionIconPlacement, UnusableRectanglesFallBackToElementThenPointer)
 {
     const QRectF field(200, 400, 900, 200);
     const QRectF unusable[] = {QRectF(300, 400, 10000, 16), QRectF(NAN, 400, 50, 16), QRectF(300, 400, 50, 0),
@@ -308,7 +308,7 @@ TEST(SelectionIconPlacement, unusableRectanglesFallBackToElementThenPointer)
                                              kOneScreen)); // pointer on no screen
 }
 
-TEST(SelectionIconPlacement, iconStaysInsideTheVisibleFrameOfTheScreenHoldingMostOfTheSelection)
+TEST(SelectionIconPlacement, IconStaysInsideTheVisibleFrameOfTheScreenHoldingMostOfTheSelection)
 {
     // Near the top: the icon would reach into the panel area; it is moved 2 below it.
     const auto top = SelectionWatcher::iconFrame(
@@ -324,7 +324,7 @@ TEST(SelectionIconPlacement, iconStaysInsideTheVisibleFrameOfTheScreenHoldingMos
     EXPECT_EQ(SelectionWatcher::bestScreen(QRectF(1820, 30, 200, 16), two), two[0]); // a tie: the first
 }
 
-TEST(SelectionIconPlacement, clampLetsTheRightAndTopMarginsWinForOversizedRectangles)
+TEST(SelectionIconPlacement, ClampLetsTheRightAndTopMarginsWinForOversizedRectangles)
 {
     const QRectF bounds(0, 0, 100, 100);
     EXPECT_EQ(SelectionWatcher::clamp(QRectF(-10, 90, 32, 32), bounds, 2), QRectF(2, 66, 32, 32));

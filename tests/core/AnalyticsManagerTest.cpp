@@ -30,7 +30,7 @@ struct AVeryLongNamedErrorTypeForTestingTheTruncationOfAnalyticsPropertiesBeyond
 
 } // namespace
 
-TEST(AnalyticsManager, setupConfiguresFromConfigWithLifecycleOnAndScreenViewsOff)
+TEST(AnalyticsManager, SetupConfiguresFromConfigWithLifecycleOnAndScreenViewsOff)
 {
     FakeAnalyticsClient client;
     AnalyticsManager(client, configured(), environment({})).setup();
@@ -41,7 +41,7 @@ TEST(AnalyticsManager, setupConfiguresFromConfigWithLifecycleOnAndScreenViewsOff
     EXPECT_FALSE(client.configuration->captureScreenViews);
 }
 
-TEST(AnalyticsManager, setupSkipsUnderTheTestRunnerOrWithoutKeyButEventsStillReachTheClient)
+TEST(AnalyticsManager, SetupSkipsUnderTheTestRunnerOrWithoutKeyButEventsStillReachTheClient)
 {
     FakeAnalyticsClient underRunner;
     AnalyticsManager runner(underRunner, configured(), environment({{"XCTestConfigurationFilePath", ""}}));
@@ -55,7 +55,7 @@ TEST(AnalyticsManager, setupSkipsUnderTheTestRunnerOrWithoutKeyButEventsStillRea
     EXPECT_FALSE(noKey.configuration);
 }
 
-TEST(AnalyticsManager, eventsCarryExactlyTheirProperties)
+TEST(AnalyticsManager, EventsCarryExactlyTheirProperties)
 {
     FakeAnalyticsClient client;
     AnalyticsManager analytics(client, configured(), environment({}));
@@ -86,7 +86,7 @@ TEST(AnalyticsManager, eventsCarryExactlyTheirProperties)
     EXPECT_EQ(client.resets, 1);
 }
 
-TEST(AnalyticsManager, longDomainAndTypeAreCutTo100Graphemes)
+TEST(AnalyticsManager, LongDomainAndTypeAreCutTo100Graphemes)
 {
     FakeAnalyticsClient client;
     AnalyticsManager analytics(client, configured(), environment({}));
@@ -100,7 +100,7 @@ TEST(AnalyticsManager, longDomainAndTypeAreCutTo100Graphemes)
     EXPECT_EQ(props.value("error_code"), "0");
 }
 
-TEST(AnalyticsManager, truncationCountsUserPerceivedCharacters)
+TEST(AnalyticsManager, TruncationCountsUserPerceivedCharacters)
 {
     const QString family = QString::fromUtf8("👨‍👩‍👧"); // one grapheme, several code points
     const QString accented = QString::fromUtf8("e\u0301");   // e + combining acute

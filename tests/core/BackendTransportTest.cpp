@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(BackendTransportTest, anyHttpStatusIsAnAnswerWithItsBody)
+TEST_F(BackendTransportTest, AnyHttpStatusIsAnAnswerWithItsBody)
 {
     server.enqueue("/ok", Response::json(200, R"({"a":1})"));
     server.enqueue("/bad", Response::json(500, "oops"));
@@ -58,7 +58,7 @@ TEST_F(BackendTransportTest, anyHttpStatusIsAnAnswerWithItsBody)
     EXPECT_EQ(server.requests()[0].body, R"({"x":true})");
 }
 
-TEST_F(BackendTransportTest, aRedirectIsReturnedNotFollowed)
+TEST_F(BackendTransportTest, ARedirectIsReturnedNotFollowed)
 {
     Response redirect = Response::json(307, "");
     redirect.headers.append({"Location", server.baseUrl().toString().toUtf8() + "/elsewhere"});
@@ -72,7 +72,7 @@ TEST_F(BackendTransportTest, aRedirectIsReturnedNotFollowed)
     ASSERT_EQ(server.requests().size(), 1); // the bearer token went nowhere else
 }
 
-TEST_F(BackendTransportTest, theTimeOutOnTheSchedulerAbortsTheRequest)
+TEST_F(BackendTransportTest, TheTimeOutOnTheSchedulerAbortsTheRequest)
 {
     server.enqueue("/slow", Response::held());
     TaskProbe<BackendResponse> probe(transport.post(request("/slow"), "{}"));
@@ -86,7 +86,7 @@ TEST_F(BackendTransportTest, theTimeOutOnTheSchedulerAbortsTheRequest)
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
-TEST_F(BackendTransportTest, cancellingAbortsTheRequest)
+TEST_F(BackendTransportTest, CancellingAbortsTheRequest)
 {
     server.enqueue("/slow", Response::held());
     CancellationToken token;
@@ -103,7 +103,7 @@ TEST_F(BackendTransportTest, cancellingAbortsTheRequest)
     EXPECT_EQ(failureOf(already), TransportError::Kind::cancelled);
 }
 
-TEST_F(BackendTransportTest, noAnswerAtAllIsATransportError)
+TEST_F(BackendTransportTest, NoAnswerAtAllIsATransportError)
 {
     server.setDefault("/drop", Response::dropped()); // Qt retries a dropped request once
     TaskProbe<BackendResponse> dropped(transport.post(request("/drop"), "{}"));
@@ -118,7 +118,7 @@ TEST_F(BackendTransportTest, noAnswerAtAllIsATransportError)
 
 // However much a server sends, the transport holds at most its cap: an endless answer and one that
 // declares a huge length are aborted with a clear error, and one exactly at the cap still passes.
-TEST_F(BackendTransportTest, answersAboveTheCapAreAbortedEarly)
+TEST_F(BackendTransportTest, AnswersAboveTheCapAreAbortedEarly)
 {
     const qint64 cap = BackendTransport::kMaxAnswerBytes;
     const QByteArray chunk(64 * 1024, 'x');
@@ -159,7 +159,7 @@ TEST_F(BackendTransportTest, answersAboveTheCapAreAbortedEarly)
 
 // A trickling answer never finishes on its own: the time-out is an absolute deadline, not one that
 // each arriving byte pushes back.
-TEST_F(BackendTransportTest, aTricklingAnswerStillTimesOut)
+TEST_F(BackendTransportTest, ATricklingAnswerStillTimesOut)
 {
     server.enqueue("/trickle", Response::streamed(200, "x", -1, 20));
     TaskProbe<BackendResponse> probe(transport.post(request("/trickle"), "{}"));
@@ -172,7 +172,7 @@ TEST_F(BackendTransportTest, aTricklingAnswerStillTimesOut)
 }
 
 // An answer cut short is a lost connection, even when what arrived happens to be valid JSON.
-TEST_F(BackendTransportTest, anAnswerShorterThanItsLengthIsAnError)
+TEST_F(BackendTransportTest, AnAnswerShorterThanItsLengthIsAnError)
 {
     Response cut = Response::json(200, R"({"result":"ok"})");
     cut.declaredLength = 500;

@@ -21,7 +21,7 @@ protected:
 
 } // namespace
 
-TEST_F(DeviceManagerTest, deviceIdIsAnUpperCaseUuidCreatedOnceAndKept)
+TEST_F(DeviceManagerTest, DeviceIdIsAnUpperCaseUuidCreatedOnceAndKept)
 {
     QString first;
     {
@@ -37,7 +37,7 @@ TEST_F(DeviceManagerTest, deviceIdIsAnUpperCaseUuidCreatedOnceAndKept)
     EXPECT_EQ(later.deviceId(), first);
 }
 
-TEST_F(DeviceManagerTest, modelAndOsVersionFallBacks)
+TEST_F(DeviceManagerTest, ModelAndOsVersionFallBacks)
 {
     struct Case {
         QString model, name, version, kernel;
@@ -62,7 +62,7 @@ TEST_F(DeviceManagerTest, modelAndOsVersionFallBacks)
     }
 }
 
-TEST_F(DeviceManagerTest, appVersionFallsBackWhenTheBuildHasNoVersion)
+TEST_F(DeviceManagerTest, AppVersionFallsBackWhenTheBuildHasNoVersion)
 {
     AppConfig config;
     DeviceManager bare(store, system, config);
@@ -74,7 +74,7 @@ TEST_F(DeviceManagerTest, appVersionFallsBackWhenTheBuildHasNoVersion)
     EXPECT_EQ(versioned.appVersion(), "2.3.4 (77)");
 }
 
-TEST_F(DeviceManagerTest, requestShapeCarriesTokenDeviceHeadersAndBuildNumberOnlyWhenKnown)
+TEST_F(DeviceManagerTest, RequestShapeCarriesTokenDeviceHeadersAndBuildNumberOnlyWhenKnown)
 {
     system.model = "Box\r\nX-Injected: 1"; // firmware text must not split the request
     system.name = "Debian GNU/Linux";
@@ -102,7 +102,7 @@ TEST_F(DeviceManagerTest, requestShapeCarriesTokenDeviceHeadersAndBuildNumberOnl
     EXPECT_FALSE(BackendRequest::make(config, noBuild, "/processText", "t").hasRawHeader("X-Build-Number"));
 }
 
-TEST_F(DeviceManagerTest, onlyHttpsOrLoopbackBackendsGetARequest)
+TEST_F(DeviceManagerTest, OnlyHttpsOrLoopbackBackendsGetARequest)
 {
     struct Case {
         const char *base;

@@ -12,7 +12,7 @@ struct EmptyError : std::exception {
 };
 } // namespace
 
-TEST(ErrorDescriptions, areTheFixedEnglishTexts)
+TEST(ErrorDescriptions, AreTheFixedEnglishTexts)
 {
     const std::pair<QString, QString> cases[] = {
         {AuthError::networkError(TransportError(TransportError::Kind::timedOut)).description(),
@@ -33,7 +33,7 @@ TEST(ErrorDescriptions, areTheFixedEnglishTexts)
     }
 }
 
-TEST(ErrorDescriptions, identityForAnalyticsIsClassAndOrdinal)
+TEST(ErrorDescriptions, IdentityForAnalyticsIsClassAndOrdinal)
 {
     const AuthError error = AuthError::logoutFailed();
     EXPECT_EQ(error.domain(), "AuthError");

@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(KeychainManagerTest, repeatedReadsAskTheStoreOnceUntilTheStampChanges)
+TEST_F(KeychainManagerTest, RepeatedReadsAskTheStoreOnceUntilTheStampChanges)
 {
     secrets.items.insert("app_auth_token", "tok-1");
     EXPECT_EQ(get(), QString("tok-1"));
@@ -53,14 +53,14 @@ TEST_F(KeychainManagerTest, repeatedReadsAskTheStoreOnceUntilTheStampChanges)
     EXPECT_EQ(secrets.reads, 2);
 }
 
-TEST_F(KeychainManagerTest, aMissingTokenIsCachedAsAbsent)
+TEST_F(KeychainManagerTest, AMissingTokenIsCachedAsAbsent)
 {
     EXPECT_EQ(get(), std::nullopt);
     EXPECT_EQ(get(), std::nullopt);
     EXPECT_EQ(secrets.reads, 1);
 }
 
-TEST_F(KeychainManagerTest, theFirstReadAnswersWithoutSuspendingOnceCached)
+TEST_F(KeychainManagerTest, TheFirstReadAnswersWithoutSuspendingOnceCached)
 {
     secrets.items.insert("app_auth_token", "tok");
     get();
@@ -68,7 +68,7 @@ TEST_F(KeychainManagerTest, theFirstReadAnswersWithoutSuspendingOnceCached)
     EXPECT_TRUE(task.isReady()); // no suspension, no event loop needed
 }
 
-TEST_F(KeychainManagerTest, saveAndDeleteKeepTheCacheAndStampTogether)
+TEST_F(KeychainManagerTest, SaveAndDeleteKeepTheCacheAndStampTogether)
 {
     const QString before = stamp();
     EXPECT_TRUE(save("fresh"));
@@ -86,7 +86,7 @@ TEST_F(KeychainManagerTest, saveAndDeleteKeepTheCacheAndStampTogether)
     EXPECT_TRUE(remove()); // nothing left to delete still counts as gone
 }
 
-TEST_F(KeychainManagerTest, aFailedSaveKeepsTheOldTokenAndReportsFailure)
+TEST_F(KeychainManagerTest, AFailedSaveKeepsTheOldTokenAndReportsFailure)
 {
     ASSERT_TRUE(save("live"));
     secrets.failNextWrite();
@@ -96,7 +96,7 @@ TEST_F(KeychainManagerTest, aFailedSaveKeepsTheOldTokenAndReportsFailure)
     EXPECT_EQ(secrets.reads, 1);        // it asked the store
 }
 
-TEST_F(KeychainManagerTest, aFailedDeleteIsReportedAndTheNextReadAsks)
+TEST_F(KeychainManagerTest, AFailedDeleteIsReportedAndTheNextReadAsks)
 {
     ASSERT_TRUE(save("live"));
     secrets.failNextRemove();
@@ -105,7 +105,7 @@ TEST_F(KeychainManagerTest, aFailedDeleteIsReportedAndTheNextReadAsks)
     EXPECT_EQ(secrets.reads, 1);
 }
 
-TEST_F(KeychainManagerTest, aFailedReadIsAnErrorNotAbsenceAndNotCached)
+TEST_F(KeychainManagerTest, AFailedReadIsAnErrorNotAbsenceAndNotCached)
 {
     secrets.items.insert("app_auth_token", "tok");
     secrets.failNextRead();
@@ -118,7 +118,7 @@ TEST_F(KeychainManagerTest, aFailedReadIsAnErrorNotAbsenceAndNotCached)
 
 // A locked keyring is not an empty one: the read fails with its own error (whose text tells the
 // user), a delete is not "gone", a save is not stored, and after unlocking the token is as it was.
-TEST_F(KeychainManagerTest, aLockedStoreIsNeitherAbsentNorDeleted)
+TEST_F(KeychainManagerTest, ALockedStoreIsNeitherAbsentNorDeleted)
 {
     ASSERT_TRUE(save("live"));
     store.setString("auth_token_stamp", "OUTSIDE"); // as after a restart: nothing cached
@@ -135,7 +135,7 @@ TEST_F(KeychainManagerTest, aLockedStoreIsNeitherAbsentNorDeleted)
     EXPECT_EQ(get(), QString("live"));
 }
 
-TEST_F(KeychainManagerTest, dataThatIsNotUtf8IsAFailedRead)
+TEST_F(KeychainManagerTest, DataThatIsNotUtf8IsAFailedRead)
 {
     secrets.items.insert("app_auth_token", QByteArray("\xff\xfe", 2));
     EXPECT_EQ(get(), std::nullopt);

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 using test::ManualScheduler;
 using test::TaskProbe;
 
-TEST(ManualScheduler, firesDueTimersInTimeThenStartOrder)
+TEST(ManualScheduler, FiresDueTimersInTimeThenStartOrder)
 {
     ManualScheduler clock;
     QStringList fired;
@@ -31,7 +31,7 @@ TEST(ManualScheduler, firesDueTimersInTimeThenStartOrder)
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
-TEST(ManualScheduler, repeatingTimerFiresOncePerIntervalUntilCancelled)
+TEST(ManualScheduler, RepeatingTimerFiresOncePerIntervalUntilCancelled)
 {
     ManualScheduler clock;
     int count = 0;
@@ -50,7 +50,7 @@ QCoro::Task<bool> sleepThenReport(Scheduler &scheduler, Scheduler::Duration d, C
 }
 } // namespace
 
-TEST(SchedulerSleep, completesAfterTheFullDelayOnly)
+TEST(SchedulerSleep, CompletesAfterTheFullDelayOnly)
 {
     ManualScheduler clock;
     TaskProbe<bool> probe(sleepThenReport(clock, 1500ms, {}));
@@ -61,7 +61,7 @@ TEST(SchedulerSleep, completesAfterTheFullDelayOnly)
     EXPECT_TRUE(probe.value());
 }
 
-TEST(SchedulerSleep, cancelEndsItEarlyAndDisarmsTheTimer)
+TEST(SchedulerSleep, CancelEndsItEarlyAndDisarmsTheTimer)
 {
     ManualScheduler clock;
     CancellationToken token;
@@ -78,7 +78,7 @@ TEST(SchedulerSleep, cancelEndsItEarlyAndDisarmsTheTimer)
     EXPECT_FALSE(again.value());
 }
 
-TEST(TimerScheduler, firesOnTheEventLoopAndHonoursCancel)
+TEST(TimerScheduler, FiresOnTheEventLoopAndHonoursCancel)
 {
     TimerScheduler scheduler;
     bool fired = false;

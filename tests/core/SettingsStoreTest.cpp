@@ -35,7 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsStoreTest, everyTypeReadsBackAsItselfAndAsNothingElse)
+TEST_F(SettingsStoreTest, EveryTypeReadsBackAsItselfAndAsNothingElse)
 {
     {
         SettingsStore store(path());
@@ -68,7 +68,7 @@ TEST_F(SettingsStoreTest, everyTypeReadsBackAsItselfAndAsNothingElse)
     EXPECT_FALSE(store.stringValue("missing"));
 }
 
-TEST_F(SettingsStoreTest, listWithANonStringItemIsNotAStringList)
+TEST_F(SettingsStoreTest, ListWithANonStringItemIsNotAStringList)
 {
     writeRaw(R"({"list": ["a", 1], "blob": {"$data": "not base64!"}})");
     SettingsStore store(path());
@@ -76,7 +76,7 @@ TEST_F(SettingsStoreTest, listWithANonStringItemIsNotAStringList)
     EXPECT_FALSE(store.dataValue("blob"));
 }
 
-TEST_F(SettingsStoreTest, removeDeletesTheKeyOnDiskAndAnnouncesChanges)
+TEST_F(SettingsStoreTest, RemoveDeletesTheKeyOnDiskAndAnnouncesChanges)
 {
     SettingsStore store(path());
     QStringList changed;
@@ -90,7 +90,7 @@ TEST_F(SettingsStoreTest, removeDeletesTheKeyOnDiskAndAnnouncesChanges)
     EXPECT_EQ(changed, QStringList({"a", "a", "a"}));
 }
 
-TEST_F(SettingsStoreTest, corruptFileIsKeptAsideAndTheStoreStartsEmpty)
+TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndTheStoreStartsEmpty)
 {
     writeRaw("{ this is not json");
     SettingsStore store(path());
@@ -114,7 +114,7 @@ TEST_F(SettingsStoreTest, corruptFileIsKeptAsideAndTheStoreStartsEmpty)
     EXPECT_EQ(second.readAll(), QByteArray("second garbage"));
 }
 
-TEST_F(SettingsStoreTest, jsonThatIsNotAnObjectCountsAsCorrupt)
+TEST_F(SettingsStoreTest, JsonThatIsNotAnObjectCountsAsCorrupt)
 {
     writeRaw("[1, 2]");
     SettingsStore store(path());
@@ -123,7 +123,7 @@ TEST_F(SettingsStoreTest, jsonThatIsNotAnObjectCountsAsCorrupt)
 
 // A burst of sets costs no disk work on the caller's thread: the file is written once the event
 // loop runs, and a store destroyed right after a set still writes it.
-TEST_F(SettingsStoreTest, setsAreSavedLaterInOneGoAndNeverLost)
+TEST_F(SettingsStoreTest, SetsAreSavedLaterInOneGoAndNeverLost)
 {
     {
         SettingsStore store(path());
@@ -150,7 +150,7 @@ QProcess *startWriter(const QString &path, const QString &prefix, int count)
     environment.insert("BREVILOX_STORE_WRITER", QStringLiteral("%1|%2|%3").arg(path, prefix).arg(count));
     process->setProcessEnvironment(environment);
     process->setProgram(QCoreApplication::applicationFilePath());
-    process->setArguments({"--gtest_filter=SettingsStoreWriter.DISABLED_writesKeys", "--gtest_also_run_disabled_tests"});
+    process->setArguments({"--gtest_filter=SettingsStoreWriter.DISABLED_WritesKeys", "--gtest_also_run_disabled_tests"});
     process->start();
     return process;
 }
@@ -168,7 +168,7 @@ bool finishes(QProcess *process)
 } // namespace
 
 // The other process of the tests below.
-TEST(SettingsStoreWriter, DISABLED_writesKeys)
+TEST(SettingsStoreWriter, DISABLED_WritesKeys)
 {
     const QStringList job = qEnvironmentVariable("BREVILOX_STORE_WRITER").split('|');
     ASSERT_EQ(job.size(), 3);
@@ -179,7 +179,7 @@ TEST(SettingsStoreWriter, DISABLED_writesKeys)
     }
 }
 
-TEST_F(SettingsStoreTest, twoProcessesWritingOneStoreKeepEveryKey)
+TEST_F(SettingsStoreTest, TwoProcessesWritingOneStoreKeepEveryKey)
 {
     const int count = 300;
     QProcess *one = startWriter(path(), "one.", count);
@@ -197,7 +197,7 @@ TEST_F(SettingsStoreTest, twoProcessesWritingOneStoreKeepEveryKey)
 
 // Another process's change reaches this one's readers and is announced like a local one; what
 // this store set meanwhile is kept.
-TEST_F(SettingsStoreTest, aChangeByAnotherProcessIsSeenAndAnnounced)
+TEST_F(SettingsStoreTest, AChangeByAnotherProcessIsSeenAndAnnounced)
 {
     SettingsStore store(path());
     store.setString("auth_token_stamp", "MINE");

@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(UserDefaultsManagerTest, defaultsWhenAbsentOrOfAnotherType)
+TEST_F(UserDefaultsManagerTest, DefaultsWhenAbsentOrOfAnotherType)
 {
     EXPECT_FALSE(defaults.isLoggedIn());
     EXPECT_FALSE(defaults.preferredLanguage());
@@ -38,7 +38,7 @@ TEST_F(UserDefaultsManagerTest, defaultsWhenAbsentOrOfAnotherType)
     EXPECT_FALSE(defaults.isLoggedIn());
 }
 
-TEST_F(UserDefaultsManagerTest, clearSessionEndsTheSessionOnly)
+TEST_F(UserDefaultsManagerTest, ClearSessionEndsTheSessionOnly)
 {
     fillSession();
     defaults.clearSession();
@@ -50,7 +50,7 @@ TEST_F(UserDefaultsManagerTest, clearSessionEndsTheSessionOnly)
     EXPECT_TRUE(defaults.stylePreferencesJson());
 }
 
-TEST_F(UserDefaultsManagerTest, resetAllAlsoDropsLanguageAndStylesButKeepsDeviceAndTokenStamp)
+TEST_F(UserDefaultsManagerTest, ResetAllAlsoDropsLanguageAndStylesButKeepsDeviceAndTokenStamp)
 {
     fillSession();
     const auto styleStamp = store.stringValue("style_preferences_stamp");
@@ -64,7 +64,7 @@ TEST_F(UserDefaultsManagerTest, resetAllAlsoDropsLanguageAndStylesButKeepsDevice
     EXPECT_EQ(store.stringValue("auth_token_stamp"), QString("TOKEN-STAMP")); // the keychain is not its business
 }
 
-TEST_F(UserDefaultsManagerTest, everyStyleWriteOrRemovalChangesTheStamp)
+TEST_F(UserDefaultsManagerTest, EveryStyleWriteOrRemovalChangesTheStamp)
 {
     QStringList stamps;
     const QByteArray json = R"({"tone":["formal"]})";

@@ -31,7 +31,7 @@ struct Row {
 
 } // namespace
 
-TEST(PanelVisibilityPolicy, transitionTable)
+TEST(PanelVisibilityPolicy, TransitionTable)
 {
     const Policy closed = state(false, false, false, false);
     const Policy hover = state(true, false, false, false);      // opened by hovering, pointer away
@@ -71,7 +71,7 @@ TEST(PanelVisibilityPolicy, transitionTable)
     }
 }
 
-TEST(PanelVisibilityPolicy, hoverPanelUnderThePointerStaysUntilThePointerLeaves)
+TEST(PanelVisibilityPolicy, HoverPanelUnderThePointerStaysUntilThePointerLeaves)
 {
     Policy policy;
     EXPECT_EQ(policy.handle(Event::opened(Reason::iconHover)), QList<Decision>{Decision::startTimer(1.5)});

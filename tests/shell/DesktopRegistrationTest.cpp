@@ -28,7 +28,7 @@ void write(const QString &path, const QByteArray &content)
 
 } // namespace
 
-TEST(DesktopRegistrationTest, quotesExecArgumentsForTheDesktopEntryStringAndQuotingRules)
+TEST(DesktopRegistrationTest, QuotesExecArgumentsForTheDesktopEntryStringAndQuotingRules)
 {
     const struct {
         QString argument;
@@ -53,7 +53,7 @@ TEST(DesktopRegistrationTest, quotesExecArgumentsForTheDesktopEntryStringAndQuot
     }
 }
 
-TEST(DesktopRegistrationTest, writesTheEntryAndIconForTheBuildTreeProgram)
+TEST(DesktopRegistrationTest, WritesTheEntryAndIconForTheBuildTreeProgram)
 {
     QTemporaryDir data;
     QString error;
@@ -71,7 +71,7 @@ TEST(DesktopRegistrationTest, writesTheEntryAndIconForTheBuildTreeProgram)
     EXPECT_FALSE(DesktopRegistration::writeDesktopEntry(QStringLiteral("/tmp/a\nb"), data.path(), &error));
 }
 
-TEST(DesktopRegistrationTest, registersTheHandlerOnlyWhereNoneIsSet)
+TEST(DesktopRegistrationTest, RegistersTheHandlerOnlyWhereNoneIsSet)
 {
     const QByteArray entry = "x-scheme-handler/brevilox-auth=brevilox.desktop;";
     const struct {
@@ -118,7 +118,7 @@ TEST(DesktopRegistrationTest, registersTheHandlerOnlyWhereNoneIsSet)
     }
 }
 
-TEST(DesktopRegistrationTest, anUnreadableListIsNeverWrittenOver)
+TEST(DesktopRegistrationTest, AnUnreadableListIsNeverWrittenOver)
 {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";

@@ -16,7 +16,7 @@ struct Case {
 
 } // namespace
 
-TEST(LaunchRequestTest, acceptsOnlyOneSignInCallbackAndNoOptions)
+TEST(LaunchRequestTest, AcceptsOnlyOneSignInCallbackAndNoOptions)
 {
     const QString longCallback =
         QStringLiteral("brevilox-auth:cb?token=") + QString(LaunchRequest::kMaxUrlBytes, QLatin1Char('a'));
@@ -51,7 +51,7 @@ TEST(LaunchRequestTest, acceptsOnlyOneSignInCallbackAndNoOptions)
     }
 }
 
-TEST(LaunchRequestTest, keepsTheCallbackAddressIntact)
+TEST(LaunchRequestTest, KeepsTheCallbackAddressIntact)
 {
     const QString address = QStringLiteral("brevilox-auth://signin/callback?state=a%2Bb&code=4/0A-x_y");
     const LaunchRequest request = LaunchRequest::parse({address});

@@ -60,7 +60,7 @@ constexpr QByteArrayView kListening = "listening for second launches";
 
 } // namespace
 
-TEST(SingleInstanceDesktopTest, secondLaunchesReachTheRunningInstance)
+TEST(SingleInstanceDesktopTest, SecondLaunchesReachTheRunningInstance)
 {
     Launch first;
     ASSERT_TRUE(first.waitForOutput(kListening.toByteArray())) << first.output().toStdString();
@@ -94,7 +94,7 @@ TEST(SingleInstanceDesktopTest, secondLaunchesReachTheRunningInstance)
     EXPECT_TRUE(mimeApps.readAll().contains("x-scheme-handler/brevilox-auth=brevilox.desktop;"));
 }
 
-TEST(SingleInstanceDesktopTest, theLaunchAfterAKilledInstanceBecomesThePrimary)
+TEST(SingleInstanceDesktopTest, TheLaunchAfterAKilledInstanceBecomesThePrimary)
 {
     auto first = std::make_unique<Launch>();
     ASSERT_TRUE(first->waitForOutput(kListening.toByteArray())) << first->output().toStdString();
@@ -110,7 +110,7 @@ TEST(SingleInstanceDesktopTest, theLaunchAfterAKilledInstanceBecomesThePrimary)
     EXPECT_TRUE(next.waitForOutput("reopen received from a second launch"));
 }
 
-TEST(SingleInstanceDesktopTest, aLaunchThatReachesNobodyFailsLoudly)
+TEST(SingleInstanceDesktopTest, ALaunchThatReachesNobodyFailsLoudly)
 {
     // A live holder of the lock that never listens (hung while starting, say).
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/brevilox";

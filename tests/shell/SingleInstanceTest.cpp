@@ -23,7 +23,7 @@ using namespace brevilox;
 using namespace std::chrono_literals;
 using Role = SingleInstance::Role;
 
-TEST(SingleInstanceMessageTest, decodesExactlyTheTwoForms)
+TEST(SingleInstanceMessageTest, DecodesExactlyTheTwoForms)
 {
     const QByteArray longAddress = "url brevilox-auth:cb?t=" + QByteArray(SingleInstanceMessage::kMaxBytes, 'a');
     const struct {
@@ -54,7 +54,7 @@ TEST(SingleInstanceMessageTest, decodesExactlyTheTwoForms)
     }
 }
 
-TEST(SingleInstanceMessageTest, callbackSurvivesTheRoundTrip)
+TEST(SingleInstanceMessageTest, CallbackSurvivesTheRoundTrip)
 {
     const QUrl url(QStringLiteral("brevilox-auth://signin/callback?state=a%2Bb&code=4/0A-x_y#frag"));
     const QByteArray line = SingleInstanceMessage::callback(url).encode();
@@ -114,7 +114,7 @@ T waitWhileServing(std::future<T> &future)
 
 } // namespace
 
-TEST_F(SingleInstanceTest, secondLaunchHandsItsRequestToTheFirst)
+TEST_F(SingleInstanceTest, SecondLaunchHandsItsRequestToTheFirst)
 {
     SingleInstance first(m_scheduler, directory());
     ASSERT_EQ(first.claim(SingleInstanceMessage::reopen()), Role::Primary) << first.errorString().toStdString();
@@ -140,7 +140,7 @@ TEST_F(SingleInstanceTest, secondLaunchHandsItsRequestToTheFirst)
     EXPECT_EQ(info.st_mode & 077, 0u);
 }
 
-TEST_F(SingleInstanceTest, refusesOversizedMalformedAndTrailingRequests)
+TEST_F(SingleInstanceTest, RefusesOversizedMalformedAndTrailingRequests)
 {
     SingleInstance first(m_scheduler, directory());
     ASSERT_EQ(first.claim(SingleInstanceMessage::reopen()), Role::Primary);
@@ -171,7 +171,7 @@ TEST_F(SingleInstanceTest, refusesOversizedMalformedAndTrailingRequests)
     EXPECT_TRUE(QTest::qWaitFor([&] { return reopened.size() == 1; }, 2000));
 }
 
-TEST_F(SingleInstanceTest, dropsAPeerThatSendsNothingInTime)
+TEST_F(SingleInstanceTest, DropsAPeerThatSendsNothingInTime)
 {
     SingleInstance first(m_scheduler, directory());
     ASSERT_EQ(first.claim(SingleInstanceMessage::reopen()), Role::Primary);
@@ -189,7 +189,7 @@ TEST_F(SingleInstanceTest, dropsAPeerThatSendsNothingInTime)
     EXPECT_EQ(m_scheduler.pendingCount(), 0u);
 }
 
-TEST_F(SingleInstanceTest, replacesASocketLeftBehindOnlyWhileHoldingTheLock)
+TEST_F(SingleInstanceTest, ReplacesASocketLeftBehindOnlyWhileHoldingTheLock)
 {
     ASSERT_TRUE(QDir().mkpath(directory()));
     // A socket file whose listener is gone, as a killed instance leaves it.
@@ -207,7 +207,7 @@ TEST_F(SingleInstanceTest, replacesASocketLeftBehindOnlyWhileHoldingTheLock)
     EXPECT_EQ(exchange(next.socketPath(), "reopen\n"), QByteArray("ok\n"));
 }
 
-TEST_F(SingleInstanceTest, lockHeldButNobodyListeningFailsWithinTheBound)
+TEST_F(SingleInstanceTest, LockHeldButNobodyListeningFailsWithinTheBound)
 {
     ASSERT_TRUE(QDir().mkpath(directory()));
     QLockFile holder(directory() + QStringLiteral("/instance.lock"));
@@ -220,7 +220,7 @@ TEST_F(SingleInstanceTest, lockHeldButNobodyListeningFailsWithinTheBound)
     EXPECT_FALSE(QFile::exists(second.socketPath()));
 }
 
-TEST_F(SingleInstanceTest, closesAFolderOpenToOthers)
+TEST_F(SingleInstanceTest, ClosesAFolderOpenToOthers)
 {
     ASSERT_TRUE(QDir().mkpath(directory()));
     ASSERT_EQ(::chmod(QFile::encodeName(directory()).constData(), 0777), 0);

@@ -34,6 +34,12 @@ int main(int argc, char **argv)
         setPath("XDG_RUNTIME_DIR", "runtime");
     }
 
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        // Offscreen tests run beside the desktop ones, in the same session: what those register on
+        // the session bus (a tray host, a keyring) must not reach them. They get no bus at all.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brevilox-offscreen-tests");
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevilox-tests"));
     return RUN_ALL_TESTS();

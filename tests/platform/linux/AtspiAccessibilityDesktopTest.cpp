@@ -71,7 +71,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiToolkitDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
-TEST(AtspiAccessibilityDesktopTest, trustFollowsTheSessionSwitch)
+TEST(AtspiAccessibilityDesktopTest, TrustFollowsTheSessionSwitch)
 {
     AtspiAccessibility accessibility;
     EXPECT_TRUE(accessibility.isProcessTrusted());
@@ -79,7 +79,7 @@ TEST(AtspiAccessibilityDesktopTest, trustFollowsTheSessionSwitch)
     EXPECT_TRUE(AtspiMainContext::isRouting());
 }
 
-TEST_P(AtspiToolkitDesktopTest, readsTheSelectionOfEachTextField)
+TEST_P(AtspiToolkitDesktopTest, ReadsTheSelectionOfEachTextField)
 {
     AtspiAccessibility accessibility;
     struct Case {
@@ -118,7 +118,7 @@ TEST_P(AtspiToolkitDesktopTest, readsTheSelectionOfEachTextField)
     }
 }
 
-TEST_P(AtspiToolkitDesktopTest, passwordFieldReportsTheSecureRole)
+TEST_P(AtspiToolkitDesktopTest, PasswordFieldReportsTheSecureRole)
 {
     AtspiAccessibility accessibility;
     AtspiTarget target(accessibility, toolkit(), "password", "secret");
@@ -129,7 +129,7 @@ TEST_P(AtspiToolkitDesktopTest, passwordFieldReportsTheSecureRole)
 // Text before the selection that is wider than one unit in UTF-16 (🌍) and in UTF-8 (é, 🌍): Qt
 // counts offsets in UTF-16 units and insert lengths likewise, GTK counts offsets in characters and
 // insert lengths in bytes. A wrong unit cuts or pads the new text, or deletes the wrong range.
-TEST_P(AtspiToolkitDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHoldsTheCapturedText)
+TEST_P(AtspiToolkitDesktopTest, WriteReplacesTheSelectionOnlyWhereItStillHoldsTheCapturedText)
 {
     AtspiAccessibility accessibility;
     const QString initial = QString::fromUtf8("h\u00e9 \U0001F30D brave world");
@@ -157,7 +157,7 @@ TEST_P(AtspiToolkitDesktopTest, writeReplacesTheSelectionOnlyWhereItStillHoldsTh
 // The write is all or nothing: when the delete of the old text fails after the new text went in
 // (the GTK target refuses its first delete, and reports it done as ATK does), the new text is
 // taken out again and the write reports failure, so the paste fallback can run.
-TEST_P(AtspiToolkitDesktopTest, aFailedDeleteLeavesTheFieldAsItWas)
+TEST_P(AtspiToolkitDesktopTest, AFailedDeleteLeavesTheFieldAsItWas)
 {
     if (toolkit() == Toolkit::qt) {
         GTEST_SKIP() << "the Qt target cannot refuse a delete; the GTK target stands for that application";
@@ -184,7 +184,7 @@ TEST_P(AtspiToolkitDesktopTest, aFailedDeleteLeavesTheFieldAsItWas)
 // While it waits, the UI thread runs its event loop (and with it GLib's default context), as the
 // app's does: a reply taken there instead of on the AT-SPI thread would stall a capture until the
 // time-out.
-TEST_P(AtspiToolkitDesktopTest, theCaptureLayerReadsSelectionsQuicklyAndRefusesPasswordFields)
+TEST_P(AtspiToolkitDesktopTest, TheCaptureLayerReadsSelectionsQuicklyAndRefusesPasswordFields)
 {
     AtspiAccessibility accessibility;
     test::FakeWorkspace workspace;
@@ -221,7 +221,7 @@ TEST_P(AtspiToolkitDesktopTest, theCaptureLayerReadsSelectionsQuicklyAndRefusesP
 }
 
 // The selection probe over AT-SPI: what the floating icon is placed by.
-TEST_P(AtspiToolkitDesktopTest, theSelectionProbeDescribesARealSelection)
+TEST_P(AtspiToolkitDesktopTest, TheSelectionProbeDescribesARealSelection)
 {
     AtspiAccessibility accessibility;
     SelectionProbe probe(accessibility);

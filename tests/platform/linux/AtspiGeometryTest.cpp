@@ -4,7 +4,7 @@
 
 using namespace brevilox;
 
-TEST(AtspiGeometry, anAnswerIsARectangleUnlessItSaysNone)
+TEST(AtspiGeometry, AnAnswerIsARectangleUnlessItSaysNone)
 {
     struct Case {
         AtspiRect answer;

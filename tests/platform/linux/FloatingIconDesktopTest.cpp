@@ -45,7 +45,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Toolkits, FloatingIconDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
-TEST_P(FloatingIconDesktopTest, appearsBesideASelectionMadeWithTheKeyboard)
+TEST_P(FloatingIconDesktopTest, AppearsBesideASelectionMadeWithTheKeyboard)
 {
     AtspiAccessibility accessibility;
     SelectionProbe probe(accessibility);

@@ -33,7 +33,7 @@ protected:
 
 } // namespace
 
-TEST_F(HttpAnalyticsClientTest, sendsBatchesOnTheFlushIntervalWithTheProjectKey)
+TEST_F(HttpAnalyticsClientTest, SendsBatchesOnTheFlushIntervalWithTheProjectKey)
 {
     configure(true);
     client.identify("user-7");
@@ -55,7 +55,7 @@ TEST_F(HttpAnalyticsClientTest, sendsBatchesOnTheFlushIntervalWithTheProjectKey)
     EXPECT_TRUE(login.value("time").isString());
 }
 
-TEST_F(HttpAnalyticsClientTest, aFullBatchGoesAtOnceAndTheRestWaits)
+TEST_F(HttpAnalyticsClientTest, AFullBatchGoesAtOnceAndTheRestWaits)
 {
     configure();
     for (int i = 0; i < HttpAnalyticsClient::kBatchSize + 3; ++i) {
@@ -66,7 +66,7 @@ TEST_F(HttpAnalyticsClientTest, aFullBatchGoesAtOnceAndTheRestWaits)
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.queuedCount() == 3; }, 2000));
 }
 
-TEST_F(HttpAnalyticsClientTest, offlineOrFailingKeepsEventsBoundedAndRetries)
+TEST_F(HttpAnalyticsClientTest, OfflineOrFailingKeepsEventsBoundedAndRetries)
 {
     server.enqueue("/v1/events", Response::json(503, ""));
     configure();
@@ -80,7 +80,7 @@ TEST_F(HttpAnalyticsClientTest, offlineOrFailingKeepsEventsBoundedAndRetries)
     EXPECT_EQ(eventsOf(1).at(0).toObject().value("name"), "first");
 }
 
-TEST_F(HttpAnalyticsClientTest, theQueueDropsTheOldestWhenFull)
+TEST_F(HttpAnalyticsClientTest, TheQueueDropsTheOldestWhenFull)
 {
     // A host that never answers: the first batch stays in flight, the rest piles up.
     server.setDefault(Response::held());
@@ -92,7 +92,7 @@ TEST_F(HttpAnalyticsClientTest, theQueueDropsTheOldestWhenFull)
     EXPECT_EQ(client.queuedCount(), HttpAnalyticsClient::kQueueLimit);
 }
 
-TEST_F(HttpAnalyticsClientTest, unconfiguredOrInsecureHostStaysOffAndDrops)
+TEST_F(HttpAnalyticsClientTest, UnconfiguredOrInsecureHostStaysOffAndDrops)
 {
     client.setup({"project-key", "http://analytics.example.com", true, false});
     EXPECT_FALSE(client.isConfigured());
@@ -104,7 +104,7 @@ TEST_F(HttpAnalyticsClientTest, unconfiguredOrInsecureHostStaysOffAndDrops)
 
 // The answer's body is never needed: an endless or huge one is dropped after a few kilobytes, and a
 // trickling one or no answer at all ends at the deadline on the scheduler, so the next batch goes.
-TEST_F(HttpAnalyticsClientTest, hostileAnswersEndAndTheNextBatchGoes)
+TEST_F(HttpAnalyticsClientTest, HostileAnswersEndAndTheNextBatchGoes)
 {
     const QByteArray chunk(16 * 1024, 'x');
     Response declaredHuge = Response::streamed(200, chunk, 100 * 1024 * 1024);

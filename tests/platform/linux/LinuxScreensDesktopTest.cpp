@@ -7,7 +7,7 @@
 
 using namespace brevilox;
 
-TEST(LinuxScreensDesktopTest, screensAndPointerInLogicalCoordinates)
+TEST(LinuxScreensDesktopTest, ScreensAndPointerInLogicalCoordinates)
 {
     const QList<ScreenInfo> screens = LinuxScreens::screens();
     ASSERT_EQ(screens.size(), 1); // the session's one 1920x1080 display

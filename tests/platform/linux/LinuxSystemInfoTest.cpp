@@ -15,7 +15,7 @@ void write(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
-TEST(LinuxSystemInfo, readsFirmwareModelAndOsRelease)
+TEST(LinuxSystemInfo, ReadsFirmwareModelAndOsRelease)
 {
     QTemporaryDir dir;
     write(dir.filePath("product_name"), "Latitude 7440\n");
@@ -28,7 +28,7 @@ TEST(LinuxSystemInfo, readsFirmwareModelAndOsRelease)
     EXPECT_FALSE(info.kernelVersion().isEmpty());
 }
 
-TEST(LinuxSystemInfo, missingFilesGiveEmptyValues)
+TEST(LinuxSystemInfo, MissingFilesGiveEmptyValues)
 {
     LinuxSystemInfo info("/nonexistent/product_name", "/nonexistent/os-release");
     EXPECT_EQ(info.hardwareModel(), "");

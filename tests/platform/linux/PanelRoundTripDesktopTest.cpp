@@ -73,7 +73,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Toolkits, PanelRoundTripDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
-TEST_P(PanelRoundTripDesktopTest, hotkeySessionRewritesTheSelectionOfAnotherApplication)
+TEST_P(PanelRoundTripDesktopTest, HotkeySessionRewritesTheSelectionOfAnotherApplication)
 {
     LoopbackHttpServer backend;
     backend.setDefault("/processText", LoopbackHttpServer::Response::json(200, R"({"result":"Hello world"})"));

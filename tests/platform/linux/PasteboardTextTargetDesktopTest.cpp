@@ -75,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(PasteboardTextTargetDesktopTest, copyReturnsTheSelectionAndRestoresTheUsersClipboardByteForByte)
+TEST_F(PasteboardTextTargetDesktopTest, CopyReturnsTheSelectionAndRestoresTheUsersClipboardByteForByte)
 {
     QElapsedTimer clock;
     clock.start();
@@ -94,7 +94,7 @@ TEST_F(PasteboardTextTargetDesktopTest, copyReturnsTheSelectionAndRestoresTheUse
     expectUserClipboardBack();
 }
 
-TEST_F(PasteboardTextTargetDesktopTest, pasteWritesIntoTheTargetAndRestoresOnlyAfterTheTargetReadIt)
+TEST_F(PasteboardTextTargetDesktopTest, PasteWritesIntoTheTargetAndRestoresOnlyAfterTheTargetReadIt)
 {
     X11ClipboardClient manager; // reads every new content at once, as clipboard managers do
     manager.manage();
@@ -188,7 +188,7 @@ protected:
 
 } // namespace
 
-TEST_F(TerminalDesktopTest, terminalSelectionIsCapturedWithoutSignallingTheProgram)
+TEST_F(TerminalDesktopTest, TerminalSelectionIsCapturedWithoutSignallingTheProgram)
 {
     ASSERT_EQ(keyboard.clipboardChords(), Keyboard::ClipboardChords::untypable);
     const test::Settled<CapturedText> captured = test::waitForSettled(fallback.capture());
@@ -208,7 +208,7 @@ TEST_F(TerminalDesktopTest, terminalSelectionIsCapturedWithoutSignallingTheProgr
     EXPECT_TRUE(QTest::qWaitFor([&] { return terminal.interrupts() == 1; }, 3000));
 }
 
-TEST_F(TerminalDesktopTest, writeBackLeavesTheAnswerToPasteAndSignalsNothing)
+TEST_F(TerminalDesktopTest, WriteBackLeavesTheAnswerToPasteAndSignalsNothing)
 {
     CapturedText captured;
     captured.appPID = qint32(terminal.pid());

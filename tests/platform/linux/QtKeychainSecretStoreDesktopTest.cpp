@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(QtKeychainSecretStoreDesktopTest, writeReplaceReadAndRemove)
+TEST_F(QtKeychainSecretStoreDesktopTest, WriteReplaceReadAndRemove)
 {
     EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::notFound);
 
@@ -47,7 +47,7 @@ TEST_F(QtKeychainSecretStoreDesktopTest, writeReplaceReadAndRemove)
     EXPECT_TRUE(again == Status::notFound || again == Status::ok);
 }
 
-TEST_F(QtKeychainSecretStoreDesktopTest, keychainManagerRoundTripsTheSessionToken)
+TEST_F(QtKeychainSecretStoreDesktopTest, KeychainManagerRoundTripsTheSessionToken)
 {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("group.json"));
@@ -158,7 +158,7 @@ private:
 // A collection created with a password and left locked: read, delete and write all say "locked",
 // and once unlocked the item is exactly as before — not deleted, and not replaced by a write that
 // landed late.
-TEST(QtKeychainSecretStoreLockedTest, aLockedCollectionIsNeitherEmptyNorWritten)
+TEST(QtKeychainSecretStoreLockedTest, ALockedCollectionIsNeitherEmptyNorWritten)
 {
     PasswordCollection collection;
     TimerScheduler scheduler;

@@ -18,7 +18,7 @@ using namespace brevilox;
 using namespace brevilox::test;
 using Status = SecretStore::Result::Status;
 
-TEST(RestIdentityClientDesktopTest, theRefreshTokenLivesInTheKeyringUnderItsOwnAccountAcrossARestart)
+TEST(RestIdentityClientDesktopTest, TheRefreshTokenLivesInTheKeyringUnderItsOwnAccountAcrossARestart)
 {
     LoopbackHttpServer server;
     server.setDefault("/v1/accounts:signInWithIdp?key=k",

@@ -58,7 +58,7 @@ struct Buffer {
 
 } // namespace
 
-TEST(SelectionReplacement, replacesTheRangeWhereverTheInsertLanded)
+TEST(SelectionReplacement, ReplacesTheRangeWhereverTheInsertLanded)
 {
     // "hello world" with "world" (6..11) selected, replaced by "there".
     for (const int skew : {0, 1, -1, 2, -2}) {
@@ -78,7 +78,7 @@ TEST(SelectionReplacement, replacesTheRangeWhereverTheInsertLanded)
     EXPECT_EQ(exact.calls, (QStringList{"insert 11", "remove 6 11"})); // insert first, then delete
 }
 
-TEST(SelectionReplacement, leavesTheTextAloneWhenItCannotBeSure)
+TEST(SelectionReplacement, LeavesTheTextAloneWhenItCannotBeSure)
 {
     // The selection no longer holds the captured text.
     Buffer changed{QStringLiteral("hello there")};
@@ -102,7 +102,7 @@ TEST(SelectionReplacement, leavesTheTextAloneWhenItCannotBeSure)
     EXPECT_FALSE(SelectionReplacement::replace(shortText.operations(), 0, 5, std::nullopt, "X"));
 }
 
-TEST(SelectionReplacement, emptyReplacementDeletesAndCountsCharactersNotUnits)
+TEST(SelectionReplacement, EmptyReplacementDeletesAndCountsCharactersNotUnits)
 {
     Buffer buffer{QStringLiteral("hello world")};
     EXPECT_EQ(SelectionReplacement::replace(buffer.operations(), 5, 11, QStringLiteral(" world"), QString()), 5);
@@ -118,7 +118,7 @@ TEST(SelectionReplacement, emptyReplacementDeletesAndCountsCharactersNotUnits)
     EXPECT_EQ(units.value, QStringLiteral("x ok y"));
 }
 
-TEST(SelectionReplacement, aDeleteThatFailsLeavesTheFieldAsItWas)
+TEST(SelectionReplacement, ADeleteThatFailsLeavesTheFieldAsItWas)
 {
     using Fault = Buffer::RemoveFault;
     struct Case {

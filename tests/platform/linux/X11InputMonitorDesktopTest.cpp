@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(X11InputMonitorDesktopTest, reportsPressReleaseWithPositionAndClickCount)
+TEST_F(X11InputMonitorDesktopTest, ReportsPressReleaseWithPositionAndClickCount)
 {
     ASSERT_TRUE(xdotool({"mousemove", "700", "500", "mousedown", "1"}));
     ASSERT_TRUE(xdotool({"mousemove", "760", "500", "mouseup", "1"}));
@@ -58,7 +58,7 @@ TEST_F(X11InputMonitorDesktopTest, reportsPressReleaseWithPositionAndClickCount)
     EXPECT_EQ(events[3].clickCount, 2);
 }
 
-TEST_F(X11InputMonitorDesktopTest, reportsKeysWithTheirCodesAndFlagsButNotModifiersAlone)
+TEST_F(X11InputMonitorDesktopTest, ReportsKeysWithTheirCodesAndFlagsButNotModifiersAlone)
 {
     ASSERT_TRUE(xdotool({"key", "shift+Right"}));
     ASSERT_TRUE(waitForEvents(2));
@@ -75,7 +75,7 @@ TEST_F(X11InputMonitorDesktopTest, reportsKeysWithTheirCodesAndFlagsButNotModifi
     EXPECT_TRUE(events[0].modifierFlags & 0x100000); // Ctrl counts as the shortcut modifier
 }
 
-TEST_F(X11InputMonitorDesktopTest, reportsScrollsAndIgnoresClicksOnOwnWindows)
+TEST_F(X11InputMonitorDesktopTest, ReportsScrollsAndIgnoresClicksOnOwnWindows)
 {
     ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "5"}));
     ASSERT_TRUE(waitForEvents(1));
@@ -105,7 +105,7 @@ TEST_F(X11InputMonitorDesktopTest, reportsScrollsAndIgnoresClicksOnOwnWindows)
     EXPECT_EQ(events[0].location, QPointF(700, 500));
 }
 
-TEST_F(X11InputMonitorDesktopTest, removedMonitorsHearNothing)
+TEST_F(X11InputMonitorDesktopTest, RemovedMonitorsHearNothing)
 {
     QList<Event> second;
     const auto token = monitor.addMonitor(GlobalInputMonitor::leftMouseDown, [&](const Event &e) { second.append(e); });

@@ -5,7 +5,7 @@
 
 using namespace brevilox;
 
-TEST(X11KeyMap, keysymsMapToTheAppsKeyCodes)
+TEST(X11KeyMap, KeysymsMapToTheAppsKeyCodes)
 {
     const std::pair<quint32, quint16> cases[] = {
         {XK_a, 0}, {XK_A, 0}, {XK_m, 46}, {XK_M, 46}, {XK_Return, 36}, {XK_KP_Enter, 36},
@@ -21,7 +21,7 @@ TEST(X11KeyMap, keysymsMapToTheAppsKeyCodes)
     EXPECT_NE(X11KeyMap::kUnknownKeyCode, 0); // 0 is A
 }
 
-TEST(X11KeyMap, everyKnownCodeRoundTripsThroughItsKeysym)
+TEST(X11KeyMap, EveryKnownCodeRoundTripsThroughItsKeysym)
 {
     for (quint16 code = 0; code < 128; ++code) {
         if (const auto keysym = X11KeyMap::keysymForKeyCode(code)) {
@@ -31,7 +31,7 @@ TEST(X11KeyMap, everyKnownCodeRoundTripsThroughItsKeysym)
     EXPECT_FALSE(X11KeyMap::keysymForKeyCode(X11KeyMap::kUnknownKeyCode));
 }
 
-TEST(X11KeyMap, modifierVocabularies)
+TEST(X11KeyMap, ModifierVocabularies)
 {
     constexpr quint32 shift = 1, control = 4, alt = 8, super = 64;
     EXPECT_EQ(X11KeyMap::eventFlagsForState(control), 0x40000u | 0x100000u); // Ctrl is command too

@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(X11PasteboardDesktopTest, ownWritesAreServedToOtherClientsWithTheMarkers)
+TEST_F(X11PasteboardDesktopTest, OwnWritesAreServedToOtherClientsWithTheMarkers)
 {
     const qint64 before = pasteboard.changeCount();
     pasteboard.clear();
@@ -58,7 +58,7 @@ TEST_F(X11PasteboardDesktopTest, ownWritesAreServedToOtherClientsWithTheMarkers)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() > ours; }, 3000));
 }
 
-TEST_F(X11PasteboardDesktopTest, snapshotKeepsEveryTypeOfAnotherOwnerByteForByte)
+TEST_F(X11PasteboardDesktopTest, SnapshotKeepsEveryTypeOfAnotherOwnerByteForByte)
 {
     const QByteArray binary("\x00\x01\xfe\xff" "rest", 8);
     struct Case {
@@ -97,7 +97,7 @@ TEST_F(X11PasteboardDesktopTest, snapshotKeepsEveryTypeOfAnotherOwnerByteForByte
     }
 }
 
-TEST_F(X11PasteboardDesktopTest, emptyClipboardGivesEmptySnapshotAndNoString)
+TEST_F(X11PasteboardDesktopTest, EmptyClipboardGivesEmptySnapshotAndNoString)
 {
     pasteboard.clear();
     ASSERT_TRUE(other.own({}));
@@ -108,7 +108,7 @@ TEST_F(X11PasteboardDesktopTest, emptyClipboardGivesEmptySnapshotAndNoString)
     EXPECT_EQ(QCoro::waitFor(pasteboard.readString()), std::nullopt);
 }
 
-TEST_F(X11PasteboardDesktopTest, ownerThatNeverAnswersCostsTheBudgetWithoutFreezingTheUi)
+TEST_F(X11PasteboardDesktopTest, OwnerThatNeverAnswersCostsTheBudgetWithoutFreezingTheUi)
 {
     X11Pasteboard bounded(source, scheduler, std::chrono::milliseconds(300));
     ASSERT_TRUE(other.own({{"UTF8_STRING", "never sent"}}, /*answer=*/false));
@@ -133,7 +133,7 @@ TEST_F(X11PasteboardDesktopTest, ownerThatNeverAnswersCostsTheBudgetWithoutFreez
     EXPECT_EQ(QCoro::waitFor(bounded.readString()), QStringLiteral("now"));
 }
 
-TEST_F(X11PasteboardDesktopTest, onlyTheFrontmostApplicationReadingCountsNotAClipboardManager)
+TEST_F(X11PasteboardDesktopTest, OnlyTheFrontmostApplicationReadingCountsNotAClipboardManager)
 {
     TargetAppProcess target({"--text", ""});
     ASSERT_TRUE(target.isReady());
@@ -162,7 +162,7 @@ TEST_F(X11PasteboardDesktopTest, onlyTheFrontmostApplicationReadingCountsNotACli
     EXPECT_FALSE(pasteboard.wasWrittenContentRead());
 }
 
-TEST_F(X11PasteboardDesktopTest, aLateRefusalOfATimedOutRequestDoesNotEndANewerOne)
+TEST_F(X11PasteboardDesktopTest, ALateRefusalOfATimedOutRequestDoesNotEndANewerOne)
 {
     X11Pasteboard bounded(source, scheduler, std::chrono::milliseconds(300));
     ASSERT_TRUE(other.own({{"UTF8_STRING", "late but there"}}));
@@ -178,7 +178,7 @@ TEST_F(X11PasteboardDesktopTest, aLateRefusalOfATimedOutRequestDoesNotEndANewerO
 
 // A slow owner cuts the snapshot short at the budget; when its TARGETS named the password-manager
 // hint, the restored item carries the hint all the same — held behind a slow type or held itself.
-TEST_F(X11PasteboardDesktopTest, aSlowOwnerCannotDropThePasswordHint)
+TEST_F(X11PasteboardDesktopTest, ASlowOwnerCannotDropThePasswordHint)
 {
     const QByteArray hint = X11Pasteboard::passwordManagerHintType;
     for (const QByteArray &held : {QByteArray("application/x-slow"), hint}) {

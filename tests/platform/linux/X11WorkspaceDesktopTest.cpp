@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(X11WorkspaceDesktopTest, frontmostApplicationIsTheTargetWithItsNameAndWindow)
+TEST_F(X11WorkspaceDesktopTest, FrontmostApplicationIsTheTargetWithItsNameAndWindow)
 {
     TargetAppProcess target;
     ASSERT_TRUE(target.isReady());
@@ -45,7 +45,7 @@ TEST_F(X11WorkspaceDesktopTest, frontmostApplicationIsTheTargetWithItsNameAndWin
     EXPECT_EQ(workspace.ownPid(), qint32(QCoreApplication::applicationPid()));
 }
 
-TEST_F(X11WorkspaceDesktopTest, handsFocusBackToTheTargetAfterOurWindowTookIt)
+TEST_F(X11WorkspaceDesktopTest, HandsFocusBackToTheTargetAfterOurWindowTookIt)
 {
     TargetAppProcess target;
     ASSERT_TRUE(target.isReady());
@@ -65,7 +65,7 @@ TEST_F(X11WorkspaceDesktopTest, handsFocusBackToTheTargetAfterOurWindowTookIt)
     EXPECT_TRUE(target.waitForText("back"));
 }
 
-TEST_F(X11WorkspaceDesktopTest, activationOfAWindowTheManagerDoesNotShowFailsInTime)
+TEST_F(X11WorkspaceDesktopTest, ActivationOfAWindowTheManagerDoesNotShowFailsInTime)
 {
     QWidget hidden; // created, never mapped
     hidden.winId();
@@ -76,7 +76,7 @@ TEST_F(X11WorkspaceDesktopTest, activationOfAWindowTheManagerDoesNotShowFailsInT
     EXPECT_FALSE(QCoro::waitFor(workspace.activateWindow(0, std::chrono::milliseconds(200))));
 }
 
-TEST_F(X11WorkspaceDesktopTest, accessibilitySettingsStartTheDesktopsProgramWithArgumentsOrReportNone)
+TEST_F(X11WorkspaceDesktopTest, AccessibilitySettingsStartTheDesktopsProgramWithArgumentsOrReportNone)
 {
     QTemporaryDir bin;
     const QByteArray savedPath = qgetenv("PATH");

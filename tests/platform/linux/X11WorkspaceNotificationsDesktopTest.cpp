@@ -8,7 +8,7 @@ using namespace brevilox;
 using test::TargetAppProcess;
 using Kind = WorkspaceNotifications::Kind;
 
-TEST(X11WorkspaceNotificationsDesktopTest, reportsApplicationAndDesktopSwitches)
+TEST(X11WorkspaceNotificationsDesktopTest, ReportsApplicationAndDesktopSwitches)
 {
     X11EventSource source;
     ASSERT_TRUE(source.isValid());

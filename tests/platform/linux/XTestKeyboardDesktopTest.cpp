@@ -47,7 +47,7 @@ void postChord(XTestKeyboard &keyboard, quint16 keyCode, quint64 flags)
 
 } // namespace
 
-TEST(XTestKeyboardDesktopTest, reportsHeldKeysAndModifiers)
+TEST(XTestKeyboardDesktopTest, ReportsHeldKeysAndModifiers)
 {
     XTestKeyboard keyboard;
     EXPECT_FALSE(keyboard.isAnyKeyDown());
@@ -63,7 +63,7 @@ TEST(XTestKeyboardDesktopTest, reportsHeldKeysAndModifiers)
     EXPECT_FALSE(keyboard.isAnyKeyDown());
 }
 
-TEST(XTestKeyboardDesktopTest, commandChordsArriveAsCtrlChordsInTheTarget)
+TEST(XTestKeyboardDesktopTest, CommandChordsArriveAsCtrlChordsInTheTarget)
 {
     TargetAppProcess target({"--text", "replace me"});
     ASSERT_TRUE(target.isReady());
@@ -77,7 +77,7 @@ TEST(XTestKeyboardDesktopTest, commandChordsArriveAsCtrlChordsInTheTarget)
 
 // A terminal with copy and paste keys gets Ctrl+Shift+C/V; one without them (xterm passes even
 // Ctrl+Shift+C on as ^C, an interrupt) gets no Ctrl chord at all; other windows plain Ctrl.
-TEST(XTestKeyboardDesktopTest, terminalsGetTheirOwnCopyAndPasteChordsOrNone)
+TEST(XTestKeyboardDesktopTest, TerminalsGetTheirOwnCopyAndPasteChordsOrNone)
 {
     XTestKeyboard keyboard;
     for (const auto &[windowClass, expected] :

@@ -5,7 +5,7 @@
 using brevilox::Keyboard;
 using brevilox::XTestKeyboard;
 
-TEST(XTestKeyboardTest, terminalsAreKnownByTheirWindowClass)
+TEST(XTestKeyboardTest, TerminalsAreKnownByTheirWindowClass)
 {
     for (const char *terminal : {"xterm", "XTerm", "URxvt", "urxvt", "konsole", "Gnome-terminal",
                                  "gnome-terminal-server", "Xfce4-terminal", "kitty", "Alacritty", "Tilix",
@@ -18,7 +18,7 @@ TEST(XTestKeyboardTest, terminalsAreKnownByTheirWindowClass)
 }
 
 // A terminal that binds nothing to Ctrl+Shift+C passes it on as ^C: such terminals get no chord.
-TEST(XTestKeyboardTest, terminalsWithoutCopyKeysTakeNoChord)
+TEST(XTestKeyboardTest, TerminalsWithoutCopyKeysTakeNoChord)
 {
     using Chords = Keyboard::ClipboardChords;
     const std::pair<const char *, Chords> cases[] = {

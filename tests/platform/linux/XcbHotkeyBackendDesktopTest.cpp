@@ -133,7 +133,7 @@ protected:
 
 } // namespace
 
-TEST_F(XcbHotkeyBackendDesktopTest, firesOnTheChordAlsoWithNumLockAndCapsLockOn)
+TEST_F(XcbHotkeyBackendDesktopTest, FiresOnTheChordAlsoWithNumLockAndCapsLockOn)
 {
     const auto hotkey = backend.registerHotkey(kM, kCtrlAlt);
     ASSERT_TRUE(hotkey);
@@ -152,7 +152,7 @@ TEST_F(XcbHotkeyBackendDesktopTest, firesOnTheChordAlsoWithNumLockAndCapsLockOn)
     EXPECT_FALSE(press("ctrl+alt+m"));
 }
 
-TEST_F(XcbHotkeyBackendDesktopTest, aChordHeldByAnotherClientIsRefusedAndViceVersa)
+TEST_F(XcbHotkeyBackendDesktopTest, AChordHeldByAnotherClientIsRefusedAndViceVersa)
 {
     OtherClient other;
     const QList<xcb_keycode_t> m = other.keycodes(XK_m);
@@ -174,7 +174,7 @@ TEST_F(XcbHotkeyBackendDesktopTest, aChordHeldByAnotherClientIsRefusedAndViceVer
     EXPECT_TRUE(backend.registerHotkey(kM, kCtrlAlt));
 }
 
-TEST_F(XcbHotkeyBackendDesktopTest, grabsAgainWhenTheKeyboardMappingMovesTheKey)
+TEST_F(XcbHotkeyBackendDesktopTest, GrabsAgainWhenTheKeyboardMappingMovesTheKey)
 {
     OtherClient other;
     const QList<xcb_keycode_t> m = other.keycodes(XK_m);
@@ -199,7 +199,7 @@ TEST_F(XcbHotkeyBackendDesktopTest, grabsAgainWhenTheKeyboardMappingMovesTheKey)
 
 // Key auto-repeat sends a held key again and again; in either of its two forms the held chord
 // fires once, and the next physical press fires again.
-TEST_F(XcbHotkeyBackendDesktopTest, aHeldChordFiresOncePerPress)
+TEST_F(XcbHotkeyBackendDesktopTest, AHeldChordFiresOncePerPress)
 {
     const auto hotkey = backend.registerHotkey(kM, kCtrlAlt);
     ASSERT_TRUE(hotkey);
