@@ -9,9 +9,12 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   # g++ sees uninitialised values in Qt's inline code that the instrumentation itself introduces.
   cflags="$flags -Wno-maybe-uninitialized"
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" >/dev/null
-  cmake --build build-sanitize --parallel "$(nproc)"
+  # -O1 with line tables only: quick to build, still readable reports.
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=None \
+    "-DCMAKE_CXX_FLAGS=-O1 -g1 $cflags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" >/dev/null
+  # Only what the offscreen tests run: their programs and the tools they start.
+  targets=$(cmake --build build-sanitize --target help | sed -n 's/^\(brevilox_[a-z_]*_tests\): .*/\1/p' | grep -v desktop)
+  cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox-dev-server brevilox_panel_render
   exit 0
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

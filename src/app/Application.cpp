@@ -67,6 +67,19 @@
 
 namespace brevilox {
 
+namespace {
+
+// A coroutine of its own, not a lambda's: its arguments live in its frame, so the pane that asked
+// may go while the refresh runs.
+QCoro::Task<> refreshSessionOf(QPointer<AppModel> app, CancellationToken token)
+{
+    if (app) {
+        co_await app->refreshSession(std::move(token));
+    }
+}
+
+} // namespace
+
 // Members in dependency order: each refers only to those above it, and they go in reverse.
 struct Application::Graph {
     AppConfig config = AppConfig::load();
@@ -248,11 +261,7 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
                                         app->signOut();
                                     }
                                 },
-                                [app](CancellationToken token) -> QCoro::Task<> {
-                                    if (app) {
-                                        co_await app->refreshSession(std::move(token));
-                                    }
-                                }});
+                                [app](CancellationToken token) { return refreshSessionOf(app, std::move(token)); }});
     }
     }
     return nullptr;

@@ -28,15 +28,19 @@ struct SetupFixture {
     FakeSetupSignIn *login = nullptr;
     std::unique_ptr<SetupModel> model;
 
+    static QCoro::Task<bool> answerSignedIn(SetupFixture *fixture)
+    {
+        if (fixture->keychainDelay.count() > 0) {
+            co_await fixture->scheduler.sleep(fixture->keychainDelay);
+        }
+        co_return fixture->signedIn;
+    }
+
     SetupEnvironment environment()
     {
         SetupEnvironment env;
-        env.isSignedIn = [this]() -> QCoro::Task<bool> {
-            if (keychainDelay.count() > 0) {
-                co_await scheduler.sleep(keychainDelay);
-            }
-            co_return signedIn;
-        };
+        // Not a coroutine lambda: the model (and this function object) may go while the answer waits.
+        env.isSignedIn = [this] { return answerSignedIn(this); };
         env.isTrusted = [this] { return trusted; };
         env.openAccessibilitySettings = [this] { ++settingsOpened; };
         env.shortcutDisplay = [] { return QStringLiteral("Ctrl+Alt+M"); };
