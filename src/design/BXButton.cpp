@@ -254,48 +254,13 @@ void BXButton::paintEvent(QPaintEvent *)
     BXEmojiText::drawLine(painter, g.title, title, titleFont());
 
     if (m_isLoading) {
-        paintSpinner(painter, g.spinner, style.foreground(pressed, dark));
+        BXSpinner::paint(painter, g.spinner, style.foreground(pressed, dark), m_spinner->phase());
     }
-}
-
-void BXButton::paintSpinner(QPainter &painter, const QRectF &rect, const QColor &color) const
-{
-    // Eight spokes; the brightest one turns with the animation.
-    constexpr int spokes = 8;
-    const qreal phase = m_spinner ? m_spinner->currentValue().toReal() : 0.0;
-    const QPointF centre = rect.center();
-    const qreal outer = rect.height() / 2 - 1;
-    const qreal inner = outer * 0.45;
-    painter.save();
-    for (int i = 0; i < spokes; ++i) {
-        const qreal angle = 2 * M_PI * i / spokes;
-        const qreal age = std::fmod(phase - i + spokes, spokes) / spokes; // 0 = newest
-        QColor spoke = color;
-        spoke.setAlphaF(float(color.alphaF() * (1.0 - 0.75 * age)));
-        QPen pen(spoke, 1.6, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        const QPointF dir(std::sin(angle), -std::cos(angle));
-        painter.drawLine(centre + dir * inner, centre + dir * outer);
-    }
-    painter.restore();
 }
 
 void BXButton::updateSpinner()
 {
-    const bool run = m_isLoading && isVisible();
-    if (run && !m_spinner) {
-        m_spinner = new QVariantAnimation(this);
-        m_spinner->setStartValue(0.0);
-        m_spinner->setEndValue(8.0);
-        m_spinner->setDuration(800);
-        m_spinner->setLoopCount(-1);
-        connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        m_spinner->start();
-    } else if (!run && m_spinner) {
-        m_spinner->stop();
-        m_spinner->deleteLater();
-        m_spinner = nullptr;
-    }
+    m_spinner->setRunning(m_isLoading && isVisible());
 }
 
 void BXButton::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Scheduler.h"
+#include "design/BXSpinner.h"
 #include "design/BXButtonContent.h"
 #include "design/BXButtonIcon.h"
 #include "design/BXButtonStyle.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <optional>
 
-class QVariantAnimation;
 
 namespace brevilox {
 
@@ -109,7 +109,6 @@ private:
     void cancelLongPress();
     void contentChanged();
     void updateSpinner();
-    void paintSpinner(QPainter &painter, const QRectF &rect, const QColor &color) const;
 
     Scheduler &m_scheduler;
     BXButtonContent m_text;
@@ -131,7 +130,7 @@ private:
     bool m_longPressActionRan = false;
     IconPart m_iconPress = IconPart::none;
 
-    QVariantAnimation *m_spinner = nullptr;
+    BXSpinner *m_spinner = new BXSpinner(this); // owned as a child
 };
 
 } // namespace brevilox

@@ -2,6 +2,7 @@
 
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
+#include "design/BXSpinner.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -49,7 +50,7 @@ void SignInButton::setLoading(bool loading)
 
 bool SignInButton::isSpinning() const
 {
-    return m_spinner != nullptr;
+    return m_spinner->isRunning();
 }
 
 QSizeF SignInButton::leadingSize() const
@@ -103,21 +104,10 @@ void SignInButton::paintEvent(QPaintEvent *)
     const QRectF textRect(leadRect.right() + spacing(), bounds.top(), rowWidth - lead.width() - spacing(), bounds.height());
 
     if (m_isLoading) {
-        // Eight spokes; the brightest turns with the animation (light spokes on the black button).
-        constexpr int spokes = 8;
-        const qreal phase = m_spinner ? m_spinner->currentValue().toReal() : 0.0;
-        const QPointF centre = leadRect.center();
-        const qreal outer = std::min(lead.width(), lead.height()) / 2 - 1;
-        const qreal inner = outer * 0.45;
-        for (int i = 0; i < spokes; ++i) {
-            const qreal angle = 2 * M_PI * i / spokes;
-            const qreal age = std::fmod(phase - i + spokes, spokes) / spokes;
-            QColor spoke = google ? BXColor::textSecondary().light() : QColor(Qt::white);
-            spoke.setAlphaF(float(1.0 - 0.75 * age));
-            painter.setPen(QPen(spoke, 1.6, Qt::SolidLine, Qt::RoundCap));
-            const QPointF direction(std::sin(angle), -std::cos(angle));
-            painter.drawLine(centre + direction * inner, centre + direction * outer);
-        }
+        // Light spokes on the black button; every spoke at full strength before it fades.
+        QColor spokes = google ? BXColor::textSecondary().light() : QColor(Qt::white);
+        spokes.setAlphaF(1.0f);
+        BXSpinner::paint(painter, leadRect, spokes, m_spinner->phase());
     } else if (google) {
         painter.drawImage(leadRect, BXImageLibrary::render(QStringLiteral("ic_login_google"), lead, devicePixelRatioF()));
     } else {
@@ -133,20 +123,7 @@ void SignInButton::paintEvent(QPaintEvent *)
 
 void SignInButton::updateSpinner()
 {
-    const bool run = m_isLoading && isVisible();
-    if (run && !m_spinner) {
-        m_spinner = new QVariantAnimation(this);
-        m_spinner->setStartValue(0.0);
-        m_spinner->setEndValue(8.0);
-        m_spinner->setDuration(800);
-        m_spinner->setLoopCount(-1);
-        connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        m_spinner->start();
-    } else if (!run && m_spinner) {
-        m_spinner->stop();
-        m_spinner->deleteLater();
-        m_spinner = nullptr;
-    }
+    m_spinner->setRunning(m_isLoading && isVisible());
 }
 
 void SignInButton::showEvent(QShowEvent *event)

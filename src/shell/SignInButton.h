@@ -1,8 +1,8 @@
 #pragma once
 
+#include "design/BXSpinner.h"
 #include <QAbstractButton>
 
-class QVariantAnimation;
 
 namespace brevilox {
 
@@ -42,7 +42,7 @@ private:
 
     Look m_look;
     bool m_isLoading = false;
-    QVariantAnimation *m_spinner = nullptr;
+    BXSpinner *m_spinner = new BXSpinner(this); // owned as a child
 };
 
 } // namespace brevilox
