@@ -2,6 +2,7 @@
 // second launch hands its request to the first and ends), registers a build-tree program with the
 // user's desktop, and builds and starts the application.
 #include "app/Application.h"
+#include "app/QuitSignals.h"
 #include "core/LogCategories.h"
 #include "core/TimerScheduler.h"
 #include "shell/DesktopRegistration.h"
@@ -101,6 +102,8 @@ int main(int argc, char **argv)
         registerWithDesktop();
     }
 
+    // A logout or `kill` quits like the menu's Quit: the settings' last save still runs.
+    QuitSignals quitSignals;
     Application application;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &application, [&application] {
         qCInfo(lcShell) << "reopen received from a second launch";

@@ -44,6 +44,7 @@ public:
         m_output += m_process.readAll();
         return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
     void killHard()
     {
         ::kill(pid_t(m_process.processId()), SIGKILL);
@@ -122,4 +123,18 @@ TEST(SingleInstanceDesktopTest, ALaunchThatReachesNobodyFailsLoudly)
     EXPECT_EQ(launch.waitForExit(), 1);
     EXPECT_TRUE(launch.output().contains("Brevilox cannot start: another instance holds the lock but does not listen"))
         << launch.output().toStdString();
+}
+
+TEST(SingleInstanceDesktopTest, ATerminationSignalQuitsLikeTheMenuAndFreesTheInstance)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        Launch first;
+        ASSERT_TRUE(first.waitForOutput(kListening.toByteArray())) << first.output().toStdString();
+        first.signal(number);
+        EXPECT_EQ(first.waitForExit(), 0) << first.output().toStdString();
+        EXPECT_TRUE(first.output().contains("quitting on a signal"));
+    }
+    Launch next;
+    EXPECT_TRUE(next.waitForOutput(kListening.toByteArray())) << next.output().toStdString();
 }

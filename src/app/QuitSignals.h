@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace brevilox {
+
+// Turns SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C in the starting terminal, `kill`) into an
+// ordinary quit of the event loop, so that what runs at quit — the settings' last coalesced save —
+// runs for them too instead of the process dying with it. The handler only writes a byte to a
+// socket; the quit happens on the UI thread.
+class QuitSignals final : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitSignals(QObject *parent = nullptr);
+    ~QuitSignals() override;
+
+    // False when the handlers could not be installed (the default signal behaviour stays).
+    bool isActive() const { return m_notifier != nullptr; }
+
+private:
+    static void handle(int signal);
+    void onSignal();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace brevilox
