@@ -116,7 +116,7 @@ const bool signIn = add(QStringLiteral("sign-in"), [](const Shoot &shoot) {
 
 const bool settings = add(QStringLiteral("settings"), [](const Shoot &shoot) {
     SignInSample sample;
-    // The General and About panes as the application gives them; the others stay plain here.
+    // The General and About panes as the application gives them (Style and Account: their own file).
     StillHost host;
     test::FakeLoginItem loginItem;
     test::FakeKeyTranslator keys;
@@ -134,10 +134,8 @@ const bool settings = add(QStringLiteral("settings"), [](const Shoot &shoot) {
         }
     });
     bool ok = true;
-    for (const auto &[tab, name] : {std::pair{SettingsTab::general, "settings-general"},
-                                    std::pair{SettingsTab::style, "settings-style"},
-                                    std::pair{SettingsTab::account, "settings-account"},
-                                    std::pair{SettingsTab::about, "settings-about"}}) {
+    for (const auto &[tab, name] :
+         {std::pair{SettingsTab::general, "settings-general"}, std::pair{SettingsTab::about, "settings-about"}}) {
         controller.show(tab);
         ok = shoot(*controller.window(), QString::fromLatin1(name)) && ok;
     }

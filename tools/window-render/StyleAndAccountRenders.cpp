@@ -6,6 +6,7 @@
 #include "core/AuthService.h"
 #include "core/DeviceManager.h"
 #include "core/KeychainManager.h"
+#include "core/LanguageManager.h"
 #include "core/StyleService.h"
 #include "core/TimerScheduler.h"
 #include "core/UserDefaultsManager.h"
@@ -15,6 +16,7 @@
 #include "fakes/FakeSecretStore.h"
 #include "fakes/FakeSystemInfo.h"
 #include "shell/AccountPane.h"
+#include "shell/SettingsWindowController.h"
 #include "shell/StyleEditor.h"
 #include "shell/StyleModel.h"
 #include "shell/StylePane.h"
@@ -159,6 +161,28 @@ const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
                                                    {}});
         pane.resize(620, 420);
         ok &= shoot(pane, signedIn ? QStringLiteral("account-signed-in") : QStringLiteral("account-signed-out"));
+    }
+    {
+        // The two panes in the settings window, signed in.
+        Services services(true);
+        LanguageManager languages(services.defaults);
+        SettingsWindowController controller(languages, [&services](SettingsTab tab) -> QWidget * {
+            switch (tab) {
+            case SettingsTab::style:
+                return new StylePane(StylePane::Dependencies{*services.auth, *services.style, services.scheduler, [] {}});
+            case SettingsTab::account:
+                return new AccountPane(
+                    AccountPane::Dependencies{*services.auth, services.profiles, services.defaults, [] {}, [] {}, {}});
+            default:
+                return nullptr;
+            }
+        });
+        for (const auto &[tab, name] :
+             {std::pair{SettingsTab::style, "settings-style"}, std::pair{SettingsTab::account, "settings-account"}}) {
+            controller.show(tab);
+            settle(50);
+            ok &= shoot(*controller.window(), QString::fromLatin1(name));
+        }
     }
     return ok;
 });
