@@ -1,5 +1,6 @@
 // The sign-in window and the settings window, offscreen: their frames, what a second showing
 // reuses, the sign-in view's states as the view model publishes them, and the tab rules.
+#include "support/SignInServices.h"
 #include "shell/LoginView.h"
 #include "shell/LoginViewModel.h"
 #include "shell/LoginWindowController.h"
@@ -38,7 +39,7 @@ namespace {
 using test::FakeGoogleSignIn;
 using test::FakeWebSignIn;
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public ::testing::Test, protected test::SignInServices<test::ManualScheduler> {
 protected:
     WindowsTest()
     {
@@ -64,24 +65,7 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("group.json"))};
-    test::ManualScheduler scheduler;
-    test::FakeSecretStore secrets;
-    test::FakeSystemInfo system;
-    test::FakeAnalyticsClient analyticsClient;
-    test::FakeIdentityClient identity;
-    test::FakeWorkspace workspace;
-    KeychainManager keychain{secrets, store};
-    UserDefaultsManager defaults{store};
-    DeviceManager device{store, system, AppConfig::defaults()};
-    AnalyticsManager analytics{analyticsClient, AppConfig::defaults(), [](const char *) { return QString(); }};
-    StyleService style{defaults, identity, AppConfig::defaults(), device, scheduler};
-    UserProfileManager profiles{store};
-    AuthService auth{identity, defaults, keychain, style, profiles, device, analytics, AppConfig::defaults(), scheduler};
     LanguageManager languages{defaults, QStringLiteral(":/"), {"en"}};
-    QList<std::shared_ptr<FakeWebSignIn::Attempt>> web;
-    QList<std::shared_ptr<FakeGoogleSignIn::Attempt>> google;
 };
 
 // --- sign-in window ----------------------------------------------------------------------------

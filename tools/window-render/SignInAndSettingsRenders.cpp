@@ -22,6 +22,7 @@
 #include "shell/LoginWindowController.h"
 #include "shell/SettingsWindowController.h"
 
+#include "support/SignInServices.h"
 #include "fakes/FakeAnalyticsClient.h"
 #include "fakes/FakeGoogleSignIn.h"
 #include "fakes/FakeIdentityClient.h"
@@ -45,25 +46,8 @@ namespace {
 using test::FakeGoogleSignIn;
 using test::FakeWebSignIn;
 
-struct SignInSample {
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("group.json"))};
-    TimerScheduler scheduler;
-    test::FakeSecretStore secrets;
-    test::FakeSystemInfo system;
-    test::FakeAnalyticsClient analyticsClient;
-    test::FakeIdentityClient identity;
-    test::FakeWorkspace workspace;
-    KeychainManager keychain{secrets, store};
-    UserDefaultsManager defaults{store};
-    DeviceManager device{store, system, AppConfig::defaults()};
-    AnalyticsManager analytics{analyticsClient, AppConfig::defaults(), [](const char *) { return QString(); }};
-    StyleService style{defaults, identity, AppConfig::defaults(), device, scheduler};
-    UserProfileManager profiles{store};
-    AuthService auth{identity, defaults, keychain, style, profiles, device, analytics, AppConfig::defaults(), scheduler};
+struct SignInSample : test::SignInServices<TimerScheduler> {
     LanguageManager languages{defaults};
-    QList<std::shared_ptr<FakeWebSignIn::Attempt>> web;
-    QList<std::shared_ptr<FakeGoogleSignIn::Attempt>> google;
 
     std::unique_ptr<LoginWindowController> controller()
     {
