@@ -10,8 +10,8 @@ namespace brevilox {
 
 class X11EventSource;
 
-// A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs (the window manager
-// specification's rule). The owner is read once, then XFixes reports every change of owner (set,
+// A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs (as EWMH requires).
+// The owner is read once, then XFixes reports every change of owner (set,
 // owner window destroyed, owner client gone) on our own X connection. Without XFixes the state read
 // at the start is kept.
 class X11CompositorWatch final : public CompositorWatch {
