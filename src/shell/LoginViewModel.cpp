@@ -112,14 +112,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         co_return;
     }
     if (failure) {
-        bool cancellation = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const WebSignInError &error) {
-            cancellation = error.kind() == WebSignInError::Kind::cancelled;
-        } catch (...) {
-        }
-        reportFailure(kMethodApple, stage, failure, cancellation);
+        reportFailure(kMethodApple, stage, failure);
     }
     m_webSession.reset();
     setAppleLoading(false);
@@ -175,14 +168,7 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         co_return;
     }
     if (failure) {
-        bool cancellation = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const GoogleSignInError &error) {
-            cancellation = error.isCancellation();
-        } catch (...) {
-        }
-        reportFailure(kMethodGoogle, stage, failure, cancellation);
+        reportFailure(kMethodGoogle, stage, failure);
     }
     setGoogleLoading(false);
 }
@@ -238,8 +224,22 @@ QCoro::Task<bool> LoginViewModel::completeSignIn(IdentityClient::User user, std:
     co_return isAlive(self);
 }
 
-void LoginViewModel::reportFailure(const QString &method, Stage stage, std::exception_ptr error, bool cancellation)
+bool LoginViewModel::isCancellation(std::exception_ptr error)
 {
+    try {
+        std::rethrow_exception(error);
+    } catch (const WebSignInError &web) {
+        return web.kind() == WebSignInError::Kind::cancelled;
+    } catch (const GoogleSignInError &google) {
+        return google.isCancellation();
+    } catch (...) {
+        return false;
+    }
+}
+
+void LoginViewModel::reportFailure(const QString &method, Stage stage, std::exception_ptr error)
+{
+    const bool cancellation = isCancellation(error);
     const QString stageText = stageName(stage);
     if (cancellation) {
         qCInfo(lcShell).noquote() << QStringLiteral("Sign-in (%1) cancelled at %2").arg(method, stageText);

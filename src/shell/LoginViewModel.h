@@ -109,7 +109,9 @@ private:
     // False when the owner went away meanwhile (nothing more may happen then).
     QCoro::Task<bool> completeSignIn(IdentityClient::User user, std::optional<QString> displayName,
                                      std::optional<QString> email, QString provider);
-    void reportFailure(const QString &method, Stage stage, std::exception_ptr error, bool cancellation);
+    // A provider's own cancellation (the user closed or refused it, or the attempt was ended).
+    static bool isCancellation(std::exception_ptr error);
+    void reportFailure(const QString &method, Stage stage, std::exception_ptr error);
     static bool isAlive(const QPointer<LoginViewModel> &self) { return self && !self->m_destroying; }
     static QString stageName(Stage stage);
 
