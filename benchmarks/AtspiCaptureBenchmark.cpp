@@ -7,7 +7,7 @@
 #include "capture/SelectionProbe.h"
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/SelectionWatcher.h"
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiThread.h"
 #include "platform/linux/LinuxScreens.h"

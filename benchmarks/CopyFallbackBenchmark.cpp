@@ -3,7 +3,7 @@
 // Runs against the desktop tests' target application inside the throwaway desktop:
 //   scripts/desktop-session.sh build/benchmarks/CopyFallbackBenchmark
 #include "capture/PasteboardTextTarget.h"
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "platform/Accessibility.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Workspace.h"

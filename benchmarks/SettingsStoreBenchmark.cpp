@@ -1,5 +1,5 @@
 // The token cache answers every panel opening with one store read: keep that read cheap.
-#include "core/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,10 +1,15 @@
-# brevilox_library(<target> <folder> [DEPS <targets>...])
-# One library per source folder: every .cpp/.h directly inside <folder> belongs to it, so adding a
-# class never means editing a list.
+# brevilox_library(<target> <folder> [RECURSE] [DEPS <targets>...])
+# One library per layer: every .cpp/.h directly inside <folder> (and, with RECURSE, inside its
+# feature folders) belongs to it, so adding a class never means editing a list.
 function(brevilox_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
-  file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${folder}/*.h")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+  endif()
   if(NOT sources)
     # Interfaces only: nothing to compile yet.
     add_library(${target} INTERFACE ${headers})
@@ -18,15 +23,19 @@ function(brevilox_library target folder)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# brevilox_test(<target> <folder> [GLOB <pattern>] [EXCLUDE <regex>] [DESKTOP] [DEPS <targets>...])
+# brevilox_test(<target> <folder> [GLOB <pattern>] [EXCLUDE <regex>] [RECURSE] [DESKTOP] [DEPS <targets>...])
 # Offscreen tests run in parallel; DESKTOP tests need the throwaway desktop session and share
 # one lock (one X clipboard, one keyring, one grab table).
 function(brevilox_test target folder)
-  cmake_parse_arguments(ARG "DESKTOP" "GLOB;EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP;RECURSE" "GLOB;EXCLUDE" "DEPS" ${ARGN})
   if(NOT ARG_GLOB)
     set(ARG_GLOB "*Test.cpp")
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS "${folder}/${ARG_GLOB}")
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/${ARG_GLOB}")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${folder}/${ARG_GLOB}")
+  endif()
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()

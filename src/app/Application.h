@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SettingsTab.h"
+#include "shell/settings/SettingsTab.h"
 
 #include <QObject>
 #include <QUrl>

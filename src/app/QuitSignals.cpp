@@ -1,6 +1,6 @@
 #include "app/QuitSignals.h"
 
-#include "core/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

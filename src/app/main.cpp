@@ -3,11 +3,11 @@
 // user's desktop, and builds and starts the application.
 #include "app/Application.h"
 #include "app/QuitSignals.h"
-#include "core/LogCategories.h"
-#include "core/TimerScheduler.h"
-#include "shell/DesktopRegistration.h"
-#include "shell/LaunchRequest.h"
-#include "shell/SingleInstance.h"
+#include "base/LogCategories.h"
+#include "base/TimerScheduler.h"
+#include "shell/lifecycle/DesktopRegistration.h"
+#include "shell/lifecycle/LaunchRequest.h"
+#include "shell/lifecycle/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "capture/AccessibilityPaneName.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 
 namespace brevilox {
 

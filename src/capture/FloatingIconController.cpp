@@ -1,7 +1,7 @@
 #include "capture/FloatingIconController.h"
 
 #include "capture/IconWindow.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 
 #include <QCursor>
 

@@ -3,7 +3,7 @@
 #include "capture/FloatingIconPresenting.h"
 #include "capture/FloatingIconState.h"
 #include "capture/IconWindowing.h"
-#include "core/Scheduler.h"
+#include "base/Scheduler.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "capture/PasteboardTextTarget.h"
 
 #include "capture/TextCaptureError.h"
-#include "core/Completion.h"
+#include "base/Completion.h"
 
 namespace brevilox {
 

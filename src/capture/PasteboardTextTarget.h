@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/TextTarget.h"
-#include "core/Scheduler.h"
+#include "base/Scheduler.h"
 #include "platform/Accessibility.h"
 #include "platform/Keyboard.h"
 #include "platform/Pasteboard.h"

@@ -1,7 +1,7 @@
 #include "capture/SelectionProbe.h"
 
 #include "capture/AccessibilityTextTarget.h"
-#include "core/Completion.h"
+#include "base/Completion.h"
 
 #include <algorithm>
 #include <deque>

@@ -3,9 +3,9 @@
 #include "capture/FloatingIconPresenting.h"
 #include "platform/ScreenInfo.h"
 #include "capture/SelectionProbing.h"
-#include "core/CancellationToken.h"
-#include "core/Scheduler.h"
-#include "core/SettingsStore.h"
+#include "base/CancellationToken.h"
+#include "base/Scheduler.h"
+#include "base/SettingsStore.h"
 #include "platform/GlobalInputMonitor.h"
 #include "platform/WorkspaceNotifications.h"
 

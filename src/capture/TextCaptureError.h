@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppError.h"
+#include "base/AppError.h"
 
 #include <optional>
 

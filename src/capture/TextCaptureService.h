@@ -3,7 +3,7 @@
 #include "capture/CapturedText.h"
 #include "capture/FieldState.h"
 #include "capture/TextTarget.h"
-#include "core/Scheduler.h"
+#include "base/Scheduler.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Scheduler.h"
+#include "base/Scheduler.h"
 #include "design/BXSpinner.h"
 #include "design/BXButtonContent.h"
 #include "design/BXButtonIcon.h"

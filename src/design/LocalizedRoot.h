@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LanguageManager.h"
+#include "core/i18n/LanguageManager.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "panel/AccessGate.h"
 
-#include "core/KeychainError.h"
+#include "core/auth/KeychainError.h"
 
 namespace brevilox {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "capture/PlatformCapabilityGate.h"
-#include "core/KeychainManager.h"
-#include "core/UserDefaultsManager.h"
+#include "core/auth/KeychainManager.h"
+#include "core/store/UserDefaultsManager.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "panel/CapturedTextView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXEmojiText.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"

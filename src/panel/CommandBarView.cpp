@@ -1,6 +1,6 @@
 #include "panel/CommandBarView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/CommandRunButton.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QueryCategory.h"
+#include "core/catalogue/QueryCategory.h"
 
 #include <QHash>
 #include <QList>

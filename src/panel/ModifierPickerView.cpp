@@ -1,6 +1,6 @@
 #include "panel/ModifierPickerView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
 #include "panel/PickerChipGrid.h"

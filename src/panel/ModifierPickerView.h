@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/QueryCategory.h"
-#include "core/Scheduler.h"
+#include "core/catalogue/QueryCategory.h"
+#include "base/Scheduler.h"
 #include "panel/PickerView.h"
 
 class QLabel;

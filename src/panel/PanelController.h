@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ScreenInfo.h"
-#include "core/Scheduler.h"
+#include "base/Scheduler.h"
 #include "panel/PanelVisibilityPolicy.h"
 #include "platform/GlobalInputMonitor.h"
 

@@ -1,7 +1,7 @@
 #include "panel/PanelHeader.h"
 
 #include "capture/LogoView.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"
 #include "panel/PanelStyle.h"

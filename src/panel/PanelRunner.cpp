@@ -1,8 +1,8 @@
 #include "panel/PanelRunner.h"
 
-#include "core/KeychainError.h"
-#include "core/Localization.h"
-#include "core/ProcessingError.h"
+#include "core/auth/KeychainError.h"
+#include "core/i18n/Localization.h"
+#include "core/backend/ProcessingError.h"
 #include "panel/PanelViewModel.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CancellationToken.h"
-#include "core/CommandSelectionModel.h"
-#include "core/TextModifier.h"
-#include "core/TextProcessing.h"
+#include "base/CancellationToken.h"
+#include "core/catalogue/CommandSelectionModel.h"
+#include "core/catalogue/TextModifier.h"
+#include "core/backend/TextProcessing.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>

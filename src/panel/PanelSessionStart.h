@@ -2,7 +2,7 @@
 
 #include "capture/CapturedText.h"
 #include "capture/TextCaptureService.h"
-#include "core/CommandSelectionModel.h"
+#include "core/catalogue/CommandSelectionModel.h"
 #include "panel/AccessGate.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "panel/PanelWallView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
 #include "design/BXButton.h"

@@ -1,7 +1,7 @@
 #include "panel/PanelWriteBack.h"
 
 #include "capture/TextCaptureError.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/PanelViewModel.h"
 
 #include <QPointer>

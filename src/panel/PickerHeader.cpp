@@ -1,6 +1,6 @@
 #include "panel/PickerHeader.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/PanelIconButton.h"
 #include "panel/PanelStyle.h"
 

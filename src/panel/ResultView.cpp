@@ -1,6 +1,6 @@
 #include "panel/ResultView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/AnswerEditor.h"
 #include "panel/LoadingPlaceholderView.h"
 #include "panel/PanelViewModel.h"

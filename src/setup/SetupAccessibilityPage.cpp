@@ -1,6 +1,6 @@
 #include "setup/SetupAccessibilityPage.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupParts.h"

@@ -2,7 +2,7 @@
 
 #include "capture/FloatingIconState.h"
 #include "capture/FloatingIconView.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 
 #include <QPainter>

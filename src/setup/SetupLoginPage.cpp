@@ -1,7 +1,7 @@
 #include "setup/SetupLoginPage.h"
 
-#include "core/Localization.h"
-#include "core/LogCategories.h"
+#include "core/i18n/Localization.h"
+#include "base/LogCategories.h"
 #include "setup/SetupParts.h"
 #include "setup/SetupSignIn.h"
 

@@ -1,6 +1,6 @@
 #include "setup/SetupModel.h"
 
-#include "core/LogCategories.h"
+#include "base/LogCategories.h"
 #include "setup/SetupFlow.h"
 
 #include <QPointer>

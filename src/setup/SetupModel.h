@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Scheduler.h"
+#include "base/Scheduler.h"
 #include "setup/SetupAccessCheck.h"
 #include "setup/SetupEnvironment.h"
 #include "setup/SetupPage.h"

@@ -1,7 +1,7 @@
 #include "setup/SetupPages.h"
 
 #include "capture/LogoView.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "setup/SetupParts.h"
 #include "setup/SetupPillButton.h"

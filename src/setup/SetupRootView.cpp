@@ -1,6 +1,6 @@
 #include "setup/SetupRootView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
 #include "setup/SetupAccessibilityPage.h"

@@ -1,6 +1,6 @@
 #include "setup/SetupWindow.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "setup/SetupRootView.h"
 

@@ -2,14 +2,14 @@
 // the way the binary wires them.
 #include "app/Application.h"
 
-#include "core/SettingsStore.h"
-#include "core/UserDefaultsManager.h"
+#include "base/SettingsStore.h"
+#include "core/store/UserDefaultsManager.h"
 #include "panel/PanelController.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelWindow.h"
-#include "shell/AppModel.h"
-#include "shell/SettingsWindowController.h"
-#include "shell/TrayMenu.h"
+#include "shell/lifecycle/AppModel.h"
+#include "shell/settings/SettingsWindowController.h"
+#include "shell/tray/TrayMenu.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 

@@ -2,13 +2,13 @@
 // it for another application, or closing it, ends a shortcut recording with the hotkey back.
 #include "app/Application.h"
 
-#include "core/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "panel/PanelController.h"
 #include "panel/PanelWindow.h"
-#include "shell/AppModel.h"
-#include "shell/GeneralPane.h"
-#include "shell/GeneralSettingsModel.h"
-#include "shell/SettingsWindowController.h"
+#include "shell/lifecycle/AppModel.h"
+#include "shell/settings/GeneralPane.h"
+#include "shell/settings/GeneralSettingsModel.h"
+#include "shell/settings/SettingsWindowController.h"
 #include "support/TargetAppProcess.h"
 
 #include <QTemporaryDir>

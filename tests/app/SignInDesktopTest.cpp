@@ -3,11 +3,11 @@
 // own, first on PATH) through the stand-in server's provider pages, and the program comes back
 // signed in: the session token in the keyring, the window closed, the focus back on the
 // application that was active, the tray menu naming the account.
-#include "core/KeychainManager.h"
-#include "core/SettingsStore.h"
-#include "core/TimerScheduler.h"
+#include "core/auth/KeychainManager.h"
+#include "base/SettingsStore.h"
+#include "base/TimerScheduler.h"
 #include "platform/linux/QtKeychainSecretStore.h"
-#include "shell/AppModel.h"
+#include "shell/lifecycle/AppModel.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 

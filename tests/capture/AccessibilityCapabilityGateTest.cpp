@@ -1,6 +1,6 @@
 #include "capture/AccessibilityCapabilityGate.h"
 #include "capture/AccessibilityPaneName.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeWorkspace.h"

@@ -1,5 +1,5 @@
 #include "capture/FloatingIconController.h"
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "capture/SelectionWatcher.h"
-#include "core/Completion.h"
+#include "base/Completion.h"
 #include "fakes/FakeGlobalInputMonitor.h"
 #include "fakes/FakeWorkspaceNotifications.h"
 #include "platform/ModifierFlags.h"

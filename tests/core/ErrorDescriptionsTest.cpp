@@ -1,6 +1,6 @@
-#include "core/AuthError.h"
-#include "core/NetworkError.h"
-#include "core/TransportError.h"
+#include "core/auth/AuthError.h"
+#include "core/backend/NetworkError.h"
+#include "base/TransportError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/LocalizedRoot.h"
 
 #include "support/QtPrinters.h"

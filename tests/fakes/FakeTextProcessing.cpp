@@ -1,6 +1,6 @@
 #include "fakes/FakeTextProcessing.h"
 
-#include "core/ProcessingError.h"
+#include "core/backend/ProcessingError.h"
 
 #include <stdexcept>
 

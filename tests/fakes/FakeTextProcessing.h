@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Completion.h"
-#include "core/TextProcessing.h"
+#include "base/Completion.h"
+#include "core/backend/TextProcessing.h"
 
 #include <deque>
 #include <exception>

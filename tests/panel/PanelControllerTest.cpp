@@ -3,9 +3,9 @@
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/HoverContainerView.h"
 #include "capture/PasteboardTextTarget.h"
-#include "core/Completion.h"
-#include "core/LanguageManager.h"
-#include "core/ProcessingError.h"
+#include "base/Completion.h"
+#include "core/i18n/LanguageManager.h"
+#include "core/backend/ProcessingError.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelWindow.h"
 

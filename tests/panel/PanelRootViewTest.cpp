@@ -1,6 +1,6 @@
 #include "panel/PanelRootView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "panel/AnswerEditor.h"
 #include "panel/CapturedTextView.h"
 #include "panel/CommandPickerView.h"

@@ -4,8 +4,8 @@
 // until a test says so, and every write-back is recorded.
 #include "panel/PanelViewModel.h"
 
-#include "core/Completion.h"
-#include "core/ProcessingError.h"
+#include "base/Completion.h"
+#include "core/backend/ProcessingError.h"
 
 #include "ManualScheduler.h"
 #include "support/PanelGraph.h"

@@ -1,6 +1,6 @@
 #include "panel/PanelWallView.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 #include "design/BXButton.h"
 
 #include "panel/PanelViewFixture.h"

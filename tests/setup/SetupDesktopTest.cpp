@@ -1,7 +1,7 @@
 // The permission page against the desktop session's real accessibility switch: the page turns it
 // on from the user's click and finds the trust within its poll.
 #include "capture/AccessibilityCapabilityGate.h"
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11Workspace.h"
 #include "setup/SetupAccessibilityPage.h"

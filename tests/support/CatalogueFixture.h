@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ResourceReader.h"
+#include "core/i18n/ResourceReader.h"
 
 #include <QByteArray>
 

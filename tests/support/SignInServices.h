@@ -3,15 +3,15 @@
 // The services under the sign-in flows and the settings windows, over the shared fakes and a
 // throwaway settings store: the identity client, the backend session, style, profiles, analytics.
 // Used by the window tests (manual clock) and the window renders (real clock).
-#include "core/AnalyticsManager.h"
-#include "core/AppConfig.h"
-#include "core/AuthService.h"
-#include "core/DeviceManager.h"
-#include "core/KeychainManager.h"
-#include "core/SettingsStore.h"
-#include "core/StyleService.h"
-#include "core/UserDefaultsManager.h"
-#include "core/UserProfileManager.h"
+#include "core/analytics/AnalyticsManager.h"
+#include "base/AppConfig.h"
+#include "core/auth/AuthService.h"
+#include "core/backend/DeviceManager.h"
+#include "core/auth/KeychainManager.h"
+#include "base/SettingsStore.h"
+#include "core/style/StyleService.h"
+#include "core/store/UserDefaultsManager.h"
+#include "core/auth/UserProfileManager.h"
 
 #include "fakes/FakeAnalyticsClient.h"
 #include "fakes/FakeGoogleSignIn.h"

@@ -1,9 +1,9 @@
 // The stand-in server as developers and the app meet it: its own process, its written
 // configuration, and the app's identity client against it.
-#include "core/AppConfig.h"
-#include "core/SettingsStore.h"
+#include "base/AppConfig.h"
+#include "base/SettingsStore.h"
 #include "fakes/FakeSecretStore.h"
-#include "platform/linux/RestIdentityClient.h"
+#include "net/RestIdentityClient.h"
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"

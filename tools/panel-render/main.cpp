@@ -6,9 +6,9 @@
 // The view model runs on the tests' panel graph (the shared fakes: scripted text processing, an
 // in-memory keychain and clipboard, targets that only record writes) with the application's own
 // catalogue and string tables, on a real clock so that fades and timers play out.
-#include "core/Localization.h"
-#include "core/ProcessingError.h"
-#include "core/TimerScheduler.h"
+#include "core/i18n/Localization.h"
+#include "core/backend/ProcessingError.h"
+#include "base/TimerScheduler.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PickerChipGrid.h"

@@ -1,19 +1,19 @@
 // The General and About panes of the settings window, in their states.
 #include "WindowRenders.h"
 
-#include "core/LanguageManager.h"
-#include "core/SettingsStore.h"
-#include "core/UserDefaultsManager.h"
+#include "core/i18n/LanguageManager.h"
+#include "base/SettingsStore.h"
+#include "core/store/UserDefaultsManager.h"
 #include "fakes/FakeKeyTranslator.h"
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeRemoteConfig.h"
 #include "fakes/FakeWorkspace.h"
 #include "platform/ModifierFlags.h"
-#include "shell/AboutPane.h"
-#include "shell/GeneralPane.h"
-#include "shell/GeneralSettingsModel.h"
-#include "shell/RemoteConfigManager.h"
-#include "shell/ShortcutHost.h"
+#include "shell/settings/AboutPane.h"
+#include "shell/settings/GeneralPane.h"
+#include "shell/settings/GeneralSettingsModel.h"
+#include "shell/lifecycle/RemoteConfigManager.h"
+#include "shell/settings/ShortcutHost.h"
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 // Each source file of this folder adds its own scenes through render::add().
 #include "WindowRenders.h"
 
-#include "core/Localization.h"
+#include "core/i18n/Localization.h"
 
 #include <QApplication>
 #include <QDir>

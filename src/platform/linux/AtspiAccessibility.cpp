@@ -1,6 +1,6 @@
 #include "platform/linux/AtspiAccessibility.h"
 
-#include "core/Completion.h"
+#include "base/Completion.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiGeometry.h"
 #include "platform/linux/AtspiRoleMap.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/AtspiThread.h"
 
-#include "core/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/linux/AtspiMainContext.h"
 
 #include <atspi/atspi.h>

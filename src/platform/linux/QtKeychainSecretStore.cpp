@@ -1,6 +1,6 @@
 #include "platform/linux/QtKeychainSecretStore.h"
 
-#include "core/Completion.h"
+#include "base/Completion.h"
 #include "platform/linux/SecretServiceLock.h"
 
 #include <qt6keychain/keychain.h>

@@ -1,6 +1,6 @@
 #include "platform/linux/SecretServiceLock.h"
 
-#include "core/Completion.h"
+#include "base/Completion.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

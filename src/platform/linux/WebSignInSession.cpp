@@ -1,7 +1,7 @@
 #include "platform/linux/WebSignInSession.h"
 
-#include "core/LogCategories.h"
-#include "platform/linux/WebSignInUrls.h"
+#include "base/LogCategories.h"
+#include "net/WebSignInUrls.h"
 
 namespace brevilox {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AppConfig.h"
-#include "core/AuthCallbackRouter.h"
+#include "base/AppConfig.h"
+#include "core/auth/AuthCallbackRouter.h"
 #include "platform/WebSignIn.h"
 #include "platform/Workspace.h"
-#include "platform/linux/OneShot.h"
+#include "base/OneShot.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "platform/linux/X11CompositorWatch.h"
 
-#include "core/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/XcbReply.h"
 

@@ -4,7 +4,7 @@
 // icon; it must come as quickly for a GTK application as for a Qt one.
 #include "capture/SelectionProbe.h"
 #include "capture/SelectionWatcher.h"
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/X11EventSource.h"

@@ -4,7 +4,7 @@
 #include "capture/TextCaptureError.h"
 
 #include "X11ClipboardClient.h"
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "fakes/FakeAccessibility.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Workspace.h"

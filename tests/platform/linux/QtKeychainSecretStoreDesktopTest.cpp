@@ -1,6 +1,6 @@
 // Against the real Secret Service of the throwaway desktop session (gnome-keyring).
-#include "core/KeychainManager.h"
-#include "core/TimerScheduler.h"
+#include "core/auth/KeychainManager.h"
+#include "base/TimerScheduler.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
 #include "platform/linux/WebSignInSession.h"
-#include "platform/linux/WebSignInUrls.h"
+#include "net/WebSignInUrls.h"
 
 #include "fakes/FakeWorkspace.h"
 #include "support/CoroutineTestHelpers.h"

@@ -3,7 +3,7 @@
 #include "platform/linux/X11Pasteboard.h"
 
 #include "X11ClipboardClient.h"
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "platform/linux/X11Workspace.h"
 #include "support/TargetAppProcess.h"
 

@@ -1,7 +1,7 @@
 // The workspace against a real window manager (openbox): who is in front, and handing focus back.
 #include "platform/linux/X11Workspace.h"
 
-#include "core/TimerScheduler.h"
+#include "base/TimerScheduler.h"
 #include "support/TargetAppProcess.h"
 
 #include <QCoro/QCoroTask>

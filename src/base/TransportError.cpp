@@ -1,0 +1,26 @@
+#include "base/TransportError.h"
+
+namespace brevilox {
+
+TransportError::TransportError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+
+QString TransportError::description() const
+{
+    switch (m_kind) {
+    case Kind::timedOut:
+        return QStringLiteral("The request timed out.");
+    case Kind::cannotConnect:
+        return QStringLiteral("Could not connect to the server.");
+    case Kind::connectionLost:
+        return QStringLiteral("The network connection was lost.");
+    case Kind::cancelled:
+        return QStringLiteral("cancelled");
+    case Kind::answerTooLarge:
+        return QStringLiteral("The server's answer was too large.");
+    case Kind::other:
+        break;
+    }
+    return m_detail.isEmpty() ? QStringLiteral("An unknown network error occurred.") : m_detail;
+}
+
+} // namespace brevilox

@@ -1,9 +1,0 @@
-#include "core/Stamp.h"
-
-#include <QUuid>
-
-namespace brevilox {
-
-QString newStamp() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
-
-} // namespace brevilox

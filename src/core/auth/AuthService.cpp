@@ -1,0 +1,306 @@
+#include "core/auth/AuthService.h"
+#include "base/LogCategories.h"
+
+#include "base/AppError.h"
+#include "core/auth/AuthError.h"
+#include "core/backend/BackendRequest.h"
+#include "core/auth/LogoutResponse.h"
+#include "core/backend/NetworkError.h"
+#include "base/TransportError.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <exception>
+#include <initializer_list>
+
+namespace brevilox {
+namespace {
+
+// The first entry that is not empty once white space is trimmed from both ends, trimmed.
+std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> candidates)
+{
+    for (const std::optional<QString> &candidate : candidates) {
+        if (candidate) {
+            const QString trimmed = candidate->trimmed();
+            if (!trimmed.isEmpty()) {
+                return trimmed;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The token's deletion result is not ours to act on; KeychainManager reports its own failures.
+QCoro::Task<> deleteTokenQuietly(KeychainManager &keychain)
+{
+    try {
+        co_await keychain.deleteToken();
+    } catch (...) {
+    }
+}
+
+void printLine(const QString &line)
+{
+    qCInfo(lcCore).noquote() << line;
+}
+
+bool isSuccess(int status) { return status >= 200 && status <= 299; }
+
+QByteArray serialised(const QJsonObject &body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); }
+
+} // namespace
+
+AuthService::AuthService(IdentityClient &identity, UserDefaultsManager &defaults, KeychainManager &keychain,
+                         StyleService &style, UserProfileManager &profiles, DeviceManager &device,
+                         AnalyticsManager &analytics, AppConfig config, Scheduler &scheduler, QObject *parent)
+    : QObject(parent)
+    , m_identity(identity)
+    , m_defaults(defaults)
+    , m_keychain(keychain)
+    , m_style(style)
+    , m_profiles(profiles)
+    , m_device(device)
+    , m_analytics(analytics)
+    , m_config(std::move(config))
+    , m_transport(scheduler)
+{
+    if (const std::optional<User> user = m_identity.currentUser()) {
+        m_currentUser = user;
+        m_isAuthenticated = true;
+    }
+
+    // The client may report from any thread: the report is applied later on the UI thread, in the
+    // order reports were made, and only while this service exists. The application object is the
+    // queue's target because this service might be going away on the UI thread meanwhile.
+    QPointer<AuthService> self(this);
+    m_listenerId = m_identity.addUserListener([self](const std::optional<User> &user) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app,
+            [self, user] {
+                if (self) {
+                    self->applyUserReport(user);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+AuthService::~AuthService() { m_identity.removeUserListener(m_listenerId); }
+
+void AuthService::setCurrentUser(const std::optional<User> &user)
+{
+    if (m_currentUser != user) {
+        m_currentUser = user;
+        emit currentUserChanged();
+    }
+}
+
+void AuthService::setAuthenticated(bool authenticated)
+{
+    if (m_isAuthenticated != authenticated) {
+        m_isAuthenticated = authenticated;
+        emit isAuthenticatedChanged();
+    }
+}
+
+void AuthService::applyUserReport(const std::optional<User> &user)
+{
+    const bool wasAuthenticated = m_isAuthenticated;
+    setCurrentUser(user);
+    setAuthenticated(user.has_value());
+    if (!user && wasAuthenticated) {
+        // Only the token goes: the signed-in mark and every other setting stay.
+        deleteTokenQuietly(m_keychain);
+    }
+}
+
+QCoro::Task<> AuthService::refreshSession()
+{
+    const std::optional<User> user = m_identity.currentUser();
+    if (!user) {
+        throw AuthError::notAuthenticated();
+    }
+    QPointer<AuthService> self(this);
+    const QString idToken = co_await m_identity.idToken();
+    if (!self) {
+        throw TransportError(TransportError::Kind::cancelled);
+    }
+    co_await initializeUserSession(idToken, user->email, user->displayName, QStringLiteral("refresh"));
+}
+
+QJsonObject AuthService::initializeRequestBody(DeviceManager &device, const std::optional<QString> &email,
+                                               const std::optional<QString> &name, const QString &provider)
+{
+    const QJsonObject deviceInfo{
+        {QStringLiteral("deviceId"), device.deviceId()},
+        {QStringLiteral("deviceModel"), device.deviceModel()},
+        {QStringLiteral("osVersion"), device.osVersion()},
+        {QStringLiteral("appVersion"), device.appVersion()},
+    };
+    return QJsonObject{
+        {QStringLiteral("email"), email.value_or(QString())},
+        {QStringLiteral("name"), name.value_or(QString())},
+        {QStringLiteral("provider"), provider},
+        {QStringLiteral("deviceInfo"), deviceInfo},
+    };
+}
+
+QCoro::Task<InitializeUserSessionResponse> AuthService::initializeUserSession(QString idToken,
+                                                                              std::optional<QString> email,
+                                                                              std::optional<QString> name,
+                                                                              QString provider)
+{
+    QPointer<AuthService> self(this);
+    const QByteArray body = serialised(initializeRequestBody(m_device, email, name, provider));
+    const QNetworkRequest request = BackendRequest::make(m_config, m_device, kInitializePath, idToken);
+    const BackendResponse response = co_await m_transport.post(request, body);
+    if (!self) {
+        throw TransportError(TransportError::Kind::cancelled);
+    }
+
+    if (response.status <= 0) {
+        throw AuthError::invalidResponse();
+    }
+    if (response.status == 401) {
+        throw AuthError::notAuthenticated();
+    }
+    if (!isSuccess(response.status)) {
+        throw NetworkError::serverError(response.status);
+    }
+    InitializeUserSessionResponse answer = InitializeUserSessionResponse::decode(response.body);
+
+    // A refused session without a token must not be recorded as an open one. A refusal that
+    // still carries a token is stored: what that means is the backend's to say.
+    if (!answer.success && answer.accessToken.isEmpty()) {
+        throw AuthError::invalidResponse();
+    }
+    if (!answer.accessToken.isEmpty()) {
+        const bool saved = co_await m_keychain.saveToken(answer.accessToken);
+        if (!saved) {
+            // Marking the user signed in with no token behind the mark would open a session
+            // that every request then fails.
+            throw AuthError::deviceTokenError(QStringLiteral("The session token could not be saved."));
+        }
+        if (!self) {
+            throw TransportError(TransportError::Kind::cancelled);
+        }
+    }
+    m_defaults.setLoggedIn(true);
+    syncUserProfile(answer.user);
+    if (answer.stylePreferences) {
+        m_defaults.setStylePreferences(*answer.stylePreferences);
+        m_style.setPreferences(*answer.stylePreferences);
+    }
+    co_return answer;
+}
+
+std::optional<UserProfile> AuthService::syncedProfile(const UserInfo &info, const std::optional<UserProfile> &stored,
+                                                      const std::optional<User> &identityUser)
+{
+    // The stored profile survives sign-out: another account's must not lend its name or e-mail.
+    const bool storedIsThisAccount =
+        stored && (stored->id == info.id || (identityUser && stored->id == identityUser->uid));
+    const std::optional<QString> storedEmail = storedIsThisAccount ? std::optional(stored->email) : std::nullopt;
+    const std::optional<QString> storedName = storedIsThisAccount ? std::optional(stored->name) : std::nullopt;
+    const std::optional<QString> identityEmail = identityUser ? identityUser->email : std::nullopt;
+    const std::optional<QString> identityName = identityUser ? identityUser->displayName : std::nullopt;
+
+    const std::optional<QString> email = firstNonBlank({info.email, storedEmail, identityEmail});
+    std::optional<QString> emailName;
+    if (email) {
+        const QStringList pieces = email->split(QLatin1Char('@'), Qt::SkipEmptyParts);
+        emailName = pieces.isEmpty() ? QString("") : pieces.first();
+    }
+    const std::optional<QString> name = firstNonBlank({info.name, storedName, identityName, emailName});
+    if (!email || !name) {
+        return std::nullopt;
+    }
+    UserProfile profile{info.id, *name, *email};
+    if (stored && *stored == profile) {
+        return std::nullopt;
+    }
+    return profile;
+}
+
+void AuthService::syncUserProfile(const UserInfo &info)
+{
+    if (const std::optional<UserProfile> profile =
+            syncedProfile(info, m_profiles.userProfile(), m_identity.currentUser())) {
+        m_profiles.setUserProfile(*profile);
+        m_profiles.save(*profile);
+    }
+}
+
+QCoro::Task<> AuthService::logoutUser()
+{
+    if (!m_identity.currentUser()) {
+        throw AuthError::notAuthenticated();
+    }
+    QPointer<AuthService> self(this);
+    const QString idToken = co_await m_identity.idToken();
+    if (!self) {
+        throw TransportError(TransportError::Kind::cancelled);
+    }
+    const QByteArray body = serialised(QJsonObject{{QStringLiteral("deviceId"), m_device.deviceId()}});
+    const QNetworkRequest request = BackendRequest::make(m_config, m_device, kLogoutPath, idToken);
+    const BackendResponse response = co_await m_transport.post(request, body);
+    if (response.status <= 0) {
+        throw AuthError::invalidResponse();
+    }
+    if (!isSuccess(response.status)) {
+        throw AuthError::logoutFailed();
+    }
+    if (!LogoutResponse::decode(response.body).success) {
+        throw AuthError::logoutFailed();
+    }
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    QPointer<AuthService> self(this);
+    // The collaborators outlive this service: once the user is signed out of the identity
+    // service, the local clean-up finishes even if this service goes away meanwhile.
+    IdentityClient &identity = m_identity;
+    UserDefaultsManager &defaults = m_defaults;
+    KeychainManager &keychain = m_keychain;
+    AnalyticsManager &analytics = m_analytics;
+
+    try {
+        co_await logoutUser();
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("Backend logout failed: ") + describeError(error));
+    } catch (...) {
+        printLine(QStringLiteral("Backend logout failed: unknown error"));
+    }
+
+    std::exception_ptr signOutFailure;
+    try {
+        co_await identity.signOut();
+    } catch (...) {
+        signOutFailure = std::current_exception();
+    }
+    if (signOutFailure) {
+        // The user asked to sign out and the backend session has been ended (or that was
+        // tried): its token and marks must not stay behind. The identity user stays.
+        defaults.clearSession();
+        co_await deleteTokenQuietly(keychain);
+        std::rethrow_exception(signOutFailure);
+    }
+
+    if (self) {
+        self->setCurrentUser(std::nullopt);
+        self->setAuthenticated(false);
+    }
+    defaults.resetAll();
+    co_await deleteTokenQuietly(keychain);
+    analytics.reset();
+}
+
+} // namespace brevilox

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/AppError.h"
+
+namespace brevilox {
+
+// The secret store could not answer a question about the session token. Distinct from "there is
+// no token": a locked keyring must never send the user to sign in again or count as signed out.
+// The description is the user-facing text, in the app's language.
+class KeychainError final : public AppError {
+public:
+    enum class Kind { locked, failed };
+
+    explicit KeychainError(Kind kind, int status = 0) : m_kind(kind), m_status(status) {}
+
+    Kind kind() const { return m_kind; }
+    // The secret store's own status number, for diagnostics.
+    int status() const { return m_status; }
+
+    QString description() const override;
+    QString domain() const override { return QStringLiteral("KeychainError"); }
+    int code() const override { return static_cast<int>(m_kind); }
+
+private:
+    Kind m_kind;
+    int m_status;
+};
+
+} // namespace brevilox

@@ -1,0 +1,288 @@
+#include "net/LoopbackGoogleSignIn.h"
+
+#include "base/LogCategories.h"
+#include "base/TransportError.h"
+#include "platform/GoogleSignInError.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace brevilox {
+namespace {
+
+constexpr qint64 kMaxRequestLine = 8 * 1024;
+
+QString base64Url(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString randomToken(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(data.begin(), data.end());
+    return base64Url(data);
+}
+
+// Everything but the unreserved characters is percent-encoded (form bodies and query values).
+QByteArray formEncoded(const QList<std::pair<const char *, QString>> &items)
+{
+    QByteArray out;
+    for (const auto &[name, value] : items) {
+        if (!out.isEmpty()) {
+            out += '&';
+        }
+        out += QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+QString firstValue(const QUrlQuery &query, const char *name)
+{
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String(name)) {
+            return value;
+        }
+    }
+    return {};
+}
+
+void answerPage(QTcpSocket *socket, int status, const QString &title, const QString &message)
+{
+    const QByteArray body = QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+        "<body style=\"font-family:sans-serif;text-align:center;margin-top:4em\"><h1>%1</h1><p>%2</p></body></html>")
+                                .arg(title, message)
+                                .toUtf8();
+    const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Bad Request";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    head += "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    socket->write(head + body);
+    // Answered sockets live on their own until the page is out, even when the listener closes.
+    socket->setParent(nullptr);
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+    }
+}
+
+bool isSecure(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return !address.isEmpty() && AppConfig::isSecureServiceURL(url) && !url.hasQuery() && !url.hasFragment();
+}
+
+} // namespace
+
+LoopbackGoogleSignIn::LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler)
+    : m_config(std::move(config)), m_workspace(workspace), m_transport(std::make_shared<BackendTransport>(scheduler))
+{
+}
+
+LoopbackGoogleSignIn::~LoopbackGoogleSignIn() { cancel(); }
+
+bool LoopbackGoogleSignIn::isConfigured(const AppConfig &config)
+{
+    return !config.googleClientID.isEmpty() && isSecure(config.googleAuthorizeURL) && isSecure(config.googleTokenURL);
+}
+
+void LoopbackGoogleSignIn::cancel()
+{
+    m_token.cancel();
+    if (const std::shared_ptr<OneShot<Redirect>> redirect = m_redirect) {
+        redirect->abandon();
+    }
+}
+
+QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
+{
+    if (m_started) {
+        throw GoogleSignInError(GoogleSignInError::kUnknown, QStringLiteral("attempt already started"));
+    }
+    m_started = true;
+    if (!isConfigured(m_config)) {
+        qCWarning(lcPlatform) << "Google sign-in is not configured (client id or endpoints missing or not https)";
+        throw GoogleSignInError(GoogleSignInError::kUnconfigured, QStringLiteral("not configured"));
+    }
+    if (m_token.isCancelled()) {
+        throw GoogleSignInError(GoogleSignInError::kCancelled);
+    }
+
+    // Only this machine may answer: never every interface.
+    const auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(QHostAddress::LocalHost, 0)) {
+        throw GoogleSignInError(GoogleSignInError::kUnknown, QStringLiteral("no loopback listener"));
+    }
+    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(server->serverPort());
+    const QString state = randomToken(32);
+    const QString verifier = randomToken(32);
+    const QString challenge = base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+
+    auto redirect = std::make_shared<OneShot<Redirect>>();
+    auto claimed = std::make_shared<bool>(false); // the first redirect with our state was taken
+    QTcpServer *listener = server.get();
+    QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, redirect, claimed, state] {
+        while (QTcpSocket *socket = listener->nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [listener, socket, redirect, claimed, state] {
+                if (socket->property("answered").toBool()) {
+                    return;
+                }
+                // The request line is all we need; a line that never ends is not a browser's.
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > kMaxRequestLine) {
+                        socket->abort();
+                    }
+                    return;
+                }
+                socket->setProperty("answered", true);
+                const QList<QByteArray> parts = socket->readLine(kMaxRequestLine).trimmed().split(' ');
+                const QUrl target = parts.size() == 3 && parts[0] == "GET" && parts[1].startsWith('/')
+                                        ? QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(parts[1]))
+                                        : QUrl();
+                if (!target.isValid() || target.path() != QLatin1String("/")) {
+                    answerPage(socket, 404, QStringLiteral("Not found"), QStringLiteral("Nothing is here."));
+                    return;
+                }
+                const QUrlQuery query(target);
+                const QString sentState = firstValue(query, "state");
+                if (*claimed || sentState.isEmpty() || sentState != state) {
+                    answerPage(socket, 400, QStringLiteral("Sign-in link not valid"),
+                               QStringLiteral("This address does not belong to a running Brevilox sign-in. "
+                                              "You can close this tab."));
+                    return;
+                }
+                *claimed = true;
+                Redirect received{firstValue(query, "code"), firstValue(query, "error")};
+                answerPage(socket, 200,
+                           received.error.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("Sign-in not completed"),
+                           QStringLiteral("You can close this tab and return to Brevilox."));
+                // Resumed from the event loop, not from inside this socket's handler: the attempt may
+                // end at once and take the listener and its sockets with it. Dropped if it ended first.
+                QMetaObject::invokeMethod(
+                    listener, [redirect, received] { redirect->complete(received); }, Qt::QueuedConnection);
+            });
+        }
+    });
+
+    QUrl address(m_config.googleAuthorizeURL, QUrl::StrictMode);
+    address.setQuery(QString::fromLatin1(formEncoded({
+                         {"client_id", m_config.googleClientID},
+                         {"redirect_uri", redirectUri},
+                         {"response_type", QStringLiteral("code")},
+                         {"scope", kScopes},
+                         {"state", state},
+                         {"code_challenge", challenge},
+                         {"code_challenge_method", QStringLiteral("S256")},
+                     })),
+                     QUrl::StrictMode);
+    m_redirect = redirect;
+    if (!m_workspace.openUrl(address)) {
+        qCWarning(lcPlatform) << "Google sign-in: no browser could be opened";
+        throw GoogleSignInError(GoogleSignInError::kUnknown, QStringLiteral("no browser"));
+    }
+
+    const std::optional<Redirect> received = co_await OneShot<Redirect>::wait(redirect);
+    if (!received) {
+        throw GoogleSignInError(GoogleSignInError::kCancelled);
+    }
+    if (received->error == QLatin1String("access_denied")) {
+        throw GoogleSignInError(GoogleSignInError::kCancelled, QStringLiteral("access_denied"));
+    }
+    if (!received->error.isEmpty()) {
+        // The provider's error codes are short fixed words ("invalid_scope"); keep no more.
+        throw GoogleSignInError(GoogleSignInError::kRefused, received->error.left(64));
+    }
+    if (received->code.isEmpty()) {
+        throw GoogleSignInError(GoogleSignInError::kRefused, QStringLiteral("no authorisation code"));
+    }
+    // The listener stays open during the exchange, so a late or repeated redirect gets its page.
+    GoogleSignInResult result = co_await exchange(received->code, verifier, redirectUri);
+    co_return result;
+}
+
+QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QString verifier, QString redirectUri)
+{
+    QList<std::pair<const char *, QString>> form{
+        {"grant_type", QStringLiteral("authorization_code")},
+        {"code", code},
+        {"code_verifier", verifier},
+        {"client_id", m_config.googleClientID},
+        {"redirect_uri", redirectUri},
+    };
+    if (!m_config.googleClientSecret.isEmpty()) {
+        form.append({"client_secret", m_config.googleClientSecret});
+    }
+    QNetworkRequest request{QUrl(m_config.googleTokenURL, QUrl::StrictMode)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("Accept", "application/json");
+
+    // Locals only from here on: this object may be destroyed while the request runs.
+    const std::shared_ptr<BackendTransport> transport = m_transport;
+    const CancellationToken token = m_token;
+    const QByteArray body = formEncoded(form);
+    const Scheduler::Duration timeout = std::chrono::duration_cast<Scheduler::Duration>(kTokenTimeout);
+    BackendResponse response;
+    try {
+        response = co_await transport->post(request, body, token, timeout);
+    } catch (const TransportError &error) {
+        if (error.kind() == TransportError::Kind::cancelled) {
+            throw GoogleSignInError(GoogleSignInError::kCancelled);
+        }
+        qCWarning(lcPlatform) << "Google sign-in: the token endpoint did not answer";
+        throw GoogleSignInError(GoogleSignInError::kNetwork, error.description());
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
+    if (response.status < 200 || response.status > 299) {
+        qCWarning(lcPlatform) << "Google sign-in: the token endpoint answered" << response.status;
+        const QString error = answer.value(QLatin1String("error")).toString().left(64);
+        throw GoogleSignInError(GoogleSignInError::kRefused,
+                                QStringLiteral("token status %1 %2").arg(response.status).arg(error).trimmed());
+    }
+    const QJsonValue accessToken = answer.value(QLatin1String("access_token"));
+    if (!accessToken.isString() || accessToken.toString().isEmpty()) {
+        throw GoogleSignInError(GoogleSignInError::kRefused, QStringLiteral("no access token"));
+    }
+    GoogleSignInResult result;
+    result.accessToken = accessToken.toString();
+    const QJsonValue idToken = answer.value(QLatin1String("id_token"));
+    if (idToken.isString() && !idToken.toString().isEmpty()) {
+        result.idToken = idToken.toString();
+        result.profile = profileFromIdToken(*result.idToken);
+    }
+    co_return result;
+}
+
+std::optional<GoogleSignInResult::Profile> LoopbackGoogleSignIn::profileFromIdToken(const QString &idToken)
+{
+    const QStringList parts = idToken.split(QLatin1Char('.'));
+    if (parts.size() != 3) {
+        return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const QJsonObject payload = QJsonDocument::fromJson(*decoded).object();
+    GoogleSignInResult::Profile profile;
+    if (const QJsonValue name = payload.value(QLatin1String("name")); name.isString()) {
+        profile.name = name.toString();
+    }
+    if (const QJsonValue email = payload.value(QLatin1String("email")); email.isString()) {
+        profile.email = email.toString();
+    }
+    if (!profile.name && !profile.email) {
+        return std::nullopt;
+    }
+    return profile;
+}
+
+} // namespace brevilox

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "base/AppConfig.h"
+#include "net/BackendTransport.h"
+#include "base/CancellationToken.h"
+#include "base/Scheduler.h"
+#include "platform/GoogleSignIn.h"
+#include "platform/Workspace.h"
+#include "base/OneShot.h"
+
+#include <chrono>
+#include <memory>
+
+namespace brevilox {
+
+// Google sign-in as an installed application (OAuth 2.0 authorisation code with PKCE S256 and a
+// state): the consent page opens in the system browser, which comes back to a one-time listener on
+// 127.0.0.1 with a random port; the code is then exchanged, with the verifier, at the token
+// endpoint. Client id, endpoints and the optional client secret come from AppConfig and are never
+// logged, nor are codes and tokens.
+//
+// The name and e-mail of the result are read from the ID token's payload without checking its
+// signature: they only label the account in our windows, and the token itself is checked by the
+// identity service it goes to next.
+class LoopbackGoogleSignIn final : public GoogleSignIn {
+public:
+    static constexpr std::chrono::seconds kTokenTimeout{30};
+    static inline const QString kScopes = QStringLiteral("openid email profile");
+
+    LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler);
+    // Ends a running signIn() as cancelled.
+    ~LoopbackGoogleSignIn() override;
+
+    // A client id and two safe endpoints (https, or http to this machine) are configured.
+    static bool isConfigured(const AppConfig &config);
+
+    // Throws GoogleSignInError: kUnconfigured before anything opens; kCancelled when the user
+    // denies access ("access_denied") or cancel() is called; kRefused for another error redirect,
+    // a token answer other than 2xx (redirects are answers, never followed) or one without an
+    // access token; kNetwork when the token endpoint does not answer within kTokenTimeout;
+    // kUnknown when no listener or browser can be had, or on a second call.
+    QCoro::Task<GoogleSignInResult> signIn() override;
+    void cancel() override;
+
+    // The profile in an ID token's payload (its "name" and "email"), absent when neither is there.
+    static std::optional<GoogleSignInResult::Profile> profileFromIdToken(const QString &idToken);
+
+private:
+    struct Redirect {
+        QString code;
+        QString error;
+    };
+
+    QCoro::Task<GoogleSignInResult> exchange(QString code, QString verifier, QString redirectUri);
+
+    AppConfig m_config;
+    Workspace &m_workspace;
+    // Shared with a running exchange, so that destroying this object mid-request still lets the
+    // request end (as cancelled) instead of leaving its waiter behind.
+    std::shared_ptr<BackendTransport> m_transport;
+    CancellationToken m_token;
+    bool m_started = false;
+    std::shared_ptr<OneShot<Redirect>> m_redirect;
+};
+
+} // namespace brevilox

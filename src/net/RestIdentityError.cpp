@@ -1,0 +1,29 @@
+#include "net/RestIdentityError.h"
+
+namespace brevilox {
+
+QString RestIdentityError::description() const
+{
+    const QString detail = m_payload.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_payload);
+    switch (m_kind) {
+    case Kind::notConfigured:
+        return QStringLiteral("Sign-in is not available: the identity service is not configured.");
+    case Kind::notSignedIn:
+        return QStringLiteral("Nobody is signed in.");
+    case Kind::rejected:
+        return QStringLiteral("The identity service refused the request") + detail + QLatin1Char('.');
+    case Kind::sessionExpired:
+        return QStringLiteral("The sign-in has expired; please sign in again") + detail + QLatin1Char('.');
+    case Kind::serverError:
+        return QStringLiteral("The identity service answered with an error") + detail + QLatin1Char('.');
+    case Kind::invalidResponse:
+        return QStringLiteral("The identity service sent an answer that cannot be used.");
+    case Kind::networkError:
+        return QStringLiteral("The identity service could not be reached") + detail + QLatin1Char('.');
+    case Kind::keyringError:
+        return QStringLiteral("The sign-in could not be kept in the keyring") + detail + QLatin1Char('.');
+    }
+    return QStringLiteral("An unknown identity error occurred.");
+}
+
+} // namespace brevilox

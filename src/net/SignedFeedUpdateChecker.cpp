@@ -1,0 +1,171 @@
+#include "net/SignedFeedUpdateChecker.h"
+
+#include "base/AppConfig.h"
+#include "base/LogCategories.h"
+#include "net/CappedHttpGet.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace brevilox {
+
+namespace {
+
+struct PkeyDeleter {
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+};
+struct MdContextDeleter {
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+
+PkeyPtr makeKey(const QByteArray &raw)
+{
+    return PkeyPtr(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                               reinterpret_cast<const unsigned char *>(raw.constData()),
+                                               std::size_t(raw.size())));
+}
+
+std::optional<QByteArray> strictBase64(const QByteArray &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return decoded.decoded;
+}
+
+UpdateChecker::Outcome failed()
+{
+    return UpdateChecker::Outcome{UpdateChecker::Outcome::Kind::failed, {}, {}};
+}
+
+} // namespace
+
+SignedFeedUpdateChecker::SignedFeedUpdateChecker(const QString &feedAddress, const QString &publicKey,
+                                                 QString currentVersion, Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_currentVersion(std::move(currentVersion)), m_scheduler(scheduler)
+{
+    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    const QUrl url(feedAddress, QUrl::StrictMode);
+    if (url.isValid() && !url.host().isEmpty() && AppConfig::isSecureServiceURL(url)) {
+        m_feedUrl = url;
+    }
+    m_publicKey = decodePublicKey(publicKey);
+}
+
+std::optional<QByteArray> SignedFeedUpdateChecker::decodePublicKey(const QString &text)
+{
+    const auto raw = strictBase64(text.toLatin1());
+    if (!raw || raw->size() != 32 || !makeKey(*raw)) {
+        return std::nullopt;
+    }
+    return raw;
+}
+
+bool SignedFeedUpdateChecker::verify(const QByteArray &publicKey, const QByteArray &message,
+                                     const QByteArray &signature)
+{
+    if (signature.size() != 64) {
+        return false;
+    }
+    const PkeyPtr key = makeKey(publicKey);
+    const std::unique_ptr<EVP_MD_CTX, MdContextDeleter> context(EVP_MD_CTX_new());
+    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+        return false;
+    }
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                            std::size_t(signature.size()),
+                            reinterpret_cast<const unsigned char *>(message.constData()),
+                            std::size_t(message.size()))
+        == 1;
+}
+
+std::optional<QList<quint64>> SignedFeedUpdateChecker::parseVersion(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() > 4) {
+        return std::nullopt;
+    }
+    QList<quint64> numbers;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const quint64 value = part.toULongLong(&ok);
+        // Only plain digits: no signs, spaces or suffixes that toULongLong would let through.
+        if (!ok || part.isEmpty() || part.size() > 9
+            || !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return std::nullopt;
+        }
+        numbers << value;
+    }
+    return numbers;
+}
+
+bool SignedFeedUpdateChecker::isNewer(const QList<quint64> &candidate, const QList<quint64> &current)
+{
+    for (qsizetype i = 0; i < std::max(candidate.size(), current.size()); ++i) {
+        const quint64 a = candidate.value(i, 0);
+        const quint64 b = current.value(i, 0);
+        if (a != b) {
+            return a > b;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<UpdateChecker::Outcome> SignedFeedUpdateChecker::check()
+{
+    if (!isConfigured()) {
+        co_return failed();
+    }
+    const auto current = parseVersion(m_currentVersion);
+    if (!current) {
+        qCWarning(lcPlatform) << "This build's version is not comparable; no update check";
+        co_return failed();
+    }
+    QUrl signatureUrl = *m_feedUrl;
+    signatureUrl.setPath(m_feedUrl->path() + QStringLiteral(".sig"));
+    QPointer<SignedFeedUpdateChecker> self(this);
+    const std::optional<QByteArray> signatureText =
+        co_await cappedHttpGet(m_network, m_scheduler, signatureUrl, kMaxSignatureBytes, kTimeout);
+    if (!self || !signatureText) {
+        co_return failed();
+    }
+    const std::optional<QByteArray> feed =
+        co_await cappedHttpGet(m_network, m_scheduler, *m_feedUrl, kMaxFeedBytes, kTimeout);
+    if (!self || !feed) {
+        co_return failed();
+    }
+    const auto signature = strictBase64(signatureText->trimmed());
+    if (!signature || !verify(*m_publicKey, *feed, *signature)) {
+        qCWarning(lcPlatform) << "The update feed's signature does not verify; the feed is ignored";
+        co_return failed();
+    }
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*feed, &error);
+    const QJsonObject object = document.object();
+    const auto offered = object.value(QStringLiteral("version")).isString()
+                             ? parseVersion(object.value(QStringLiteral("version")).toString())
+                             : std::nullopt;
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !offered) {
+        qCWarning(lcPlatform) << "The update feed names no readable version";
+        co_return failed();
+    }
+    Outcome outcome;
+    outcome.version = object.value(QStringLiteral("version")).toString();
+    const QUrl page(object.value(QStringLiteral("page")).toString(), QUrl::StrictMode);
+    if (page.isValid() && page.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0) {
+        outcome.page = page;
+    }
+    outcome.kind = isNewer(*offered, *current) ? Outcome::Kind::updateAvailable : Outcome::Kind::upToDate;
+    co_return outcome;
+}
+
+} // namespace brevilox

@@ -1,0 +1,172 @@
+#include "shell/settings/AboutPane.h"
+
+#include "core/i18n/Localization.h"
+#include "design/BXColor.h"
+#include "design/BXImageLibrary.h"
+#include "platform/Workspace.h"
+#include "shell/lifecycle/RemoteConfigManager.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+namespace {
+
+const QStringList kAllowedSchemes{QStringLiteral("https"), QStringLiteral("mailto")};
+
+QPixmap roundedIcon()
+{
+    constexpr int side = 72;
+    constexpr qreal dpr = 2.0;
+    const QImage image = BXImageLibrary::render(QStringLiteral("app-icon"), QSizeF(side, side), dpr);
+    QPixmap pixmap(int(side * dpr), int(side * dpr));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), 16, 16);
+    painter.setClipPath(clip);
+    painter.drawImage(QRectF(0, 0, side, side), image);
+    return pixmap;
+}
+
+} // namespace
+
+AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, std::optional<QString> shortVersion,
+                     std::optional<QString> buildNumber, QWidget *parent)
+    : QWidget(parent),
+      m_workspace(workspace),
+      m_remoteConfig(remoteConfig),
+      m_version(versionDescription(shortVersion, buildNumber))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 28, 24, 16);
+    layout->setSpacing(0);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(roundedIcon());
+    icon->setFixedSize(72, 72);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+
+    auto *name = new QLabel(QStringLiteral("Brevilox"), this);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(18);
+    nameFont.setWeight(QFont::DemiBold);
+    name->setFont(nameFont);
+    QPalette namePalette = name->palette();
+    namePalette.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
+    name->setPalette(namePalette);
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+
+    auto *version = new QLabel(versionLine(), this);
+    version->setObjectName(QStringLiteral("versionLine"));
+    QFont versionFont = version->font();
+    versionFont.setPixelSize(12);
+    version->setFont(versionFont);
+    QPalette versionPalette = version->palette();
+    versionPalette.setColor(QPalette::WindowText, BXColor::grey().resolved(false));
+    version->setPalette(versionPalette);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(version, 0, Qt::AlignHCenter);
+    layout->addSpacing(24);
+
+    auto *box = new QFrame(this);
+    box->setFrameShape(QFrame::StyledPanel);
+    auto *rows = new QVBoxLayout(box);
+    rows->setSpacing(0);
+    const QList<std::pair<Link, QString>> titles{
+        {Link::termsOfService, QStringLiteral("Terms of service")},
+        {Link::privacyPolicy, QStringLiteral("Privacy policy")},
+        {Link::contact, QStringLiteral("Contact us")},
+        {Link::instagram, QStringLiteral("Follow us on Instagram")},
+        {Link::website, QStringLiteral("mac.about.website")},
+    };
+    const QIcon arrow = BXImageLibrary::symbol(QStringLiteral("arrow.up.right.square"));
+    for (const auto &[link, key] : titles) {
+        auto *button = new QPushButton(box);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(32);
+        auto *content = new QHBoxLayout(button);
+        content->setContentsMargins(8, 0, 8, 0);
+        auto *title = new QLabel(localized(key), button);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *symbol = new QLabel(button);
+        QPixmap tinted = QPixmap::fromImage(
+            BXImageLibrary::renderTemplate(arrow, QSizeF(16, 16), BXColor::grey().resolved(false), 2.0));
+        tinted.setDevicePixelRatio(2.0);
+        symbol->setPixmap(tinted);
+        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        content->addWidget(title);
+        content->addStretch();
+        content->addWidget(symbol);
+        connect(button, &QPushButton::clicked, this, [this, link = link] { openLink(m_workspace, address(link)); });
+        rows->addWidget(button);
+        m_links << button;
+    }
+    layout->addWidget(box);
+    layout->addStretch();
+}
+
+QString AboutPane::versionDescription(const std::optional<QString> &shortVersion,
+                                      const std::optional<QString> &buildNumber)
+{
+    return QStringLiteral("%1 (%2)").arg(shortVersion.value_or(QStringLiteral("?")),
+                                         buildNumber.value_or(QStringLiteral("?")));
+}
+
+QString AboutPane::versionLine() const
+{
+    return localizedFormat(QStringLiteral("Version: %@"), m_version);
+}
+
+bool AboutPane::openLink(Workspace &workspace, const std::optional<QUrl> &url)
+{
+    if (!url || !url->isValid()) {
+        return false;
+    }
+    if (!kAllowedSchemes.contains(url->scheme().toLower())) {
+        return false;
+    }
+    workspace.openUrl(*url);
+    return true;
+}
+
+std::optional<QUrl> AboutPane::address(Link link)
+{
+    QString text;
+    switch (link) {
+    case Link::termsOfService:
+        text = m_remoteConfig.value(RemoteConfigManager::kTermsOfServiceKey);
+        break;
+    case Link::privacyPolicy:
+        text = m_remoteConfig.value(RemoteConfigManager::kPrivacyPolicyKey);
+        break;
+    case Link::contact:
+        text = kContactAddress;
+        break;
+    case Link::instagram:
+        text = kInstagramAddress;
+        break;
+    case Link::website:
+        text = kWebsiteAddress;
+        break;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace brevilox

@@ -1,0 +1,65 @@
+#include "shell/settings/SettingsSignInPrompt.h"
+
+#include "core/i18n/Localization.h"
+#include "design/BXColor.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function<void()> signIn, QWidget *parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+
+    m_message = new QLabel(message, this);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QFont font = m_message->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    m_message->setFont(font);
+    QPalette messagePalette = m_message->palette();
+    messagePalette.setColor(QPalette::WindowText, BXColor::textSecondary().resolved(this));
+    m_message->setPalette(messagePalette);
+    layout->addWidget(m_message);
+
+    m_button = new QPushButton(localized(QStringLiteral("mac.menu.signIn")), this);
+    makeProminent(*m_button);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_button, &QPushButton::clicked, this, [signIn = std::move(signIn)] {
+        if (signIn) {
+            signIn();
+        }
+    });
+}
+
+void SettingsSignInPrompt::makeProminent(QPushButton &button)
+{
+    button.setDefault(true);
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                        " padding: 5px 14px; }"
+                                        "QPushButton:pressed { background: %2; }"
+                                        "QPushButton:disabled { background: rgba(0,0,0,25); color: rgba(0,0,0,90); }")
+                             .arg(BXColor::navy().light().name(), BXColor::navyPressed().light().name()));
+}
+
+QString SettingsSignInPrompt::message() const
+{
+    return m_message->text();
+}
+
+} // namespace brevilox

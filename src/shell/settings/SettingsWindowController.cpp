@@ -1,0 +1,83 @@
+#include "shell/settings/SettingsWindowController.h"
+
+#include "core/i18n/Localization.h"
+#include "design/LocalizedRoot.h"
+#include "shell/settings/SettingsWindow.h"
+#include "shell/lifecycle/WindowPlacement.h"
+
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+SettingsWindowController::SettingsWindowController(LanguageManager &languages, PaneFactory panes, QObject *parent)
+    : QObject(parent), m_languages(languages), m_panes(std::move(panes))
+{
+}
+
+SettingsWindowController::~SettingsWindowController()
+{
+    if (m_window) {
+        m_window->disconnect(this);
+    }
+}
+
+QWidget *SettingsWindowController::window() const
+{
+    return m_window.get();
+}
+
+SettingsRootView *SettingsWindowController::rootView() const
+{
+    if (!m_window) {
+        return nullptr;
+    }
+    auto *root = m_window->findChild<LocalizedRoot *>();
+    return root ? qobject_cast<SettingsRootView *>(root->content()) : nullptr;
+}
+
+void SettingsWindowController::show(std::optional<SettingsTab> tab)
+{
+    if (tab) {
+        m_tab = *tab;
+        if (auto *view = rootView()) {
+            view->selectTab(*tab);
+        }
+    }
+    ++m_showCount;
+    if (m_window) {
+        // Back where the user left it; a minimised window comes back first.
+        if (m_window->isMinimized()) {
+            m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        }
+        m_window->show();
+    } else {
+        makeWindow();
+        WindowPlacement::centreOnPointerScreen(*m_window);
+        m_window->show();
+    }
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SettingsWindowController::makeWindow()
+{
+    m_window = std::make_unique<SettingsWindow>();
+    // The title keeps the language in force when the window was built.
+    m_window->setWindowTitle(localized(QStringLiteral("mac.settings.windowTitle")));
+    m_window->setFixedSize(SettingsRootView::kWidth, SettingsRootView::kHeight);
+    connect(m_window.get(), &SettingsWindow::deactivatedOrClosed, this, &SettingsWindowController::deactivatedOrClosed);
+
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *root = new LocalizedRoot(
+        m_languages,
+        [this]() -> QWidget * {
+            auto *view = new SettingsRootView(m_panes, m_tab);
+            connect(view, &SettingsRootView::tabSelected, this, [this](SettingsTab tab) { m_tab = tab; });
+            return view;
+        },
+        m_window.get());
+    layout->addWidget(root);
+}
+
+} // namespace brevilox

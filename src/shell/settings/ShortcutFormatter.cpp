@@ -1,0 +1,116 @@
+#include "shell/settings/ShortcutFormatter.h"
+
+#include <QStringList>
+
+namespace brevilox {
+
+namespace {
+
+struct Modifier {
+    quint32 bit;
+    QChar symbol;
+    const char *word;
+};
+
+const Modifier kModifiers[] = {
+    {ShortcutFormatter::kControl, QChar(0x2303), "Ctrl"},
+    {ShortcutFormatter::kOption, QChar(0x2325), "Alt"},
+    {ShortcutFormatter::kShift, QChar(0x21E7), "Shift"},
+    {ShortcutFormatter::kCommand, QChar(0x2318), "Super"},
+};
+
+} // namespace
+
+quint32 ShortcutFormatter::shortcutModifiers(Qt::KeyboardModifiers modifiers)
+{
+    quint32 bits = 0;
+    if (modifiers & Qt::ControlModifier) {
+        bits |= kControl;
+    }
+    if (modifiers & Qt::AltModifier) {
+        bits |= kOption;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        bits |= kShift;
+    }
+    if (modifiers & Qt::MetaModifier) {
+        bits |= kCommand;
+    }
+    return bits;
+}
+
+QString ShortcutFormatter::modifierSymbols(quint32 modifiers)
+{
+    QString symbols;
+    for (const Modifier &modifier : kModifiers) {
+        if (modifiers & modifier.bit) {
+            symbols += modifier.symbol;
+        }
+    }
+    return symbols;
+}
+
+QString ShortcutFormatter::keyName(quint16 keyCode, const std::optional<QString> &characters)
+{
+    const auto named = keyNames().constFind(keyCode);
+    if (named != keyNames().constEnd()) {
+        return *named;
+    }
+    const QString trimmed = characters.value_or(QString()).trimmed();
+    if (!trimmed.isEmpty()) {
+        return trimmed.toUpper();
+    }
+    return QStringLiteral("#%1").arg(keyCode);
+}
+
+QString ShortcutFormatter::display(quint32 modifiers, quint16 keyCode, const std::optional<QString> &characters)
+{
+    return modifierSymbols(modifiers) + keyName(keyCode, characters);
+}
+
+QString ShortcutFormatter::readableText(const QString &display)
+{
+    QStringList parts;
+    qsizetype index = 0;
+    for (; index < display.size(); ++index) {
+        const Modifier *found = nullptr;
+        for (const Modifier &modifier : kModifiers) {
+            if (display.at(index) == modifier.symbol) {
+                found = &modifier;
+            }
+        }
+        if (!found) {
+            break;
+        }
+        parts << QString::fromLatin1(found->word);
+    }
+    const QString key = display.mid(index);
+    if (!key.isEmpty()) {
+        parts << key;
+    }
+    return parts.join(QLatin1Char('+'));
+}
+
+const QHash<quint16, QString> &ShortcutFormatter::keyNames()
+{
+    static const QHash<quint16, QString> names = {
+        {49, QStringLiteral("Space")}, {36, QStringLiteral("↩")},  {48, QStringLiteral("⇥")},
+        {51, QStringLiteral("⌫")},     {117, QStringLiteral("⌦")}, {53, QStringLiteral("⎋")},
+        {123, QStringLiteral("←")},    {124, QStringLiteral("→")}, {126, QStringLiteral("↑")},
+        {125, QStringLiteral("↓")},    {115, QStringLiteral("↖")}, {119, QStringLiteral("↘")},
+        {116, QStringLiteral("⇞")},    {121, QStringLiteral("⇟")}, {122, QStringLiteral("F1")},
+        {120, QStringLiteral("F2")},   {99, QStringLiteral("F3")}, {118, QStringLiteral("F4")},
+        {96, QStringLiteral("F5")},    {97, QStringLiteral("F6")}, {98, QStringLiteral("F7")},
+        {100, QStringLiteral("F8")},   {101, QStringLiteral("F9")}, {109, QStringLiteral("F10")},
+        {103, QStringLiteral("F11")},  {111, QStringLiteral("F12")},
+    };
+    return names;
+}
+
+const QSet<quint16> &ShortcutFormatter::modifierOnlyKeyCodes()
+{
+    static const QSet<quint16> codes = {55, 54, 56, 60, 58, 61, 59, 62, 57, 63};
+    return codes;
+}
+
+} // namespace brevilox

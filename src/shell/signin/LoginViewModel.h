@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/analytics/AnalyticsManager.h"
+#include "core/auth/AuthService.h"
+#include "base/CancellationToken.h"
+#include "base/Scheduler.h"
+#include "core/auth/UserProfileManager.h"
+#include "platform/GoogleSignIn.h"
+#include "platform/IdentityClient.h"
+#include "platform/WebSignIn.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace brevilox {
+
+// The state behind a pair of sign-in buttons (each owner has its own): the web sign-in ("apple")
+// and the Google sign-in, each followed by the identity service's sign-in with the provider's
+// credential and one completion step that opens the backend session, stores the profile, reports
+// to analytics and corrects the identity user's display name before calling onSuccess.
+//
+// A provider step that waits on the browser always ends: cancel() (the view's cancel control) and
+// a time-out of kProviderTimeout end it as a cancellation. An owner that destroys this object
+// mid-flow cancels the attempt; nothing is reported or called afterwards.
+class LoginViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isGoogleLoading READ isGoogleLoading NOTIFY isGoogleLoadingChanged)
+    Q_PROPERTY(bool isAppleLoading READ isAppleLoading NOTIFY isAppleLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+
+public:
+    struct Dependencies {
+        IdentityClient &identity;
+        AuthService &auth;
+        UserProfileManager &profiles;
+        AnalyticsManager &analytics;
+        Scheduler &scheduler;
+        // One new attempt object per sign-in; an empty function means the provider is not available.
+        std::function<std::unique_ptr<WebSignIn>()> makeWebSignIn;
+        std::function<std::unique_ptr<GoogleSignIn>()> makeGoogleSignIn;
+    };
+
+    static constexpr std::chrono::minutes kProviderTimeout{5};
+    static constexpr int kNonceLength = 32;
+    static inline const QString kNonceAlphabet =
+        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._");
+    static inline const QString kMethodApple = QStringLiteral("apple");
+    static inline const QString kMethodGoogle = QStringLiteral("google");
+    static inline const QString kStageProvider = QStringLiteral("provider");
+    static inline const QString kStageIdentity = QStringLiteral("identity_sign_in");
+    static inline const QString kStageSession = QStringLiteral("session");
+    static inline const QString kFallbackProfileName = QStringLiteral("User");
+    static inline const QString kErrorKey = QStringLiteral("mac.login.error");
+
+    explicit LoginViewModel(Dependencies dependencies, QObject *parent = nullptr);
+    ~LoginViewModel() override;
+
+    bool isGoogleLoading() const { return m_isGoogleLoading; }
+    bool isAppleLoading() const { return m_isAppleLoading; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // An web sign-in attempt is held (from its creation to the end of its flow).
+    bool hasWebSession() const { return m_webSession != nullptr; }
+
+    // Called once a sign-in has completed, while its busy flag is still set.
+    std::function<void()> onSuccess = [] {};
+
+    // Both never throw. `window` is the window the buttons sit in; without one nothing happens.
+    // The web flow does nothing while either flow runs; the Google flow does not check (the view
+    // disables both buttons while either runs).
+    QCoro::Task<> signInWithApple(QWidget *window);
+    QCoro::Task<> signInWithGoogle(QWidget *window);
+
+    // Ends the provider steps that are waiting (browser, loopback, token exchange) as cancelled.
+    // Later steps (identity service, backend) are bounded by their own time-outs and run on.
+    void cancel();
+
+    // The first of the given name and the current display name that is not blank after trimming,
+    // else the e-mail's first non-empty piece before an "@", else nothing.
+    static std::optional<QString> resolveDisplayName(const std::optional<QString> &givenName,
+                                                     const std::optional<QString> &currentDisplayName,
+                                                     const std::optional<QString> &email);
+    // `length` characters of kNonceAlphabet from the system's secure random source.
+    static QString randomNonce(int length);
+    // The SHA-256 of the text's UTF-8 bytes as 64 lower-case hexadecimal digits.
+    static QString sha256Hex(const QString &text);
+    // The name as one text, given name first; nothing when both parts are missing or empty.
+    static std::optional<QString> formattedName(const PersonName &name);
+
+signals:
+    void isGoogleLoadingChanged();
+    void isAppleLoadingChanged();
+    void errorMessageChanged();
+
+private:
+    enum class Stage { provider, identity, session };
+    class ProviderWait;
+
+    // False when the owner went away meanwhile (nothing more may happen then).
+    QCoro::Task<bool> completeSignIn(IdentityClient::User user, std::optional<QString> displayName,
+                                     std::optional<QString> email, QString provider);
+    // A provider's own cancellation (the user closed or refused it, or the attempt was ended).
+    static bool isCancellation(std::exception_ptr error);
+    void reportFailure(const QString &method, Stage stage, std::exception_ptr error);
+    static bool isAlive(const QPointer<LoginViewModel> &self) { return self && !self->m_destroying; }
+    static QString stageName(Stage stage);
+
+    void setGoogleLoading(bool loading);
+    void setAppleLoading(bool loading);
+    void setErrorMessage(const std::optional<QString> &message);
+
+    Dependencies m_deps;
+    bool m_isGoogleLoading = false;
+    bool m_isAppleLoading = false;
+    std::optional<QString> m_errorMessage;
+    std::shared_ptr<WebSignIn> m_webSession;
+    // Cancelled by cancel() (then replaced) and by the destructor; provider steps listen to it.
+    CancellationToken m_cancel;
+    bool m_destroying = false;
+};
+
+} // namespace brevilox

@@ -1,0 +1,72 @@
+#include "shell/style/StylePane.h"
+
+#include "core/auth/AuthService.h"
+#include "core/i18n/Localization.h"
+#include "shell/settings/SettingsSignInPrompt.h"
+#include "shell/style/StyleEditor.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brevilox {
+
+StylePane::StylePane(Dependencies dependencies, QWidget *parent)
+    : QWidget(parent), m_dependencies(std::move(dependencies))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(&m_dependencies.auth, &AuthService::isAuthenticatedChanged, this, &StylePane::rebuild);
+    rebuild();
+}
+
+void StylePane::rebuild()
+{
+    const bool signedIn = m_dependencies.auth.isAuthenticated();
+    if (signedIn && m_editor) {
+        return;
+    }
+    if (!signedIn && m_prompt) {
+        return;
+    }
+    discardEditor();
+    if (m_prompt) {
+        // deleteLater: the change may come from inside the prompt's own button handler.
+        m_prompt->hide();
+        m_prompt->deleteLater();
+        m_prompt = nullptr;
+    }
+    if (signedIn) {
+        m_editor = new StyleEditor(m_dependencies.style, m_dependencies.resources, m_dependencies.scheduler,
+                                   [this] { revert(); }, this);
+        layout()->addWidget(m_editor);
+    } else {
+        m_prompt = new SettingsSignInPrompt(localized(QStringLiteral("mac.style.signedOut")), m_dependencies.signIn, this);
+        layout()->addWidget(m_prompt);
+    }
+}
+
+void StylePane::revert()
+{
+    ++m_generation;
+    discardEditor();
+    rebuild();
+}
+
+void StylePane::discardEditor()
+{
+    if (!m_editor) {
+        return;
+    }
+    StyleEditor *editor = m_editor;
+    m_editor = nullptr;
+    editor->hide();
+    if (editor->isDragging()) {
+        // The drag runs inside one of its chips' handlers: the editor goes once the drag is over.
+        connect(editor, &StyleEditor::dragFinished, editor, &QObject::deleteLater);
+    } else {
+        editor->deleteLater(); // a click handler of the editor (Revert) may still be running
+    }
+}
+
+} // namespace brevilox

@@ -1,0 +1,213 @@
+#include "shell/tray/TrayMenu.h"
+
+#include "capture/AccessibilityCapabilityGate.h"
+#include "capture/AccessibilityPaneName.h"
+#include "core/auth/AuthService.h"
+#include "core/i18n/LanguageManager.h"
+#include "core/i18n/Localization.h"
+#include "base/LogCategories.h"
+#include "shell/lifecycle/AppModel.h"
+#include "shell/signin/LoginWindowController.h"
+#include "shell/settings/SettingsWindowController.h"
+#include "shell/lifecycle/SetupWindowController.h"
+#include "shell/lifecycle/SoftwareUpdates.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusServiceWatcher>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace brevilox {
+
+TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages, AccessibilityCapabilityGate &gate,
+                   QObject *parent)
+    : QObject(parent), m_app(app), m_auth(auth), m_languages(languages), m_gate(gate),
+      m_menu(std::make_unique<QMenu>()), m_quit([] { QCoreApplication::quit(); })
+{
+    for (auto signal : {&AppModel::isSetupCompletedChanged, &AppModel::currentShortcutChanged,
+                        &AppModel::isHotkeyRegisteredChanged, &AppModel::isAccessibilityTrustedChanged}) {
+        connect(&m_app, signal, this, &TrayMenu::rebuild);
+    }
+    connect(&m_auth, &AuthService::isAuthenticatedChanged, this, &TrayMenu::rebuild);
+    connect(&m_auth, &AuthService::currentUserChanged, this, &TrayMenu::rebuild);
+    connect(&m_languages, &LanguageManager::effectiveLanguageChanged, this, &TrayMenu::rebuild);
+    rebuild();
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        m_watcher = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayMenu::showIconIfHostExists);
+        // The watcher may come before any host; the host's arrival is announced by the watcher (a
+        // match on the well-known name follows whoever owns it later).
+        bus.connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
+                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(showIconIfHostExists()));
+    }
+    showIconIfHostExists();
+    if (!m_icon) {
+        qCInfo(lcShell) << "No tray host yet; the icon appears when one registers";
+    }
+}
+
+TrayMenu::~TrayMenu() = default;
+
+QList<TrayMenu::Item> TrayMenu::items(const State &state)
+{
+    QList<Item> list;
+    const Item separator;
+    if (!state.isSetupCompleted) {
+        list << Item{Role::finishSetup, localized(QStringLiteral("mac.menu.finishSetup")), false, {}} << separator;
+    }
+    if (state.isAuthenticated && state.email) {
+        list << Item{Role::signedInAs, localizedFormat(QStringLiteral("mac.menu.signedInAs"), *state.email), true, {}};
+    }
+    list << Item{Role::open, localizedFormat(QStringLiteral("mac.menu.open"), state.shortcutText), false, {}};
+    if (!state.isHotkeyRegistered) {
+        list << Item{Role::hotkeyTaken, localized(QStringLiteral("mac.menu.hotkeyTaken")), true, {}};
+    }
+    list << separator;
+    if (!state.isAccessibilityTrusted) {
+        list << Item{Role::allowAccessibility, AccessibilityPaneName::current().menuAllowAccessibility(), false, {}};
+    }
+    list << Item{Role::settings, localized(QStringLiteral("mac.menu.settings")), false,
+                 QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    if (state.hasUpdater) {
+        list << Item{Role::checkForUpdates, localized(QStringLiteral("mac.menu.checkForUpdates")), false, {}};
+    }
+    if (state.isAuthenticated) {
+        list << Item{Role::signOut, localized(QStringLiteral("mac.menu.signOut")), false, {}};
+    } else {
+        list << Item{Role::signIn, localized(QStringLiteral("mac.menu.signIn")), false, {}};
+    }
+    list << separator;
+    list << Item{Role::quit, localized(QStringLiteral("mac.menu.quit")), false, QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    return list;
+}
+
+TrayMenu::State TrayMenu::state() const
+{
+    State state;
+    state.isSetupCompleted = m_app.isSetupCompleted();
+    state.isAuthenticated = m_auth.isAuthenticated();
+    if (const auto user = m_auth.currentUser(); user && user->email && !user->email->isEmpty()) {
+        state.email = user->email;
+    }
+    state.shortcutText = m_app.shortcutText();
+    state.isHotkeyRegistered = m_app.isHotkeyRegistered();
+    state.isAccessibilityTrusted = m_app.isAccessibilityTrusted();
+    state.hasUpdater = m_updates != nullptr;
+    return state;
+}
+
+void TrayMenu::trigger(Role role)
+{
+    switch (role) {
+    case Role::finishSetup:
+        m_app.setupController().show();
+        break;
+    case Role::open:
+        m_app.togglePanel();
+        break;
+    case Role::allowAccessibility:
+        m_gate.requestAccess();
+        break;
+    case Role::settings:
+        m_app.settingsController().show(std::nullopt);
+        break;
+    case Role::checkForUpdates:
+        if (m_updates) {
+            m_updates->checkForUpdates();
+        }
+        break;
+    case Role::signOut:
+        m_app.signOut();
+        break;
+    case Role::signIn:
+        m_app.loginController().show();
+        break;
+    case Role::quit:
+        m_quit();
+        break;
+    case Role::signedInAs:
+    case Role::hotkeyTaken:
+    case Role::separator:
+        break;
+    }
+}
+
+void TrayMenu::setSoftwareUpdates(SoftwareUpdates *updates)
+{
+    m_updates = updates;
+    rebuild();
+}
+
+void TrayMenu::rebuild()
+{
+    m_menu->clear();
+    for (const Item &item : items(state())) {
+        if (item.role == Role::separator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction *action = m_menu->addAction(item.text);
+        action->setData(static_cast<int>(item.role));
+        if (item.isTextRow) {
+            // An inert row: nothing to choose.
+            action->setEnabled(false);
+            continue;
+        }
+        if (!item.shortcut.isEmpty()) {
+            action->setShortcut(item.shortcut);
+            action->setShortcutVisibleInContextMenu(true);
+        }
+        const Role role = item.role;
+        connect(action, &QAction::triggered, this, [this, role] { trigger(role); });
+    }
+}
+
+bool TrayMenu::isHostRegistered() const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kWatcherService)) {
+        return false;
+    }
+    // A plain property read with a short time-out: a stuck watcher must not stall the start.
+    QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return false;
+    }
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+void TrayMenu::showIconIfHostExists()
+{
+    if (m_icon || !isHostRegistered()) {
+        return;
+    }
+    createIcon();
+}
+
+void TrayMenu::createIcon()
+{
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/images/MenuBarIcon.svg")));
+    m_icon->setToolTip(QStringLiteral("Brevilox"));
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            m_menu->popup(QCursor::pos());
+        }
+    });
+    m_icon->show();
+    qCInfo(lcShell) << "Tray icon shown";
+}
+
+} // namespace brevilox

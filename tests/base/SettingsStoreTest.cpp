@@ -1,0 +1,216 @@
+#include "base/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath("nested/store.json"); }
+    QJsonObject onDisk() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    void writeRaw(const QByteArray &bytes) const
+    {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QFile file(path());
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, EveryTypeReadsBackAsItselfAndAsNothingElse)
+{
+    {
+        SettingsStore store(path());
+        store.setBool("flag", false);
+        store.setInteger("count", 42);
+        store.setDouble("ratio", 1.5);
+        store.setString("name", "Zoë");
+        store.setStringList("list", {"a", "b"});
+        store.setDictionary("dict", QJsonObject{{"k", 1}});
+        store.setData("blob", QByteArray("\x00\xff{", 3));
+    }
+    SettingsStore store(path()); // reopened from disk
+
+    EXPECT_EQ(store.boolValue("flag"), false); // a stored false is a bool, not "absent"
+    EXPECT_EQ(store.integerValue("count"), 42);
+    EXPECT_EQ(store.doubleValue("ratio"), 1.5);
+    EXPECT_EQ(store.stringValue("name"), QString("Zoë"));
+    EXPECT_EQ(store.stringListValue("list"), QStringList({"a", "b"}));
+    EXPECT_EQ(store.dictionaryValue("dict"), QJsonObject({{"k", 1}}));
+    EXPECT_EQ(store.dataValue("blob"), QByteArray("\x00\xff{", 3));
+
+    // Reads of another type are absent.
+    EXPECT_FALSE(store.stringValue("flag"));
+    EXPECT_FALSE(store.boolValue("count"));
+    EXPECT_FALSE(store.integerValue("ratio")); // a fraction is no integer
+    EXPECT_EQ(store.doubleValue("count"), 42.0);
+    EXPECT_FALSE(store.integerValue("name"));
+    EXPECT_FALSE(store.dictionaryValue("blob")); // data is not a dictionary
+    EXPECT_FALSE(store.dataValue("dict"));
+    EXPECT_FALSE(store.stringValue("missing"));
+}
+
+TEST_F(SettingsStoreTest, ListWithANonStringItemIsNotAStringList)
+{
+    writeRaw(R"({"list": ["a", 1], "blob": {"$data": "not base64!"}})");
+    SettingsStore store(path());
+    EXPECT_FALSE(store.stringListValue("list"));
+    EXPECT_FALSE(store.dataValue("blob"));
+}
+
+TEST_F(SettingsStoreTest, RemoveDeletesTheKeyOnDiskAndAnnouncesChanges)
+{
+    SettingsStore store(path());
+    QStringList changed;
+    QObject::connect(&store, &SettingsStore::valueChanged, [&](const QString &key) { changed << key; });
+    store.setString("a", "1");
+    store.setString("a", "1"); // every write counts, equal or not
+    store.remove("a");
+    EXPECT_FALSE(store.contains("a"));
+    store.flush();
+    EXPECT_FALSE(onDisk().contains("a"));
+    EXPECT_EQ(changed, QStringList({"a", "a", "a"}));
+}
+
+TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    writeRaw("{ this is not json");
+    SettingsStore store(path());
+    EXPECT_FALSE(store.contains("anything"));
+    QFile aside(path() + ".corrupt");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{ this is not json"));
+
+    store.setBool("fresh", true);
+    store.flush();
+    EXPECT_EQ(onDisk().value("fresh"), QJsonValue(true));
+    EXPECT_TRUE(QFile::exists(path() + ".corrupt")); // the old content is still there
+
+    // A second unreadable file is kept too, next to the first.
+    writeRaw("second garbage");
+    SettingsStore again(path());
+    QFile first(path() + ".corrupt"), second(path() + ".corrupt.2");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("{ this is not json"));
+    EXPECT_EQ(second.readAll(), QByteArray("second garbage"));
+}
+
+TEST_F(SettingsStoreTest, JsonThatIsNotAnObjectCountsAsCorrupt)
+{
+    writeRaw("[1, 2]");
+    SettingsStore store(path());
+    EXPECT_TRUE(QFile::exists(path() + ".corrupt"));
+}
+
+// A burst of sets costs no disk work on the caller's thread: the file is written once the event
+// loop runs, and a store destroyed right after a set still writes it.
+TEST_F(SettingsStoreTest, SetsAreSavedLaterInOneGoAndNeverLost)
+{
+    {
+        SettingsStore store(path());
+        store.setString("command", "fix");
+        store.setString("parameter", "de");
+        store.setBool("isRetry", false);
+        EXPECT_FALSE(QFile::exists(path())); // nothing written yet: no fsync per set
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk().size() == 3; }, 5000));
+
+        store.setString("last", "before quit");
+    } // destroyed before any event loop ran
+    EXPECT_EQ(onDisk().value("last"), "before quit");
+    EXPECT_EQ(onDisk().size(), 4);
+}
+
+namespace {
+
+// Runs this test program again as another process that writes `count` keys named
+// "<prefix><n>" into the store at `path`, each in its own save (the worst case for two writers).
+QProcess *startWriter(const QString &path, const QString &prefix, int count)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BREVILOX_STORE_WRITER", QStringLiteral("%1|%2|%3").arg(path, prefix).arg(count));
+    process->setProcessEnvironment(environment);
+    process->setProgram(QCoreApplication::applicationFilePath());
+    process->setArguments({"--gtest_filter=SettingsStoreWriter.DISABLED_WritesKeys", "--gtest_also_run_disabled_tests"});
+    process->start();
+    return process;
+}
+
+bool finishes(QProcess *process)
+{
+    const bool ok = process->waitForFinished(60000) && process->exitCode() == 0;
+    if (!ok) {
+        ADD_FAILURE() << process->readAllStandardError().toStdString();
+    }
+    delete process;
+    return ok;
+}
+
+} // namespace
+
+// The other process of the tests below.
+TEST(SettingsStoreWriter, DISABLED_WritesKeys)
+{
+    const QStringList job = qEnvironmentVariable("BREVILOX_STORE_WRITER").split('|');
+    ASSERT_EQ(job.size(), 3);
+    SettingsStore store(job[0]);
+    for (int i = 0; i < job[2].toInt(); ++i) {
+        store.setString(job[1] + QString::number(i), "v");
+        QCoreApplication::processEvents(); // let this key's save start on its own
+    }
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesWritingOneStoreKeepEveryKey)
+{
+    const int count = 300;
+    QProcess *one = startWriter(path(), "one.", count);
+    QProcess *two = startWriter(path(), "two.", count);
+    ASSERT_TRUE(finishes(one));
+    ASSERT_TRUE(finishes(two));
+    const QJsonObject values = onDisk();
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        missing += !values.contains(QStringLiteral("one.%1").arg(i)) + !values.contains(QStringLiteral("two.%1").arg(i));
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(values.size(), 2 * count);
+}
+
+// Another process's change reaches this one's readers and is announced like a local one; what
+// this store set meanwhile is kept.
+TEST_F(SettingsStoreTest, AChangeByAnotherProcessIsSeenAndAnnounced)
+{
+    SettingsStore store(path());
+    store.setString("auth_token_stamp", "MINE");
+    store.flush();
+    QSignalSpy changes(&store, &SettingsStore::valueChanged);
+
+    ASSERT_TRUE(finishes(startWriter(path(), "auth_token_stamp.", 1)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.contains("auth_token_stamp.0"); }, 5000));
+    EXPECT_TRUE(changes.contains(QVariantList{"auth_token_stamp.0"}));
+    EXPECT_EQ(store.stringValue("auth_token_stamp"), "MINE");
+
+    store.setString("local", "x");
+    store.flush();
+    EXPECT_TRUE(onDisk().contains("auth_token_stamp.0"));
+    EXPECT_EQ(onDisk().value("local"), "x");
+}

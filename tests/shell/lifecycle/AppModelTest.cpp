@@ -1,0 +1,314 @@
+#include "shell/lifecycle/AppModelHarness.h"
+
+#include "shell/signin/LoginWindowController.h"
+#include "shell/lifecycle/SetupWindowController.h"
+#include "shell/settings/ShortcutStore.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevilox::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Shortcut = HotkeyManager::Shortcut;
+
+const Shortcut kSpace{49, 0x0900, QStringLiteral("⌥⌘Space")};
+
+class AppModelTest : public ::testing::Test, public AppModelHarness {
+protected:
+    // Runs the clock until the panel's show got through (or gives up).
+    bool waitForPanel(bool shown)
+    {
+        for (int step = 0; step < 200; ++step) {
+            if (app().panelController().panel().isShown() == shown) {
+                return true;
+            }
+            scheduler.advance(10ms);
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+};
+
+TEST_F(AppModelTest, StartRunsItsStepsInOrder)
+{
+    accessibility.trusted = true;
+    defaults.setLoggedIn(true);
+    identity.user = IdentityClient::User{QStringLiteral("uid-7"), QStringLiteral("ada@example.com"), std::nullopt};
+    app();
+    EXPECT_TRUE(trace.isEmpty()) << "creation only reads settings and builds objects";
+    EXPECT_FALSE(app().hasSelectionWatcher());
+
+    app().start();
+    settle();
+
+    EXPECT_EQ(trace, QStringList({"language", "analytics", "hotkey 46 ok", "identify uid-7", "watcher built"}));
+    EXPECT_TRUE(app().isStarted());
+    EXPECT_TRUE(app().isHotkeyRegistered());
+    EXPECT_TRUE(app().selectionWatcher().isRunning());
+    EXPECT_EQ(identity.idTokenCalls, 1) << "the session refresh asked for the user's token";
+    EXPECT_FALSE(app().hasTrustTimer());
+    EXPECT_TRUE(app().isSetupCompleted());
+}
+
+TEST_F(AppModelTest, WithoutAnIdentityUserNothingIsIdentifiedOrRefreshed)
+{
+    hotkeys.inner.taken.insert({46, 0x1800});
+    app().start();
+    settle();
+    EXPECT_FALSE(trace.join(' ').contains("identify"));
+    EXPECT_EQ(identity.idTokenCalls, 0);
+    EXPECT_FALSE(app().isHotkeyRegistered()) << "a refused hotkey is published, not retried";
+    EXPECT_FALSE(app().selectionWatcher().isRunning()) << "untrusted";
+}
+
+TEST_F(AppModelTest, SetupCheckTable)
+{
+    enum class SignedIn { no, mark, token };
+    struct Case {
+        bool completed;
+        SignedIn signedIn;
+        bool trusted;
+        bool expectCompleted;
+        bool expectWindow;
+    };
+    const QList<Case> cases = {
+        {true, SignedIn::no, false, true, false},
+        {true, SignedIn::mark, true, true, false},
+        {false, SignedIn::mark, true, true, false},
+        {false, SignedIn::token, true, true, false},
+        {false, SignedIn::mark, false, false, true},
+        {false, SignedIn::token, false, false, true},
+        {false, SignedIn::no, true, false, true},
+        {false, SignedIn::no, false, false, true},
+    };
+    for (const Case &c : cases) {
+        AppModelHarness fixture;
+        if (c.completed) {
+            fixture.standard.setBool(AppModel::kSetupCompletedKey, true);
+        }
+        fixture.defaults.setLoggedIn(c.signedIn == SignedIn::mark);
+        if (c.signedIn == SignedIn::token) {
+            fixture.secrets.inner.items.insert(KeychainManager::kAccount, "token");
+        }
+        fixture.accessibility.trusted = c.trusted;
+        fixture.app().start();
+        fixture.settle();
+        const QString label = QStringLiteral("completed %1 signedIn %2 trusted %3")
+                                  .arg(c.completed).arg(int(c.signedIn)).arg(c.trusted);
+        EXPECT_EQ(fixture.app().isSetupCompleted(), c.expectCompleted) << label.toStdString();
+        EXPECT_EQ(fixture.standard.boolValue(AppModel::kSetupCompletedKey).value_or(false), c.expectCompleted)
+            << label.toStdString();
+        const bool shown = fixture.app().hasSetupController() && fixture.app().setupController().showCount() > 0;
+        EXPECT_EQ(shown, c.expectWindow) << label.toStdString();
+    }
+}
+
+TEST_F(AppModelTest, SetupFinishedDuringTheKeychainWaitShowsNoWindow)
+{
+    secrets.scheduler = &scheduler;
+    secrets.latency = 50ms;
+    secrets.inner.items.insert(KeychainManager::kAccount, "token");
+    app().start();
+    app().markSetupCompleted(); // the set-up window of another path finished meanwhile
+    scheduler.advance(100ms);
+    settle();
+    EXPECT_FALSE(app().hasSetupController());
+}
+
+TEST_F(AppModelTest, TrustPollRunsUntilTrustedThenStopsForGood)
+{
+    app().start();
+    settle();
+    EXPECT_TRUE(app().hasTrustTimer());
+    EXPECT_FALSE(app().selectionWatcher().isRunning());
+
+    int published = 0;
+    QObject::connect(&app(), &AppModel::isAccessibilityTrustedChanged, [&] { ++published; });
+    scheduler.advance(2000ms);
+    EXPECT_EQ(published, 1) << "every tick publishes, also unchanged";
+    EXPECT_TRUE(app().hasTrustTimer());
+
+    accessibility.trusted = true;
+    scheduler.advance(1999ms);
+    EXPECT_FALSE(app().isAccessibilityTrusted());
+    scheduler.advance(1ms);
+    EXPECT_TRUE(app().isAccessibilityTrusted());
+    EXPECT_FALSE(app().hasTrustTimer());
+    EXPECT_TRUE(app().selectionWatcher().isRunning());
+
+    // Withdrawn later: not noticed, never polled again.
+    accessibility.trusted = false;
+    published = 0;
+    scheduler.advance(10s);
+    EXPECT_EQ(published, 0);
+    EXPECT_TRUE(app().isAccessibilityTrusted());
+}
+
+TEST_F(AppModelTest, TrustedAtStartSchedulesNoTimer)
+{
+    accessibility.trusted = true;
+    const std::size_t before = scheduler.pendingCount();
+    app().start();
+    EXPECT_FALSE(app().hasTrustTimer());
+    EXPECT_TRUE(app().isAccessibilityTrusted());
+    EXPECT_LE(scheduler.pendingCount(), before) << "nothing repeating was scheduled";
+}
+
+TEST_F(AppModelTest, TrustGrantedWithTheIconOffLeavesTheWatcherStoppedUntilTheIconIsOn)
+{
+    app().setShowsSelectionIcon(false);
+    app().start();
+    accessibility.trusted = true;
+    scheduler.advance(2000ms);
+    EXPECT_FALSE(app().hasTrustTimer());
+    EXPECT_FALSE(app().selectionWatcher().isRunning());
+    app().setShowsSelectionIcon(true);
+    EXPECT_TRUE(app().selectionWatcher().isRunning());
+}
+
+TEST_F(AppModelTest, IconSettingIsStoredAsAbsentOrFalse)
+{
+    accessibility.trusted = true;
+    app().setShowsSelectionIcon(false);
+    EXPECT_EQ(standard.boolValue(AppModel::kSelectionIconKey), std::optional<bool>(false));
+    EXPECT_FALSE(app().showsSelectionIcon());
+    app().setShowsSelectionIcon(true);
+    EXPECT_FALSE(standard.contains(AppModel::kSelectionIconKey)) << "on is stored as absence, never true";
+    EXPECT_FALSE(app().selectionWatcher().isRunning()) << "not started yet";
+    app().start();
+    EXPECT_TRUE(app().selectionWatcher().isRunning());
+}
+
+TEST_F(AppModelTest, StoredStateIsReadAtCreation)
+{
+    ShortcutStore::save(kSpace, standard);
+    standard.setBool(AppModel::kSelectionIconKey, false);
+    standard.setBool(AppModel::kSetupCompletedKey, true);
+    EXPECT_EQ(app().currentShortcut(), kSpace);
+    EXPECT_EQ(app().viewModel().shortcutDisplay(), QStringLiteral("Alt+Super+Space"));
+    EXPECT_FALSE(app().showsSelectionIcon());
+    EXPECT_TRUE(app().isSetupCompleted());
+}
+
+TEST_F(AppModelTest, UpdateShortcutBeforeStartStoresWithoutRegistering)
+{
+    EXPECT_TRUE(app().updateShortcut(kSpace));
+    EXPECT_EQ(hotkeys.registeredCount(), 0);
+    EXPECT_EQ(ShortcutStore::load(standard), kSpace);
+    app().start();
+    EXPECT_EQ(trace.filter("hotkey").constFirst(), QStringLiteral("hotkey 49 ok"));
+}
+
+TEST_F(AppModelTest, UpdateShortcutAcceptedOrRefused)
+{
+    app().start();
+    EXPECT_TRUE(app().updateShortcut(kSpace));
+    EXPECT_TRUE(app().isHotkeyRegistered());
+    EXPECT_EQ(app().currentShortcut(), kSpace);
+    EXPECT_EQ(ShortcutStore::load(standard), kSpace);
+    EXPECT_EQ(app().viewModel().shortcutDisplay(), QStringLiteral("Alt+Super+Space"));
+
+    // Refused: the old chord is registered again, nothing stored.
+    const Shortcut taken{0, 0x1000, QStringLiteral("⌃A")};
+    hotkeys.inner.taken.insert({0, 0x1000});
+    trace.clear();
+    EXPECT_FALSE(app().updateShortcut(taken));
+    EXPECT_EQ(trace, QStringList({"hotkey 0 refused", "hotkey 49 ok"}));
+    EXPECT_TRUE(app().isHotkeyRegistered());
+    EXPECT_EQ(app().currentShortcut(), kSpace);
+    EXPECT_EQ(ShortcutStore::load(standard), kSpace);
+
+    // Refused while the old one was taken meanwhile too: nothing is registered.
+    hotkeys.inner.taken.insert({49, 0x0900});
+    EXPECT_FALSE(app().updateShortcut(taken));
+    EXPECT_FALSE(app().isHotkeyRegistered());
+
+    // Back to the default: the stored key goes away.
+    EXPECT_TRUE(app().updateShortcut(ShortcutStore::defaultShortcut()));
+    EXPECT_FALSE(standard.contains(ShortcutStore::kKey));
+}
+
+TEST_F(AppModelTest, SuspendAndResumeTheHotkey)
+{
+    app().suspendHotkey(); // before start: nothing to do
+    app().resumeHotkey();
+    EXPECT_EQ(hotkeys.registeredCount(), 0);
+
+    app().start();
+    app().suspendHotkey();
+    EXPECT_EQ(hotkeys.registeredCount(), 0);
+    EXPECT_TRUE(app().isHotkeyRegistered()) << "left as it was";
+    hotkeys.inner.taken.insert({46, 0x1800});
+    app().resumeHotkey();
+    EXPECT_FALSE(app().isHotkeyRegistered());
+    hotkeys.inner.taken.clear();
+    app().resumeHotkey();
+    EXPECT_TRUE(app().isHotkeyRegistered());
+    EXPECT_EQ(hotkeys.registeredCount(), 1);
+}
+
+TEST_F(AppModelTest, HotkeyTogglesThePanelAndTheWatcherFollows)
+{
+    accessibility.trusted = true;
+    defaults.setLoggedIn(true);
+    app().start();
+    mouse = QPointF(600, 400);
+    ASSERT_TRUE(hotkeys.inner.press(46, 0x1800));
+    ASSERT_TRUE(waitForPanel(true));
+    EXPECT_EQ(app().panelController().panel().frame().topLeft(), QPointF(560, 416)) << "placed at the pointer";
+    EXPECT_TRUE(app().selectionWatcher().isPanelOpen());
+
+    ASSERT_TRUE(hotkeys.inner.press(46, 0x1800));
+    EXPECT_FALSE(app().panelController().panel().isShown());
+    EXPECT_FALSE(app().selectionWatcher().isPanelOpen());
+}
+
+TEST_F(AppModelTest, OpeningBeforeStartBuildsAStoppedWatcher)
+{
+    accessibility.trusted = true;
+    app().togglePanel();
+    EXPECT_TRUE(app().hasSelectionWatcher());
+    EXPECT_TRUE(app().selectionWatcher().isPanelOpen());
+    EXPECT_FALSE(app().selectionWatcher().isRunning());
+}
+
+TEST_F(AppModelTest, IconOpensThePanelJustBelowTheIcon)
+{
+    accessibility.trusted = true;
+    defaults.setLoggedIn(true);
+    // Icon at (300, 200), 32 × 32: the point is (340, 224), so the panel's corner is (300, 240).
+    emit app().floatingIcon().openRequested(QRectF(300, 200, 32, 32), true);
+    ASSERT_TRUE(waitForPanel(true));
+    EXPECT_EQ(app().panelController().panel().frame().topLeft(), QPointF(300, 240));
+}
+
+TEST_F(AppModelTest, SignOutAndRequestLoginReachTheirTargets)
+{
+    identity.user = IdentityClient::User{QStringLiteral("uid-1"), std::nullopt, std::nullopt};
+    app().signOut();
+    settle();
+    EXPECT_EQ(identity.signOutCalls, 1);
+
+    app().viewModel().requestLogin();
+    EXPECT_EQ(app().loginController().showCount(), 1);
+}
+
+} // namespace
+} // namespace brevilox::test
+
+namespace brevilox::test {
+
+TEST_F(AppModelTest, ARefreshCancelledBeforeItStartsAsksForNothing)
+{
+    identity.user = IdentityClient::User{"uid-7", QStringLiteral("ada@example.com"), std::nullopt};
+    CancellationToken cancelled;
+    cancelled.cancel();
+    QCoro::waitFor(app().refreshSession(cancelled));
+    EXPECT_EQ(identity.idTokenCalls, 0);
+    QCoro::waitFor(app().refreshSession(CancellationToken()));
+    EXPECT_EQ(identity.idTokenCalls, 1);
+}
+
+} // namespace brevilox::test

@@ -1,0 +1,174 @@
+#include "shell/tray/TrayMenu.h"
+
+#include "shell/lifecycle/AppModelHarness.h"
+#include "shell/signin/LoginWindowController.h"
+#include "shell/settings/SettingsWindowController.h"
+#include "shell/lifecycle/SetupWindowController.h"
+#include "shell/lifecycle/SoftwareUpdates.h"
+#include "fakes/FakeUpdateChecker.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace brevilox::test {
+namespace {
+
+using Role = TrayMenu::Role;
+
+QList<Role> roles(const QList<TrayMenu::Item> &items)
+{
+    QList<Role> list;
+    for (const TrayMenu::Item &item : items) {
+        list << item.role;
+    }
+    return list;
+}
+
+TEST(TrayMenuItemsTest, ItemsArePresentOrAbsentByState)
+{
+    constexpr Role sep = Role::separator;
+    struct Case {
+        const char *name;
+        TrayMenu::State state;
+        QList<Role> expected;
+    };
+    TrayMenu::State fresh; // before start: nothing completed, nobody signed in, hotkey not registered
+    TrayMenu::State settled{true, true, QStringLiteral("ada@example.com"), QStringLiteral("Ctrl+Alt+M"), true, true,
+                            false};
+    TrayMenu::State noEmail = settled;
+    noEmail.email.reset();
+    TrayMenu::State withUpdater = settled;
+    withUpdater.hasUpdater = true;
+    TrayMenu::State signedOut = settled;
+    signedOut.isAuthenticated = false;
+    const QList<Case> cases = {
+        {"fresh", fresh,
+         {Role::finishSetup, sep, Role::open, Role::hotkeyTaken, sep, Role::allowAccessibility, Role::settings,
+          Role::signIn, sep, Role::quit}},
+        {"settled", settled, {Role::signedInAs, Role::open, sep, Role::settings, Role::signOut, sep, Role::quit}},
+        {"signed in without e-mail", noEmail, {Role::open, sep, Role::settings, Role::signOut, sep, Role::quit}},
+        {"with updater", withUpdater,
+         {Role::signedInAs, Role::open, sep, Role::settings, Role::checkForUpdates, Role::signOut, sep, Role::quit}},
+        // The e-mail row follows the identity user, not a stale address.
+        {"signed out", signedOut, {Role::open, sep, Role::settings, Role::signIn, sep, Role::quit}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(roles(TrayMenu::items(c.state)), c.expected) << c.name;
+    }
+}
+
+TEST(TrayMenuItemsTest, TextsAndShortcuts)
+{
+    TrayMenu::State state{true, true, QStringLiteral("ada@example.com"), QStringLiteral("Ctrl+Alt+M"), false, false,
+                          false};
+    QMap<Role, TrayMenu::Item> byRole;
+    for (const TrayMenu::Item &item : TrayMenu::items(state)) {
+        byRole.insert(item.role, item);
+    }
+    EXPECT_EQ(byRole[Role::signedInAs].text, QStringLiteral("Signed in as ada@example.com"));
+    EXPECT_TRUE(byRole[Role::signedInAs].isTextRow);
+    EXPECT_EQ(byRole[Role::open].text, QStringLiteral("Open Brevilox (Ctrl+Alt+M)"));
+    EXPECT_TRUE(byRole[Role::hotkeyTaken].isTextRow);
+    EXPECT_EQ(byRole[Role::allowAccessibility].text, QStringLiteral("Allow accessibility access…"));
+    EXPECT_EQ(byRole[Role::settings].shortcut.toString(), QStringLiteral("Ctrl+,"));
+    EXPECT_EQ(byRole[Role::quit].shortcut.toString(), QStringLiteral("Ctrl+Q"));
+    EXPECT_TRUE(byRole[Role::open].shortcut.isEmpty());
+}
+
+class TrayMenuTest : public ::testing::Test, public AppModelHarness {
+protected:
+    QStringList menuTexts()
+    {
+        QStringList texts;
+        for (QAction *action : tray.menu().actions()) {
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return texts;
+    }
+    QAction *action(Role role)
+    {
+        for (QAction *action : tray.menu().actions()) {
+            if (!action->isSeparator() && action->data().toInt() == int(role)) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
+    TrayMenu tray{app(), auth, languages, gate};
+};
+
+TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
+{
+    EXPECT_EQ(menuTexts().first(), QStringLiteral("Finish setting up…"));
+    ASSERT_NE(action(Role::hotkeyTaken), nullptr);
+    EXPECT_FALSE(action(Role::hotkeyTaken)->isEnabled()) << "an inert row";
+
+    app().markSetupCompleted();
+    EXPECT_EQ(menuTexts().first(), QStringLiteral("Open Brevilox (Ctrl+Alt+M)")) << "no leading separator";
+
+    identity.setUser(IdentityClient::User{QStringLiteral("uid-1"), QStringLiteral("ada@example.com"), std::nullopt});
+    QCoreApplication::processEvents();
+    EXPECT_NE(action(Role::signOut), nullptr);
+    EXPECT_EQ(action(Role::signIn), nullptr);
+    EXPECT_EQ(menuTexts().first(), QStringLiteral("Signed in as ada@example.com"));
+
+    accessibility.trusted = true;
+    app().start();
+    EXPECT_EQ(action(Role::allowAccessibility), nullptr);
+    EXPECT_EQ(action(Role::hotkeyTaken), nullptr);
+
+    app().updateShortcut(HotkeyManager::Shortcut{49, 0x0900, QStringLiteral("⌥⌘Space")});
+    EXPECT_EQ(action(Role::open)->text(), QStringLiteral("Open Brevilox (Alt+Super+Space)"));
+
+    languages.setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(action(Role::quit)->text(), QStringLiteral("Brevilox beenden"));
+}
+
+TEST_F(TrayMenuTest, ItemsReachTheirTargets)
+{
+    int quits = 0;
+    tray.setQuitAction([&] { ++quits; });
+    action(Role::finishSetup)->trigger();
+    EXPECT_EQ(app().setupController().showCount(), 1);
+    action(Role::settings)->trigger();
+    EXPECT_EQ(app().settingsController().showCount(), 1);
+    action(Role::signIn)->trigger();
+    EXPECT_EQ(app().loginController().showCount(), 1);
+    action(Role::allowAccessibility)->trigger();
+    EXPECT_EQ(accessibility.trustRequests, 1);
+    action(Role::open)->trigger();
+    EXPECT_EQ(app().panelController().sessionID(), 1u);
+    action(Role::quit)->trigger();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(tray.trayIcon(), nullptr) << "no tray host here; the app runs on without an icon";
+}
+
+} // namespace
+} // namespace brevilox::test
+
+namespace brevilox::test {
+namespace {
+
+TEST_F(TrayMenuTest, CheckForUpdatesExistsOnlyWithAnUpdaterAndStartsAUserCheck)
+{
+    EXPECT_EQ(action(Role::checkForUpdates), nullptr);
+    FakeUpdateChecker checker;
+    QStringList shown;
+    SoftwareUpdates::Presenter presenter{[&] { shown << "activate"; },
+                                         [&](const QString &, const QString &, const std::optional<QUrl> &) {
+                                             shown << "dialog";
+                                         },
+                                         [&](const QString &, const QString &) { shown << "tray"; }};
+    SoftwareUpdates updates(checker, scheduler, QStringLiteral("1.0.0"), presenter);
+    tray.setSoftwareUpdates(&updates);
+    ASSERT_NE(action(Role::checkForUpdates), nullptr);
+    action(Role::checkForUpdates)->trigger();
+    checker.settle(UpdateChecker::Outcome::Kind::upToDate, "1.0.0");
+    EXPECT_EQ(shown, (QStringList{"activate", "dialog"}));
+    tray.setSoftwareUpdates(nullptr);
+}
+
+} // namespace
+} // namespace brevilox::test
