@@ -112,6 +112,9 @@ QCoro::Task<CapturedText> TextCaptureService::captureByAccessibility(int focusCh
     for (int check = 1;; ++check) {
         try {
             CapturedText record = co_await m_accessibility.capture();
+            if (check > 1) {
+                qCDebug(lcCapture) << "capture: the focus came back at look" << check;
+            }
             co_return record;
         } catch (const TextCaptureError &error) {
             if (error.kind() != TextCaptureError::Kind::noFocusedElement || check >= focusChecks) {
