@@ -1,5 +1,5 @@
 // The hotkey as a user presses it on the real desktop: real key events (xdotool, through XTest) reach
-// our passive grab, the panel opens over our GTK target and reads its selection. While the keys are
+// our passive grab, the panel opens over our GTK (and our Qt) target and reads its selection. While the keys are
 // down the grab takes the focus from the target, so these runs show when the capture reads and
 // whether it ever types a key into the target.
 #include "capture/AccessibilityCapabilityGate.h"
@@ -77,11 +77,11 @@ struct VerboseLog {
 };
 
 // The application's capture and panel graph, with the hotkey registered (Ctrl+Alt+M).
-class HotkeyCaptureDesktopTest : public ::testing::Test {
+class HotkeyCaptureDesktopTest : public ::testing::TestWithParam<Toolkit> {
 protected:
     void SetUp() override
     {
-        if (TargetAppProcess::program(Toolkit::gtk).isEmpty()) {
+        if (TargetAppProcess::program(GetParam()).isEmpty()) {
             GTEST_SKIP() << "this build has no GTK target (gtk+-3.0 missing)";
         }
         ASSERT_TRUE(source.isValid());
@@ -155,11 +155,14 @@ protected:
 
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(Toolkits, HotkeyCaptureDesktopTest, ::testing::Values(Toolkit::gtk, Toolkit::qt),
+                         [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
+
 // The grab's focus loss is over before the read: the selection comes over accessibility, no key is
 // posted, and the log tells the path and its timings without the text.
-TEST_F(HotkeyCaptureDesktopTest, HotkeyCaptureInAGtkEditorReadsOverAccessibilityAndPostsNoKey)
+TEST_P(HotkeyCaptureDesktopTest, HotkeyCaptureInAnEditorReadsOverAccessibilityAndPostsNoKey)
 {
-    TargetAppProcess target({"--focus", "editor", "--text", "Quietly selected words"}, Toolkit::gtk);
+    TargetAppProcess target({"--focus", "editor", "--text", "Quietly selected words"}, GetParam());
     ASSERT_TRUE(target.isReady());
     selectAllIn(target, "Quietly selected words");
 
@@ -180,9 +183,9 @@ TEST_F(HotkeyCaptureDesktopTest, HotkeyCaptureInAGtkEditorReadsOverAccessibility
     EXPECT_EQ(printed.find("session-token"), std::string::npos) << printed;
 }
 
-TEST_F(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalShows)
+TEST_P(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalShows)
 {
-    TargetAppProcess target({"--password", "--text", "hunter2"}, Toolkit::gtk);
+    TargetAppProcess target({"--password", "--text", "hunter2"}, GetParam());
     ASSERT_TRUE(target.isReady());
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
@@ -204,9 +207,9 @@ TEST_F(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalSh
 }
 
 // However long the hotkey is held: one press, one panel, with the selection.
-TEST_F(HotkeyCaptureDesktopTest, HeldHotkeyOpensOnePanelWithTheSelection)
+TEST_P(HotkeyCaptureDesktopTest, HeldHotkeyOpensOnePanelWithTheSelection)
 {
-    TargetAppProcess target({"--focus", "editor", "--text", "Held words"}, Toolkit::gtk);
+    TargetAppProcess target({"--focus", "editor", "--text", "Held words"}, GetParam());
     ASSERT_TRUE(target.isReady());
     for (const int holdMs : {100, 300, 600, 1000, 2000}) {
         SCOPED_TRACE(holdMs);
