@@ -128,8 +128,12 @@ QCoro::Task<CapturedText> TextCaptureService::captureByAccessibility(int focusCh
 QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallback)
 {
     const Scheduler::Duration start = m_scheduler.now();
-    // While the keys are down the hotkey's grab holds the focus: read only once it is over.
-    const Scheduler::Duration held = co_await waitForKeyRelease();
+    // While the keys are down the hotkey's grab holds the focus: read only once it is over. The
+    // icon's capture has no grab to wait for.
+    Scheduler::Duration held{0};
+    if (allowPasteboardFallback) {
+        held = co_await waitForKeyRelease();
+    }
     const int focusChecks = allowPasteboardFallback ? 1 + std::max(0, m_options.focusReturnChecks) : 1;
 
     std::optional<TextCaptureError> failure;

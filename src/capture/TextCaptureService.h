@@ -20,11 +20,11 @@ class Workspace;
 // accessibility where the element allows it, verifies the write by re-reading the field, and falls
 // back to a simulated paste when the field did not change.
 //
-// A capture begins once no key is held any more: on X11 the hotkey's key grab takes the focus
-// from the application while the keys are down, so an accessibility lookup at the press finds no
-// focused element (a GTK application reports its field unfocused until just after the release).
-// After the release, a capture that may fall back to the copy (the hotkey's) gives the
-// application a short while to report its focus again before it takes that path.
+// The hotkey's capture (the one that may fall back to the copy) begins once no key is held any
+// more: on X11 the hotkey's key grab takes the focus from the application while the keys are down,
+// so an accessibility lookup at the press finds no focused element (a GTK application reports its
+// field unfocused until just after the release). After the release it gives the application a
+// short while to report its focus again before it takes the copy path.
 //
 // Each call stands alone; the service and everything it was given must outlive the calls it runs,
 // and the caller must not start a second apply while one runs.

@@ -192,7 +192,7 @@ TEST(TextCaptureServiceTest, HotkeyCaptureReadsAfterTheKeysAreReleased)
     }
 }
 
-TEST(TextCaptureServiceTest, FocusThatNeverComesBackEndsInTheCopyAndTheIconNeverWaitsForIt)
+TEST(TextCaptureServiceTest, FocusThatNeverComesBackEndsInTheCopyAndTheIconWaitsForNoGrab)
 {
     Env env;
     env.accessibility.captureError = error(TextCaptureError::noFocusedElement());
@@ -206,7 +206,9 @@ TEST(TextCaptureServiceTest, FocusThatNeverComesBackEndsInTheCopyAndTheIconNever
     EXPECT_EQ(hotkey.value().text, QStringLiteral("copied"));
     EXPECT_EQ(env.accessibility.captures, 1 + env.options.focusReturnChecks);
 
-    TaskProbe<CapturedText> icon(service.capture(false));
+    env.options.keysReleased = [] { return false; }; // a key held while clicking the icon: no grab
+    TextCaptureService iconService = env.service();
+    TaskProbe<CapturedText> icon(iconService.capture(false));
     ASSERT_TRUE(icon.done());
     EXPECT_EQ(icon.errorAs<TextCaptureError>().kind(), Kind::noFocusedElement);
     EXPECT_EQ(env.accessibility.captures, 2 + env.options.focusReturnChecks);
