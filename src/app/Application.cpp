@@ -120,7 +120,7 @@ struct Application::Graph {
     AccessibilityTextTarget accessibilityTarget{accessibility, workspace};
     PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
     TextCaptureService capture{accessibilityTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(accessibilityTarget, workspace)};
+                               TextCaptureService::defaultOptions(accessibilityTarget, workspace, &keyboard)};
     AccessibilityCapabilityGate gate{accessibility, workspace};
     SelectionProbe probe{accessibility};
 

@@ -2,6 +2,7 @@
 
 #include "capture/TextCaptureError.h"
 #include "base/Completion.h"
+#include "base/LogCategories.h"
 
 namespace brevilox {
 
@@ -27,11 +28,23 @@ void PasteboardTextTarget::restoreIfUnchanged(const PasteboardSnapshot &snapshot
     }
 }
 
-bool PasteboardTextTarget::keysReleased() const
+bool PasteboardTextTarget::keysReleased(const Keyboard &keyboard)
 {
     // Not only the modifiers: on X11 any key still held (the hotkey's letter) swallows or alters
     // the posted one.
-    return (m_keyboard.modifierFlags() & modifierMask) == 0 && !m_keyboard.isAnyKeyDown();
+    return (keyboard.modifierFlags() & modifierMask) == 0 && !keyboard.isAnyKeyDown();
+}
+
+QCoro::Task<bool> PasteboardTextTarget::focusMayBePasswordField()
+{
+    // Asked right before a chord, whatever the accessibility capture found earlier: the focus may
+    // have come back to a password field since, and a copy key there would be typed into it.
+    const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
+    if (!element) {
+        co_return false;
+    }
+    const Accessibility::Role role = co_await m_accessibility.role(element);
+    co_return role == Accessibility::Role::passwordField || role == Accessibility::Role::unknown;
 }
 
 QCoro::Task<bool> PasteboardTextTarget::waitForKeyRelease()
@@ -114,28 +127,46 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
     if (m_keyboard.clipboardChords() != Keyboard::ClipboardChords::standard) {
         // A terminal takes Ctrl+C as an interrupt, and some pass even Ctrl+Shift+C on as one:
         // never post a copy into a terminal.
+        qCDebug(lcCapture) << "copy: a terminal has the focus, reading its primary selection";
         CapturedText record = co_await captureTerminalSelection();
         co_return record;
     }
+    const Duration start = m_scheduler.now();
     const PasteboardSnapshot saved = co_await m_pasteboard.snapshot();
     const qint64 before = m_pasteboard.changeCount();
+    const Duration savedAt = m_scheduler.now();
 
     // With keys still held the copy would become another shortcut: post nothing. The pasteboard
     // is untouched then, so there is nothing to restore either.
     const bool keysReleased = co_await waitForKeyRelease();
     if (!keysReleased) {
+        qCDebug(lcCapture) << "copy: keys still held after" << (modifierReleasePolls * pollInterval).count()
+                           << "ms, no key posted";
         throw TextCaptureError::emptySelection();
     }
+    const bool password = co_await focusMayBePasswordField();
+    if (password) {
+        qCDebug(lcCapture) << "copy: the focus is or may be a password field, no key posted";
+        throw TextCaptureError::secureField();
+    }
+    const Duration posted = m_scheduler.now();
     postKey(copyKeyCode, EventFlag::command);
 
     const bool changed = co_await waitForChange(before);
     if (!changed) {
         // The target did not copy: the pasteboard still holds the user's own content.
+        qCDebug(lcCapture) << "copy: the clipboard did not change within" << changeDeadline.count() << "ms";
         throw TextCaptureError::emptySelection();
     }
+    const Duration copiedAt = m_scheduler.now();
     const qint64 copied = m_pasteboard.changeCount();
     const std::optional<QString> text = co_await m_pasteboard.readString();
+    qCDebug(lcCapture).nospace() << "copy: snapshot " << (savedAt - start).count() << " ms, key wait "
+                                 << (posted - savedAt).count() << " ms, clipboard changed after "
+                                 << (copiedAt - posted).count() << " ms, read " << (m_scheduler.now() - copiedAt).count()
+                                 << " ms";
     if (!text || text->isEmpty()) {
+        qCDebug(lcCapture) << "copy: the copied content holds no text";
         restoreIfUnchanged(saved, copied);
         throw TextCaptureError::emptySelection();
     }
@@ -158,8 +189,10 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
         m_pasteboard.clear();
         m_pasteboard.writeItems({PasteboardItem{PasteboardEntry{QString::fromLatin1(Pasteboard::stringType), text.toUtf8()}}});
         m_pasteboard.offerAsSelection(text);
+        qCDebug(lcCapture) << "paste: the terminal takes no chord, the text is left on the clipboard";
         throw TextCaptureError::copiedForManualPaste();
     }
+
     const PasteboardSnapshot saved = co_await m_pasteboard.snapshot();
     m_pasteboard.clear();
     m_pasteboard.writeItems({PasteboardItem{
@@ -170,6 +203,7 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
 
     const bool keysReleased = co_await waitForKeyRelease();
     if (!keysReleased) {
+        qCDebug(lcCapture) << "paste: keys still held, no key posted";
         restoreIfUnchanged(saved, ours);
         throw TextCaptureError::writeFailed();
     }
@@ -178,9 +212,16 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
     if (captured.appPID) {
         const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
         if (!app || app->pid != *captured.appPID) {
+            qCDebug(lcCapture) << "paste: the source application left the front, no key posted";
             restoreIfUnchanged(saved, ours);
             throw TextCaptureError::appNoLongerFrontmost(captured.appName);
         }
+    }
+    const bool password = co_await focusMayBePasswordField();
+    if (password) {
+        qCDebug(lcCapture) << "paste: the focus is or may be a password field, no key posted";
+        restoreIfUnchanged(saved, ours);
+        throw TextCaptureError::secureField();
     }
     postKey(pasteKeyCode, EventFlag::command);
 
@@ -191,6 +232,9 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
     while (!m_pasteboard.wasWrittenContentRead() && m_scheduler.now() - pasted < pasteRestoreCeiling) {
         co_await m_scheduler.sleep(std::min(pollInterval, pasteRestoreCeiling - (m_scheduler.now() - pasted)));
     }
+    qCDebug(lcCapture).nospace() << "paste: posted, clipboard "
+                                 << (m_pasteboard.wasWrittenContentRead() ? "read by the target" : "never read")
+                                 << ", restored after " << (m_scheduler.now() - pasted).count() << " ms";
     restoreIfUnchanged(saved, ours);
 }
 

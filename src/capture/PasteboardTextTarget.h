@@ -18,6 +18,9 @@ namespace brevilox {
 // no key posted and the clipboard untouched. A terminal that would turn any chord into a signal
 // gets no paste chord either: the text is left on the clipboard (and as the selection) for the user
 // to paste, and apply reports copiedForManualPaste.
+//
+// No chord is ever posted while the focused element is a password field, or an element whose role
+// cannot be read (it cannot be told apart from one): capture and apply refuse with secureField.
 class PasteboardTextTarget final : public TextTarget {
 public:
     using Duration = Scheduler::Duration;
@@ -42,16 +45,20 @@ public:
     PasteboardTextTarget(Pasteboard &pasteboard, Keyboard &keyboard, Accessibility &accessibility,
                          Workspace &workspace, Scheduler &scheduler);
 
-    // Throws accessibilityNotTrusted (pasteboard untouched) or emptySelection.
+    // Throws accessibilityNotTrusted (pasteboard untouched), secureField or emptySelection.
     QCoro::Task<CapturedText> capture() override;
     // Throws accessibilityNotTrusted (pasteboard untouched), appNoLongerFrontmost when the record's
-    // application left the front before the paste, writeFailed when the keys were never released,
+    // application left the front before the paste, secureField when the focus is in a password
+    // field, writeFailed when the keys were never released,
     // or copiedForManualPaste when the focused window takes no chord. The paste itself is not
     // confirmed: verification is the capture service's.
     QCoro::Task<> apply(QString text, CapturedText captured) override;
 
     // Puts `snapshot` back as the whole content (an empty snapshot leaves the pasteboard empty).
     static void restore(Pasteboard &pasteboard, const PasteboardSnapshot &snapshot);
+
+    // Whether no modifier of the mask and no other key is held on `keyboard` now.
+    static bool keysReleased(const Keyboard &keyboard);
 
     // True once no modifier of the mask and no other key is held, checking at once and after each
     // poll; false when they are still held after the last poll.
@@ -63,7 +70,10 @@ public:
 private:
     QCoro::Task<CapturedText> captureTerminalSelection();
     CapturedText recordOfFrontmost(QString text) const;
-    bool keysReleased() const;
+    bool keysReleased() const { return keysReleased(m_keyboard); }
+    // Whether the focused element is a password field or cannot be told apart from one. An
+    // application that offers no focused element over accessibility is none.
+    QCoro::Task<bool> focusMayBePasswordField();
     void postKey(quint16 keyCode, quint64 flags);
     // Restores only while the pasteboard still holds what our own step left there (change count
     // `ours`): newer content from the user or another application is left alone.

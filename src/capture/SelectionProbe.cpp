@@ -2,10 +2,12 @@
 
 #include "capture/AccessibilityTextTarget.h"
 #include "base/Completion.h"
+#include "base/LogCategories.h"
 
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <typeinfo>
 
 namespace brevilox {
 
@@ -42,9 +44,10 @@ QCoro::Task<> SelectionProbe::drain(std::shared_ptr<Queue> queue)
         SelectionProbeResult result = SelectionProbeResult::nothingFocused();
         try {
             result = co_await readSelection(queue->accessibility);
-        } catch (...) {
+        } catch (const std::exception &error) {
             // The interface reports failures as absent values; should anything throw regardless,
             // the caller still gets an answer rather than waiting forever.
+            qCWarning(lcCapture) << "probe: the selection reading failed with" << typeid(error).name();
         }
         const Completion<SelectionProbeResult> next = queue->waiting.front();
         queue->waiting.pop_front();

@@ -11,6 +11,7 @@
 namespace brevilox {
 
 class AccessibilityTextTarget;
+class Keyboard;
 class Workspace;
 
 // The one object through which the panel reads the user's selection and writes a result back.
@@ -19,6 +20,12 @@ class Workspace;
 // accessibility where the element allows it, verifies the write by re-reading the field, and falls
 // back to a simulated paste when the field did not change.
 //
+// The hotkey's capture (the one that may fall back to the copy) begins once no key is held any
+// more: on X11 the hotkey's key grab takes the focus from the application while the keys are down,
+// so an accessibility lookup at the press finds no focused element (a GTK application reports its
+// field unfocused until just after the release). After the release it gives the application a
+// short while to report its focus again before it takes the copy path.
+//
 // Each call stands alone; the service and everything it was given must outlive the calls it runs,
 // and the caller must not start a second apply while one runs.
 class TextCaptureService {
@@ -26,6 +33,8 @@ public:
     using FrontmostPID = std::function<std::optional<qint32>()>;
     using FindInsertionPoint = std::function<QCoro::Task<std::optional<CapturedText>>()>;
     using ReadField = std::function<QCoro::Task<std::optional<FieldState>>(CapturedText)>;
+    // Whether no key at all is held (absent: never waited for).
+    using KeysReleased = std::function<bool()>;
 
     struct Options {
         FrontmostPID frontmostPID;
@@ -37,14 +46,25 @@ public:
         // time-out), so that the paste then follows at once.
         int failedWriteChecks = 3;
         Scheduler::Duration failedWriteInterval{20};
+        KeysReleased keysReleased{};
+        // The keys are checked this often; a hotkey held longer than the limit (or a key stuck
+        // down) no longer delays the capture, which then reads whatever it can.
+        Scheduler::Duration keyReleaseInterval{15};
+        Scheduler::Duration keyReleaseLimit{10000};
+        // After the release: looks for the focused element again while none is found, before the
+        // copy is taken (the application's focus comes back a few milliseconds after the grab).
+        int focusReturnChecks = 10;
+        Scheduler::Duration focusReturnInterval{15};
     };
 
-    // The platform defaults: the workspace's frontmost application, and the accessibility target's
-    // insertion point and field reader.
-    static Options defaultOptions(AccessibilityTextTarget &accessibility, Workspace &workspace);
+    // The platform defaults: the workspace's frontmost application, the accessibility target's
+    // insertion point and field reader, and (with a keyboard) the wait for the keys' release.
+    static Options defaultOptions(AccessibilityTextTarget &accessibility, Workspace &workspace,
+                                  const Keyboard *keyboard = nullptr);
 
     TextCaptureService(TextTarget &accessibility, TextTarget &pasteboard, Scheduler &scheduler, Options options);
 
+    // `allowPasteboardFallback` is the hotkey's capture: it may end in a simulated copy.
     QCoro::Task<CapturedText> capture(bool allowPasteboardFallback);
     QCoro::Task<> apply(QString text, CapturedText captured);
 
@@ -52,6 +72,11 @@ public:
     QCoro::Task<std::optional<CapturedText>> findInsertionPoint() const;
 
 private:
+    // Waits until no key is held, or the limit; the time waited.
+    QCoro::Task<Scheduler::Duration> waitForKeyRelease();
+    // The accessibility capture; with `focusChecks` > 1, looked for again while no focused element
+    // is found. Throws what the accessibility target throws.
+    QCoro::Task<CapturedText> captureByAccessibility(int focusChecks);
     // Changed (true), unchanged (false) or undetermined (absent: no before-state, or the field could
     // not be read; such a write counts as done, since no failure can be seen).
     QCoro::Task<std::optional<bool>> verifyChange(std::optional<FieldState> before, CapturedText captured, int checks,

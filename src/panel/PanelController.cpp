@@ -1,6 +1,7 @@
 #include "panel/PanelController.h"
 
 #include "capture/HoverContainerView.h"
+#include "base/LogCategories.h"
 #include "design/LocalizedRoot.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelWindow.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace brevilox {
 
@@ -105,8 +107,9 @@ QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool 
     QPointer<PanelController> self(this);
     try {
         co_await m_viewModel.beginSession(session, reason != OpenReason::hotkey, captureSelection);
-    } catch (...) {
+    } catch (const std::exception &error) {
         // A session start that failed still opens the panel on whatever screen it left.
+        qCWarning(lcPanel) << "session" << session << "start failed with" << typeid(error).name();
     }
     if (!self || m_sessionID != session) {
         co_return; // a newer show or a close took over while the selection was read
@@ -153,8 +156,9 @@ QCoro::Task<> PanelController::hidePanel()
     try {
         const bool active = co_await m_environment.workspace.activateWindow(window, kFocusHandBackTimeout);
         Q_UNUSED(active); // the write-back's own frontmost check decides what a failure means
-    } catch (...) {
+    } catch (const std::exception &error) {
         // Likewise: a hand-back that failed leaves the decision to the write-back.
+        qCWarning(lcPanel) << "focus hand-back failed with" << typeid(error).name();
     }
 }
 

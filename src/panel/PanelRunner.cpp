@@ -1,6 +1,7 @@
 #include "panel/PanelRunner.h"
 
 #include "core/auth/KeychainError.h"
+#include "base/LogCategories.h"
 #include "core/i18n/Localization.h"
 #include "core/backend/ProcessingError.h"
 #include "panel/PanelViewModel.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace brevilox {
 
@@ -164,7 +166,10 @@ void PanelRunner::handleError(std::exception_ptr error, const std::optional<QStr
     } catch (const KeychainError &keychain) {
         // The user can act on this one: unlock the keyring and run again.
         message = keychain.description();
-    } catch (...) {
+    } catch (const AppError &other) {
+        qCDebug(lcPanel) << "run: failed with" << other.domain() << other.code();
+    } catch (const std::exception &other) {
+        qCWarning(lcPanel) << "run: failed with" << typeid(other).name();
     }
     if (previousResult) {
         restorePrevious(*previousResult, previousAnswer, message);

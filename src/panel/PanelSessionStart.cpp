@@ -1,9 +1,13 @@
 #include "panel/PanelSessionStart.h"
 
 #include "capture/TextCaptureError.h"
+#include "base/LogCategories.h"
+#include "core/i18n/Localization.h"
 #include "panel/PanelViewModel.h"
 
 #include <QPointer>
+
+#include <typeinfo>
 
 namespace brevilox {
 namespace {
@@ -82,15 +86,26 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
 
     std::optional<CapturedText> record;
     bool notTrusted = false;
+    bool passwordField = false;
     try {
         record = co_await m_captureService.capture(!fromIcon);
     } catch (const TextCaptureError &error) {
         notTrusted = error.kind() == TextCaptureError::Kind::accessibilityNotTrusted;
-    } catch (...) {
-        // Any other failure is silent: nothing captured.
+        passwordField = error.kind() == TextCaptureError::Kind::secureField;
+        qCDebug(lcPanel) << "session" << sessionNumber << "captured nothing:" << error.code();
+    } catch (const AppError &error) {
+        // Nothing captured; the panel opens without a selection.
+        qCWarning(lcPanel) << "session" << sessionNumber << "capture failed:" << error.domain() << error.code();
+    } catch (const std::exception &error) {
+        qCWarning(lcPanel) << "session" << sessionNumber << "capture failed:" << typeid(error).name();
     }
     if (superseded()) {
+        qCDebug(lcPanel) << "session" << sessionNumber << "superseded while capturing";
         co_return;
+    }
+    if (passwordField) {
+        // The user pressed the hotkey in a password field: say why nothing was read.
+        m_model.showToast(localized(QStringLiteral("mac.panel.passwordField")));
     }
     if (record) {
         // The panel never works on its own text.
@@ -108,8 +123,9 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         std::optional<CapturedText> insertionPoint;
         try {
             insertionPoint = co_await m_captureService.findInsertionPoint();
-        } catch (...) {
-            // No usable field.
+        } catch (const std::exception &error) {
+            // No usable field: a reply is then only copied.
+            qCWarning(lcPanel) << "session" << sessionNumber << "no insertion point:" << typeid(error).name();
         }
         if (superseded()) {
             co_return;

@@ -1,10 +1,13 @@
 #include "panel/PanelWriteBack.h"
 
 #include "capture/TextCaptureError.h"
+#include "base/LogCategories.h"
 #include "core/i18n/Localization.h"
 #include "panel/PanelViewModel.h"
 
 #include <QPointer>
+
+#include <typeinfo>
 
 namespace brevilox {
 
@@ -41,8 +44,9 @@ QCoro::Task<> PanelWriteBack::apply()
     if (m_hidePanel) {
         try {
             co_await m_hidePanel();
-        } catch (...) {
+        } catch (const std::exception &error) {
             // Focus may not have come back; the capture service's own frontmost check decides.
+            qCWarning(lcPanel) << "apply: hiding the panel failed:" << typeid(error).name();
         }
     }
     if (!model) {
@@ -61,8 +65,13 @@ QCoro::Task<> PanelWriteBack::apply()
     } catch (const TextCaptureError &error) {
         failed = true;
         captureError = error;
-    } catch (...) {
+        qCDebug(lcPanel) << "apply: not written:" << error.code();
+    } catch (const AppError &error) {
         failed = true;
+        qCWarning(lcPanel) << "apply: failed:" << error.domain() << error.code();
+    } catch (const std::exception &error) {
+        failed = true;
+        qCWarning(lcPanel) << "apply: failed:" << typeid(error).name();
     }
     if (!model) {
         co_return;
@@ -79,6 +88,8 @@ QCoro::Task<> PanelWriteBack::apply()
     if (captureError && captureError->kind() == TextCaptureError::Kind::appNoLongerFrontmost) {
         const QString appName = captureError->appName().value_or(localized(QStringLiteral("mac.apply.theApp")));
         m_model.setApplyMessage(localizedFormat(QStringLiteral("mac.apply.switchBack"), appName));
+    } else if (captureError && captureError->kind() == TextCaptureError::Kind::secureField) {
+        m_model.setApplyMessage(localized(QStringLiteral("mac.panel.passwordField")));
     } else if (captureError && captureError->kind() == TextCaptureError::Kind::copiedForManualPaste) {
         m_model.setApplyMessage(localized(QStringLiteral("mac.apply.copiedForTerminal")));
     } else {

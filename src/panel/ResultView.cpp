@@ -1,6 +1,7 @@
 #include "panel/ResultView.h"
 
 #include "core/i18n/Localization.h"
+#include "base/LogCategories.h"
 #include "panel/AnswerEditor.h"
 #include "panel/LoadingPlaceholderView.h"
 #include "panel/PanelViewModel.h"
@@ -18,6 +19,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <typeinfo>
+
 namespace brevilox {
 namespace {
 
@@ -28,8 +31,9 @@ QCoro::Task<> applyDetached(QPointer<PanelViewModel> viewModel)
     }
     try {
         co_await viewModel->applyResult();
-    } catch (...) {
+    } catch (const std::exception &error) {
         // The view model reports a failed apply itself; nothing escapes a detached task.
+        qCWarning(lcPanel) << "apply: failed with" << typeid(error).name();
     }
 }
 

@@ -314,6 +314,32 @@ TEST_F(PasteboardTextTargetTest, ApplyRefusesWhenTheSourceLeftTheFrontDuringTheW
     EXPECT_EQ(pasteboard.items, userClipboard);
 }
 
+// Whatever the accessibility capture found before, the focus is looked at again right before a
+// chord: a password field, or an element whose role cannot be read, gets no key at all.
+TEST_F(PasteboardTextTargetTest, NoChordIntoAFieldThatIsOrMayBeAPasswordField)
+{
+    for (const Accessibility::Role role : {Accessibility::Role::passwordField, Accessibility::Role::unknown}) {
+        SCOPED_TRACE(int(role));
+        Env env;
+        env.accessibility.focused = test::FakeAccessibility::element(100);
+        env.accessibility.focused->role = role;
+        env.copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("secret"))});
+
+        TaskProbe<CapturedText> capture(env.target.capture());
+        env.scheduler.advance(1s);
+        ASSERT_TRUE(capture.done());
+        EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::secureField);
+
+        TaskProbe<bool> apply(applied(env.target, QStringLiteral("new"), env.record));
+        env.scheduler.advance(3s);
+        ASSERT_TRUE(apply.done());
+        EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::secureField);
+
+        EXPECT_TRUE(env.keyboard.posted.isEmpty());
+        EXPECT_EQ(env.pasteboard.items, env.userClipboard);
+    }
+}
+
 // The copy is seen when the pasteboard reports it, not at the next 15 ms check; the ceiling of the
 // checks stays the deadline, so a copy at the last check still counts and a later one does not.
 TEST_F(PasteboardTextTargetTest, CaptureWakesOnTheCopyUpToTheOldCeiling)

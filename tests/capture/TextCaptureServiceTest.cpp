@@ -136,6 +136,7 @@ TEST(TextCaptureServiceTest, CaptureFallbackTable)
         env.pasteboard.captured = fromPasteboard;
         TextCaptureService service = env.service();
         TaskProbe<CapturedText> probe(service.capture(c.allowFallback));
+        env.scheduler.advance(1s); // past the look for the focus coming back
         ASSERT_TRUE(probe.done());
         if (const auto *text = std::get_if<QString>(&c.expected)) {
             ASSERT_FALSE(probe.threw());
@@ -156,7 +157,75 @@ TEST(TextCaptureServiceTest, PasteboardCaptureErrorsPassThrough)
     env.pasteboard.captureError = error(TextCaptureError::emptySelection());
     TextCaptureService service = env.service();
     TaskProbe<CapturedText> probe(service.capture(true));
+    env.scheduler.advance(1s);
     EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+}
+
+// The hotkey's grab holds the focus while its keys are down: the capture reads after the release,
+// however long the keys are held, and gives the focus a short while to come back before copying.
+TEST(TextCaptureServiceTest, HotkeyCaptureReadsAfterTheKeysAreReleased)
+{
+    CapturedText fromAccessibility;
+    fromAccessibility.text = QStringLiteral("ax text");
+    for (const auto hold : {0ms, 100ms, 600ms, 2000ms}) {
+        SCOPED_TRACE(hold.count());
+        Env env;
+        bool held = hold > 0ms;
+        env.options.keysReleased = [&held] { return !held; };
+        // The grab's focus loss lasts a little past the release.
+        env.accessibility.captureError = error(TextCaptureError::noFocusedElement());
+        TextCaptureService service = env.service();
+        TaskProbe<CapturedText> probe(service.capture(true));
+        env.scheduler.advance(hold);
+        if (hold > 0ms) {
+            EXPECT_EQ(env.accessibility.captures, 0) << "read while the keys were down";
+        }
+        held = false;
+        env.scheduler.advance(30ms);
+        EXPECT_GE(env.accessibility.captures, 1);
+        env.accessibility.captureError = nullptr;
+        env.accessibility.captured = fromAccessibility;
+        env.scheduler.advance(15ms);
+        ASSERT_TRUE(probe.done());
+        EXPECT_EQ(probe.value().text, QStringLiteral("ax text"));
+        EXPECT_EQ(env.pasteboard.captures, 0);
+    }
+}
+
+TEST(TextCaptureServiceTest, FocusThatNeverComesBackEndsInTheCopyAndTheIconWaitsForNoGrab)
+{
+    Env env;
+    env.accessibility.captureError = error(TextCaptureError::noFocusedElement());
+    env.pasteboard.captured.text = QStringLiteral("copied");
+    TextCaptureService service = env.service();
+    TaskProbe<CapturedText> hotkey(service.capture(true));
+    env.scheduler.advance(env.options.focusReturnInterval * (env.options.focusReturnChecks - 1));
+    EXPECT_FALSE(hotkey.done());
+    env.scheduler.advance(env.options.focusReturnInterval);
+    ASSERT_TRUE(hotkey.done());
+    EXPECT_EQ(hotkey.value().text, QStringLiteral("copied"));
+    EXPECT_EQ(env.accessibility.captures, 1 + env.options.focusReturnChecks);
+
+    env.options.keysReleased = [] { return false; }; // a key held while clicking the icon: no grab
+    TextCaptureService iconService = env.service();
+    TaskProbe<CapturedText> icon(iconService.capture(false));
+    ASSERT_TRUE(icon.done());
+    EXPECT_EQ(icon.errorAs<TextCaptureError>().kind(), Kind::noFocusedElement);
+    EXPECT_EQ(env.accessibility.captures, 2 + env.options.focusReturnChecks);
+}
+
+TEST(TextCaptureServiceTest, KeyStuckDownDelaysTheCaptureOnlyUpToTheLimit)
+{
+    Env env;
+    env.options.keysReleased = [] { return false; };
+    env.accessibility.captured.text = QStringLiteral("ax text");
+    TextCaptureService service = env.service();
+    TaskProbe<CapturedText> probe(service.capture(true));
+    env.scheduler.advance(env.options.keyReleaseLimit - 1ms);
+    EXPECT_FALSE(probe.done());
+    env.scheduler.advance(env.options.keyReleaseInterval);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.value().text, QStringLiteral("ax text"));
 }
 
 TEST(TextCaptureServiceTest, ApplyRefusesBeforeTouchingAnything)

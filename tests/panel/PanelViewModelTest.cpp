@@ -184,6 +184,31 @@ TEST_F(PanelViewModelTest, CaptureThatFindsNoTrustShowsThePermissionWall)
     EXPECT_FALSE(model.captured());
 }
 
+// A password field is refused with a word to the user, and no key is ever typed into it: not at the
+// capture, and not at a write-back after the focus moved into one.
+TEST_F(PanelViewModelTest, PasswordFieldIsRefusedAloudAndGetsNoKey)
+{
+    focusOn("hunter2")->role = Accessibility::Role::passwordField;
+    copiesOnCtrlC("hunter2");
+    begin(/*fromIcon=*/false);
+    EXPECT_EQ(screen(), Kind::empty);
+    EXPECT_FALSE(model.captured());
+    EXPECT_EQ(model.toastMessage(), localized("mac.panel.passwordField"));
+
+    auto field = focusOn("Hello wrold");
+    choose("rewrite");
+    begin();
+    runAndAnswer("Hello world");
+    field->role = Accessibility::Role::passwordField;
+    test::TaskProbe<bool> apply(completion(model.applyResult()));
+    for (int step = 0; step < 100 && !apply.done(); ++step) {
+        scheduler.advance(100ms);
+    }
+    ASSERT_TRUE(apply.done());
+    EXPECT_EQ(model.applyMessage(), localized("mac.panel.passwordField"));
+    EXPECT_TRUE(keyboard.posted.isEmpty());
+}
+
 // --- icon and hot-key sessions ---
 
 TEST_F(PanelViewModelTest, HotkeySessionReadsTheClipboardAndMaySimulateACopy)

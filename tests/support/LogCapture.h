@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,8 @@
 namespace brevilox::test {
 
 // Records every message logged through Qt while it lives (the previous handler is put back after),
-// so tests can read what the program printed, one line per message.
+// so tests can read what the program printed, one line per message. Messages may come from any
+// thread (the accessibility thread logs too): read the lines once the logging threads are quiet.
 class LogCapture {
 public:
     struct Line {
@@ -31,6 +34,7 @@ public:
     // Every message, each followed by a line break, as it would stand in the log.
     std::string text() const
     {
+        const QMutexLocker lock(&m_mutex);
         QString all;
         for (const Line &line : m_lines) {
             all += line.text + QLatin1Char('\n');
@@ -47,11 +51,13 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         if (LogCapture *capture = current()) {
+            const QMutexLocker lock(&capture->m_mutex);
             capture->m_lines.append({QString::fromLatin1(context.category ? context.category : ""), type, message});
         }
     }
 
     QtMessageHandler m_previous;
+    mutable QMutex m_mutex;
     QList<Line> m_lines;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiFocus.h"
 
+#include "base/LogCategories.h"
+
 #include "platform/linux/AtspiStates.h"
 
 #include <QElapsedTimer>
@@ -52,7 +54,14 @@ AtspiFocus::Focused AtspiFocus::focusedObject() const
             return {addRef(m_tracked.get()), std::move(states)};
         }
     }
-    return walk();
+    // No tracked focus that still holds: the slower walk. Worth a line, as it is where a capture
+    // that found nothing spent its time.
+    QElapsedTimer clock;
+    clock.start();
+    Focused found = walk();
+    qCDebug(lcPlatform) << "accessibility: focus walk" << (found.accessible ? "found an element" : "found none") << "in"
+                        << clock.elapsed() << "ms";
+    return found;
 }
 
 AtspiFocus::Focused AtspiFocus::walk()

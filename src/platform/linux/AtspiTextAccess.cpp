@@ -1,9 +1,12 @@
 #include "platform/linux/AtspiTextAccess.h"
 
+#include "base/LogCategories.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiStates.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/SelectionReplacement.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -179,10 +182,12 @@ std::optional<QString> AtspiTextAccess::selectedText(AtspiElement &element)
         return QString();
     }
     if (selection->count > 1) {
+        qCDebug(lcPlatform) << "accessibility: several selections in one element, none read";
         return std::nullopt;
     }
     const std::optional<QString> selected = textBetween(text.get(), selection->start, selection->end);
     if (!selected || selected->contains(embeddedObjectCharacter)) {
+        qCDebug(lcPlatform) << "accessibility: the selection" << (selected ? "holds embedded objects" : "cannot be read");
         return std::nullopt;
     }
     // A text field or editor is its own world; in a document, look at the neighbours across the
@@ -192,6 +197,7 @@ std::optional<QString> AtspiTextAccess::selectedText(AtspiElement &element)
         const std::optional<int> characters = characterCount(text.get());
         if ((selection->start == 0 && neighbourContinuesSelection(accessible, -1)) ||
             (selection->end == characters && neighbourContinuesSelection(accessible, +1))) {
+            qCDebug(lcPlatform) << "accessibility: the selection spans several objects, none read";
             return std::nullopt;
         }
     }
@@ -233,12 +239,16 @@ bool AtspiTextAccess::replaceSelection(AtspiElement &element, const QString &rep
     const GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
     // The states as they are now: the field may have turned read-only since the capture.
     if (!text || !editable || !AtspiStates::isEditable(AtspiStates::read(accessible).get())) {
+        qCDebug(lcPlatform) << "accessibility write: the element" << (!text || !editable ? "offers no editable text" : "is no longer editable");
         return false;
     }
     const std::optional<Selection> selection = selectionOf(text.get(), mayHoldSeveral(element));
     if (!selection || selection->count > 1) {
+        qCDebug(lcPlatform) << "accessibility write: the selection" << (selection ? "is made of several pieces" : "cannot be read");
         return false;
     }
+    QElapsedTimer clock;
+    clock.start();
     const bool utf16 = countsUtf16(accessible);
     // Without a selection, the write goes in at the caret (as typing would).
     SelectionReplacement::Operations operations{
@@ -262,8 +272,11 @@ bool AtspiTextAccess::replaceSelection(AtspiElement &element, const QString &rep
     const std::optional<int> caret =
         SelectionReplacement::replace(operations, selection->start, selection->end, expected, replacement);
     if (!caret) {
+        qCDebug(lcPlatform) << "accessibility write: not done (selection changed, or insert, delete or read-back failed) after"
+                            << clock.elapsed() << "ms";
         return false;
     }
+    qCDebug(lcPlatform) << "accessibility write: done in" << clock.elapsed() << "ms";
     // The selection is gone; leave the caret after the new text, as typing it would.
     atspi_text_set_caret_offset(text.get(), *caret, nullptr);
     return true;

@@ -1,5 +1,7 @@
 #include "platform/linux/X11Workspace.h"
 
+#include "base/LogCategories.h"
+
 #include "platform/linux/QtX11Connection.h"
 #include "platform/linux/X11WindowInfo.h"
 #include "platform/linux/XcbReply.h"
@@ -49,6 +51,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const
     }
     const std::optional<qint32> pid = X11WindowInfo::pidOfWindow(c, *window);
     if (!pid) {
+        // Write-backs are then refused: say why.
+        qCDebug(lcPlatform) << "workspace: the active window's process cannot be told";
         return std::nullopt;
     }
     RunningApplication app;
@@ -104,9 +108,11 @@ QCoro::Task<bool> X11Workspace::activateWindow(WindowId window, std::chrono::mil
 {
     xcb_connection_t *c = QtX11Connection::connection();
     if (!c || window == 0) {
+        qCDebug(lcPlatform) << "workspace: no window to hand the focus back to";
         co_return false;
     }
     if (isActive(window)) {
+        qCDebug(lcPlatform) << "workspace: the source window is still active";
         co_return true;
     }
     const xcb_window_t root = QtX11Connection::root();
@@ -126,10 +132,14 @@ QCoro::Task<bool> X11Workspace::activateWindow(WindowId window, std::chrono::mil
     for (;;) {
         const Scheduler::Duration waited = m_scheduler.now() - start;
         if (waited >= timeout) {
-            co_return isActive(window);
+            const bool active = isActive(window);
+            qCDebug(lcPlatform) << "workspace: focus hand-back" << (active ? "done" : "not done") << "at the"
+                                << timeout.count() << "ms limit";
+            co_return active;
         }
         co_await m_scheduler.sleep(std::min<Scheduler::Duration>(activationPoll, timeout - waited));
         if (isActive(window)) {
+            qCDebug(lcPlatform) << "workspace: focus handed back in" << (m_scheduler.now() - start).count() << "ms";
             co_return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/linux/XTestKeyboard.h"
 
+#include "base/LogCategories.h"
+
 #include "platform/linux/QtX11Connection.h"
 #include "platform/linux/X11KeyMap.h"
 #include "platform/linux/X11WindowInfo.h"
@@ -192,11 +194,13 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
     xcb_connection_t *c = QtX11Connection::connection();
     const std::optional<quint32> keysym = X11KeyMap::keysymForKeyCode(keyCode);
     if (!c || !keysym) {
+        qCDebug(lcPlatform) << "keyboard: key code" << keyCode << "not posted (no X connection or no keysym)";
         return;
     }
     const KeyMapping mapping(c);
     const std::optional<xcb_keycode_t> key = mapping.keycode(*keysym);
     if (!key) {
+        qCDebug(lcPlatform) << "keyboard: key code" << keyCode << "not posted, the layout has no such key";
         return;
     }
     const bool shortcut = flags & (EventFlag::command | EventFlag::control);
@@ -207,6 +211,8 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
         const ClipboardChords chords = shortcut ? clipboardChords() : ClipboardChords::standard;
         if (chords == ClipboardChords::untypable) {
             // The program in the terminal would get it as a control character, ^C as SIGINT.
+            qCDebug(lcPlatform) << "keyboard: chord of key code" << keyCode
+                                << "dropped, a terminal without clipboard keys has the focus";
             m_droppedChords.insert(keyCode);
             return;
         }
@@ -214,6 +220,7 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
             !(flags & EventFlag::shift)) {
             m_terminalChords.insert(keyCode);
             terminalShift = true;
+            qCDebug(lcPlatform) << "keyboard: a terminal has the focus, Shift added to key code" << keyCode;
         }
     } else {
         if (m_droppedChords.erase(keyCode) > 0) {
@@ -244,6 +251,8 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
             fakeKey(c, true, code);
         }
         fakeKey(c, true, *key);
+        qCDebug(lcPlatform).nospace() << "keyboard: posted key code " << keyCode << " with " << modifierKeys.size()
+                                      << " modifier(s)";
     } else {
         fakeKey(c, false, *key);
         for (auto it = modifierKeys.crbegin(); it != modifierKeys.crend(); ++it) {

@@ -104,7 +104,7 @@ TEST_P(PanelRoundTripDesktopTest, HotkeySessionRewritesTheSelectionOfAnotherAppl
     AccessibilityTextTarget axTarget(accessibility, workspace);
     PasteboardTextTarget pasteboardTarget(pasteboard, keyboard, accessibility, workspace, scheduler);
     TextCaptureService capture(axTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(axTarget, workspace));
+                               TextCaptureService::defaultOptions(axTarget, workspace, &keyboard));
     AccessibilityCapabilityGate gate(accessibility, workspace);
     PanelViewModel model(PanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
                                                             keychain, scheduler,

@@ -1,0 +1,229 @@
+// The hotkey as a user presses it on the real desktop: real key events (xdotool, through XTest) reach
+// our passive grab, the panel opens over our GTK (and our Qt) target and reads its selection. While the keys are
+// down the grab takes the focus from the target, so these runs show when the capture reads and
+// whether it ever types a key into the target.
+#include "capture/AccessibilityCapabilityGate.h"
+#include "capture/AccessibilityTextTarget.h"
+#include "capture/HotkeyManager.h"
+#include "capture/PasteboardTextTarget.h"
+#include "capture/TextCaptureService.h"
+#include "core/auth/KeychainManager.h"
+#include "core/backend/DeviceManager.h"
+#include "core/backend/TextProcessingService.h"
+#include "core/catalogue/CommandSelectionModel.h"
+#include "core/catalogue/PromptManager.h"
+#include "core/i18n/LanguageManager.h"
+#include "core/i18n/Localization.h"
+#include "core/store/UserDefaultsManager.h"
+#include "base/TimerScheduler.h"
+#include "fakes/FakeSecretStore.h"
+#include "panel/PanelController.h"
+#include "panel/PanelRootView.h"
+#include "panel/PanelViewModel.h"
+#include "panel/PanelWindow.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/X11InputMonitor.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XTestKeyboard.h"
+#include "platform/linux/XcbHotkeyBackend.h"
+#include "support/LogCapture.h"
+#include "support/TargetAppProcess.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brevilox;
+using test::TargetAppProcess;
+using test::Toolkit;
+
+namespace {
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// The real keyboard, counting every key event we post (the user's keys come from xdotool and
+// never pass through here).
+class RecordingKeyboard final : public Keyboard {
+public:
+    ClipboardChords clipboardChords() const override { return m_keyboard.clipboardChords(); }
+    quint64 modifierFlags() const override { return m_keyboard.modifierFlags(); }
+    bool isAnyKeyDown() const override { return m_keyboard.isAnyKeyDown(); }
+    void postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown) override
+    {
+        ++posted;
+        m_keyboard.postKeyEvent(keyCode, flags, keyDown);
+    }
+
+    int posted = 0;
+
+private:
+    XTestKeyboard m_keyboard;
+};
+
+// Turns every area's log on, as a user's bug report would (QT_LOGGING_RULES="brevilox.*=true").
+struct VerboseLog {
+    VerboseLog() { QLoggingCategory::setFilterRules(QStringLiteral("brevilox.*=true")); }
+    ~VerboseLog() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+// The application's capture and panel graph, with the hotkey registered (Ctrl+Alt+M).
+class HotkeyCaptureDesktopTest : public ::testing::TestWithParam<Toolkit> {
+protected:
+    void SetUp() override
+    {
+        if (TargetAppProcess::program(GetParam()).isEmpty()) {
+            GTEST_SKIP() << "this build has no GTK target (gtk+-3.0 missing)";
+        }
+        ASSERT_TRUE(source.isValid());
+        secrets.items.insert(KeychainManager::kAccount, "session-token");
+        await(prompts.loadConfiguration());
+        QObject::connect(&controller, &PanelController::panelShown, [this](quint64) { ++shows; });
+        ASSERT_TRUE(hotkey.registerShortcut());
+    }
+
+    // Brings the target to the front with everything in its focused field selected.
+    void selectAllIn(TargetAppProcess &target, const QString &selected)
+    {
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const AccessibleElementPtr element = await(accessibility.focusedElement());
+            return element && await(accessibility.selectedText(element)) == selected;
+        }, 10000));
+    }
+
+    // Presses the hotkey, holds it for `hold` and lets go, as a user's hand would.
+    static void pressHotkey(std::chrono::milliseconds hold)
+    {
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keydown", "ctrl+alt+m"}));
+        QTest::qWait(int(hold.count()));
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "m", "alt", "ctrl"}));
+    }
+
+    bool waitForShows(int count) { return QTest::qWaitFor([&] { return shows >= count; }, 10000); }
+
+    TimerScheduler scheduler;
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath("group.json")};
+    UserDefaultsManager defaults{store};
+    test::FakeSecretStore secrets;
+    KeychainManager keychain{secrets, store};
+    LinuxSystemInfo system;
+    AppConfig config = AppConfig::defaults();
+    DeviceManager device{store, system, config};
+    TextProcessingService processing{config, device, keychain, defaults, scheduler};
+    LanguageManager languages{defaults};
+    PromptManager prompts{defaults};
+    CommandSelectionModel selection{prompts};
+
+    AtspiAccessibility accessibility;
+    X11EventSource source;
+    X11Workspace workspace{scheduler};
+    X11Pasteboard pasteboard{source, scheduler};
+    RecordingKeyboard keyboard;
+    X11InputMonitor input{source};
+    AccessibilityTextTarget axTarget{accessibility, workspace};
+    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
+    TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
+                               TextCaptureService::defaultOptions(axTarget, workspace, &keyboard)};
+    AccessibilityCapabilityGate gate{accessibility, workspace};
+    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
+                                                      keychain, scheduler,
+                                                      qint32(QCoreApplication::applicationPid())}};
+    PanelController controller{
+        model, [this](PanelViewModel &viewModel) -> QWidget * { return new PanelRootView(viewModel, scheduler, [] {}); },
+        PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
+                                     &LinuxScreens::screens}};
+    XcbHotkeyBackend hotkeys;
+    HotkeyManager hotkey{hotkeys, [this] {
+                             ++presses;
+                             controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(700, 500));
+                         }};
+    int presses = 0;
+    int shows = 0;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, HotkeyCaptureDesktopTest, ::testing::Values(Toolkit::gtk, Toolkit::qt),
+                         [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
+
+// The grab's focus loss is over before the read: the selection comes over accessibility, no key is
+// posted, and the log tells the path and its timings without the text.
+TEST_P(HotkeyCaptureDesktopTest, HotkeyCaptureInAnEditorReadsOverAccessibilityAndPostsNoKey)
+{
+    TargetAppProcess target({"--focus", "editor", "--text", "Quietly selected words"}, GetParam());
+    ASSERT_TRUE(target.isReady());
+    selectAllIn(target, "Quietly selected words");
+
+    test::LogCapture log;
+    const VerboseLog verbose;
+    pressHotkey(std::chrono::milliseconds(30));
+    ASSERT_TRUE(waitForShows(1));
+
+    ASSERT_TRUE(model.captured());
+    EXPECT_EQ(model.captured()->text, "Quietly selected words");
+    EXPECT_EQ(model.captured()->source, CapturedText::Source::accessibility);
+    EXPECT_EQ(keyboard.posted, 0);
+
+    const std::string printed = log.text();
+    EXPECT_NE(printed.find("capture: accessibility path"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" ms"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Quietly"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("session-token"), std::string::npos) << printed;
+}
+
+TEST_P(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalShows)
+{
+    TargetAppProcess target({"--password", "--text", "hunter2"}, GetParam());
+    ASSERT_TRUE(target.isReady());
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const AccessibleElementPtr element = await(accessibility.focusedElement());
+        return element && await(accessibility.role(element)) == Accessibility::Role::passwordField;
+    }, 10000));
+
+    test::LogCapture log;
+    const VerboseLog verbose;
+    pressHotkey(std::chrono::milliseconds(30));
+    ASSERT_TRUE(waitForShows(1));
+    QTest::qWait(300); // a late copy would come within this
+
+    EXPECT_EQ(keyboard.posted, 0);
+    EXPECT_FALSE(model.captured());
+    EXPECT_EQ(model.toastMessage(), localized(QStringLiteral("mac.panel.passwordField")));
+    EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
+}
+
+// However long the hotkey is held: one press, one panel, with the selection.
+TEST_P(HotkeyCaptureDesktopTest, HeldHotkeyOpensOnePanelWithTheSelection)
+{
+    TargetAppProcess target({"--focus", "editor", "--text", "Held words"}, GetParam());
+    ASSERT_TRUE(target.isReady());
+    for (const int holdMs : {100, 300, 600, 1000, 2000}) {
+        SCOPED_TRACE(holdMs);
+        selectAllIn(target, "Held words");
+        const int showsBefore = shows;
+        const int pressesBefore = presses;
+        pressHotkey(std::chrono::milliseconds(holdMs));
+        ASSERT_TRUE(waitForShows(showsBefore + 1));
+        QTest::qWait(300); // a second panel would open within this
+        EXPECT_EQ(presses - pressesBefore, 1);
+        EXPECT_EQ(shows - showsBefore, 1);
+        ASSERT_TRUE(model.captured());
+        EXPECT_EQ(model.captured()->text, "Held words");
+        EXPECT_EQ(keyboard.posted, 0);
+        controller.close();
+    }
+}
