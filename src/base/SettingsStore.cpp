@@ -74,9 +74,10 @@ int lockWriters(const QByteArray &lockPath, std::chrono::milliseconds timeout)
             struct stat held {}, named {};
             if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 && held.st_ino == named.st_ino
                 && held.st_dev == named.st_dev) {
+                // The owner's process id, for whoever looks at the file; the lock holds without it.
                 const QByteArray owner = QByteArray::number(::getpid()) + '\n';
-                if (::ftruncate(fd, 0) == 0 && ::write(fd, owner.constData(), size_t(owner.size())) < 0) {
-                    // the process id is a courtesy to whoever looks at the file; the lock holds without it
+                if (::ftruncate(fd, 0) == 0) {
+                    [[maybe_unused]] const ssize_t written = ::write(fd, owner.constData(), size_t(owner.size()));
                 }
                 return fd;
             }
@@ -414,7 +415,16 @@ void SettingsStore::finishSave(quint64 generation, const SaveResult &result, con
     }
 }
 
-void SettingsStore::flush() { flushPending(true); }
+void SettingsStore::flush()
+{
+    if (thread() == QThread::currentThread() && m_saveTimer != 0) {
+        // This flush writes what the timer waited for (and at quit the timer would outlive the loop).
+        m_scheduler->cancel(std::exchange(m_saveTimer, 0));
+        QMutexLocker lock(&m_mutex);
+        m_saveQueued = false;
+    }
+    flushPending(true);
+}
 
 void SettingsStore::flushPending(bool announce)
 {
