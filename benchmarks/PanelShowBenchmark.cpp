@@ -150,45 +150,45 @@ void withPanel(const QString &selected, Body &&body)
 void showWithText(benchmark::State &state, const QString &selected)
 {
     withPanel(selected, [&](TimerScheduler &, PanelViewModel &, PanelController &controller) {
-    std::vector<double> milliseconds;
-    double longestStep = 0;
-    const auto step = [&longestStep](auto &&work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        longestStep = std::max(longestStep,
-                               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    };
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        step([&] { controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150)); });
-        const QDeadlineTimer deadline(60000);
-        QWindow *window = controller.panel().windowHandle();
-        while (!(window && window->isExposed()) && !deadline.hasExpired()) {
+        std::vector<double> milliseconds;
+        double longestStep = 0;
+        const auto step = [&longestStep](auto &&work) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            longestStep = std::max(longestStep,
+                                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        };
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            step([&] { controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150)); });
+            const QDeadlineTimer deadline(60000);
+            QWindow *window = controller.panel().windowHandle();
+            while (!(window && window->isExposed()) && !deadline.hasExpired()) {
+                step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+                window = controller.panel().windowHandle();
+            }
+            // The first frame: what the user sees open.
             step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-            window = controller.panel().windowHandle();
-        }
-        // The first frame: what the user sees open.
-        step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        if (!window || !window->isExposed()) {
-            state.SkipWithError("the panel was never exposed");
-            return;
-        }
-        state.SetIterationTime(elapsed.count());
-        milliseconds.push_back(elapsed.count() * 1000.0);
+            const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+            if (!window || !window->isExposed()) {
+                state.SkipWithError("the panel was never exposed");
+                return;
+            }
+            state.SetIterationTime(elapsed.count());
+            milliseconds.push_back(elapsed.count() * 1000.0);
 
-        controller.close();
-        while (window->isExposed() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            controller.close();
+            while (window->isExposed() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
+            // The application's event loop deletes what was deleteLater()'d once control returns to it;
+            // processEvents() called from outside any loop never does, and widgets left over from one
+            // show would still be connected to the view model in the next.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        // The application's event loop deletes what was deleteLater()'d once control returns to it;
-        // processEvents() called from outside any loop never does, and widgets left over from one
-        // show would still be connected to the view model in the next.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
-    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
-    state.counters["longest_step_ms"] = longestStep;
+        state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+        state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+        state.counters["longest_step_ms"] = longestStep;
     });
 }
 
