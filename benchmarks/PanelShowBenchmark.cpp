@@ -8,8 +8,10 @@
 // break point (the worst case for line layout); the instant answer is the text itself, so both text
 // views show it. longest_step_ms is the longest the UI thread was held at once (one show() call or one
 // turn of the event loop): what a user feels as a freeze. typeInAnswer/<bytes> types one character
-// into an answer of that size and waits for the repaint; its show_ms is the editor's own share of
-// showing such an answer (set and first frame painted).
+// into the result screen's answer of that size (the real view and view model) and waits for the
+// repaint, in rounds alternating with the same key in a bare QPlainTextEdit holding the same text;
+// ratio_p50 and ratio_min compare the two. Its show_ms is the editor's own share of showing such
+// an answer (set and first frame painted).
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/PasteboardTextTarget.h"
 #include "capture/TextCaptureService.h"
@@ -23,6 +25,7 @@
 #include "panel/PanelViewModel.h"
 #include "panel/PanelController.h"
 #include "panel/AnswerEditor.h"
+#include "panel/ResultView.h"
 #include "panel/PanelWindow.h"
 
 #include "fakes/FakeAccessibility.h"
@@ -88,7 +91,10 @@ QString unbrokenLine(qsizetype bytes)
     return text;
 }
 
-void showWithText(benchmark::State &state, const QString &selected)
+// Builds the panel's graph over fakes of the platform, with `selected` as the captured text, and
+// hands it to `body`.
+template <typename Body>
+void withPanel(const QString &selected, Body &&body)
 {
     QTemporaryDir dir;
     TimerScheduler scheduler;
@@ -138,45 +144,52 @@ void showWithText(benchmark::State &state, const QString &selected)
                                PanelController::Environment{scheduler, monitor, workspace, languages,
                                                             [] { return QPointF(2000, 2000); }, {}});
 
-    std::vector<double> milliseconds;
-    double longestStep = 0;
-    const auto step = [&longestStep](auto &&work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        longestStep = std::max(longestStep,
-                               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    };
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        step([&] { controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150)); });
-        const QDeadlineTimer deadline(60000);
-        QWindow *window = controller.panel().windowHandle();
-        while (!(window && window->isExposed()) && !deadline.hasExpired()) {
-            step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-            window = controller.panel().windowHandle();
-        }
-        // The first frame: what the user sees open.
-        step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        if (!window || !window->isExposed()) {
-            state.SkipWithError("the panel was never exposed");
-            return;
-        }
-        state.SetIterationTime(elapsed.count());
-        milliseconds.push_back(elapsed.count() * 1000.0);
+    body(scheduler, model, controller);
+}
 
-        controller.close();
-        while (window->isExposed() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+void showWithText(benchmark::State &state, const QString &selected)
+{
+    withPanel(selected, [&](TimerScheduler &, PanelViewModel &, PanelController &controller) {
+        std::vector<double> milliseconds;
+        double longestStep = 0;
+        const auto step = [&longestStep](auto &&work) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            longestStep = std::max(longestStep,
+                                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        };
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            step([&] { controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150)); });
+            const QDeadlineTimer deadline(60000);
+            QWindow *window = controller.panel().windowHandle();
+            while (!(window && window->isExposed()) && !deadline.hasExpired()) {
+                step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+                window = controller.panel().windowHandle();
+            }
+            // The first frame: what the user sees open.
+            step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+            const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+            if (!window || !window->isExposed()) {
+                state.SkipWithError("the panel was never exposed");
+                return;
+            }
+            state.SetIterationTime(elapsed.count());
+            milliseconds.push_back(elapsed.count() * 1000.0);
+
+            controller.close();
+            while (window->isExposed() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
+            // The application's event loop deletes what was deleteLater()'d once control returns to it;
+            // processEvents() called from outside any loop never does, and widgets left over from one
+            // show would still be connected to the view model in the next.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        // The application's event loop deletes what was deleteLater()'d once control returns to it;
-        // processEvents() called from outside any loop never does, and widgets left over from one
-        // show would still be connected to the view model in the next.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
-    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
-    state.counters["longest_step_ms"] = longestStep;
+        state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+        state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+        state.counters["longest_step_ms"] = longestStep;
+    });
 }
 
 void showToExposed(benchmark::State &state)
@@ -191,41 +204,69 @@ void showLongText(benchmark::State &state)
 
 void typeInAnswer(benchmark::State &state)
 {
-    AnswerEditor editor;
-    editor.resize(408, 260);
     const QString answer = unbrokenLine(state.range(0));
-    editor.show();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // The editor's own share of showing an answer: the answer set and the first frame painted.
-    const auto shown = std::chrono::steady_clock::now();
-    editor.setAnswer(answer);
-    editor.repaint();
-    state.counters["show_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
-    while (editor.isLoading()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The bare editor's text: the same characters in the blocks our editor shows them in (a bare
+    // editor given the unbroken line needs 360 ms per key at 100 KB already).
+    QString lines;
+    lines.reserve(answer.size() + answer.size() / PanelTextEdit::kMaxBlockLength + 1);
+    for (qsizetype at = 0; at < answer.size(); at += PanelTextEdit::kMaxBlockLength) {
+        if (at > 0) {
+            lines += u'\n';
+        }
+        lines += QStringView(answer).mid(at, PanelTextEdit::kMaxBlockLength);
     }
-    QTextCursor cursor = editor.textCursor();
-    cursor.setPosition(editor.document()->characterCount() / 2);
-    editor.setTextCursor(cursor);
-    editor.ensureCursorVisible();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QString shared; // the view model keeps the answer, as ResultView does
-    QObject::connect(&editor, &AnswerEditor::answerEdited, &editor, [&shared](const QString &text) { shared = text; });
+    withPanel(QStringLiteral("Hello"), [&](TimerScheduler &scheduler, PanelViewModel &model, PanelController &) {
+        ResultView view(model, scheduler);
+        view.resize(440, 440);
+        view.show();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        AnswerEditor *editor = view.editor();
+        // The editor's own share of showing an answer: the answer set and the first frame painted.
+        const auto shown = std::chrono::steady_clock::now();
+        model.setResultText(answer);
+        editor->repaint();
+        state.counters["show_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
+        while (editor->isLoading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        QPlainTextEdit bare;
+        bare.resize(editor->size());
+        bare.setPlainText(lines);
+        bare.show();
+        for (QPlainTextEdit *box : {static_cast<QPlainTextEdit *>(editor), &bare}) {
+            QTextCursor cursor = box->textCursor();
+            cursor.setPosition(box->document()->characterCount() / 2);
+            box->setTextCursor(cursor);
+            box->ensureCursorVisible();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QTest::keyClick(&editor, Qt::Key_X);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        state.SetIterationTime(elapsed.count());
-        milliseconds.push_back(elapsed.count() * 1000.0);
-    }
-    if (editor.answer().size() != state.range(0) + qsizetype(milliseconds.size())) {
-        state.SkipWithError("the answer did not take every key");
-    }
-    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
-    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+        // Rounds alternate between the two boxes, so that load on the machine falls on both alike.
+        const auto key = [](QPlainTextEdit *box) {
+            const auto start = std::chrono::steady_clock::now();
+            QTest::keyClick(box, Qt::Key_X);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        std::vector<double> ours;
+        std::vector<double> bares;
+        for (auto _ : state) {
+            bares.push_back(key(&bare));
+            ours.push_back(key(editor));
+            state.SetIterationTime(ours.back() / 1000.0);
+        }
+        if (model.resultText().size() != state.range(0) + qsizetype(ours.size())) {
+            state.SkipWithError("the answer did not take every key");
+        }
+        const double oursMin = *std::min_element(ours.begin(), ours.end());
+        const double bareMin = *std::min_element(bares.begin(), bares.end());
+        state.counters["p50_ms"] = percentile(ours, 0.50);
+        state.counters["min_ms"] = oursMin;
+        state.counters["bare_p50_ms"] = percentile(bares, 0.50);
+        state.counters["bare_min_ms"] = bareMin;
+        state.counters["ratio_p50"] = percentile(ours, 0.50) / percentile(bares, 0.50);
+        state.counters["ratio_min"] = oursMin / bareMin;
+    });
 }
 
 } // namespace

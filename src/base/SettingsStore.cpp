@@ -1,5 +1,6 @@
 #include "base/SettingsStore.h"
 #include "base/LogCategories.h"
+#include "base/TimerScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,15 +9,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLockFile>
 #include <QMultiHash>
 #include <QThread>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevilox {
 namespace {
@@ -49,6 +57,49 @@ QString moveAside(const QString &path)
     return {};
 }
 
+// Takes the writers' lock: flock on "<file>.lock", which the kernel drops with its holder, so a
+// writer killed while saving leaves at most an empty file that the next writer takes at once.
+// The file is removed on unlock; a writer that locked a file already unlinked (or replaced) tries
+// again, so two writers never hold locks on two different files. Answers the descriptor, or -1
+// after `timeout` of another live writer holding it.
+int lockWriters(const QByteArray &lockPath, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 && held.st_ino == named.st_ino
+                && held.st_dev == named.st_dev) {
+                // The owner's process id, for whoever looks at the file; the lock holds without it.
+                const QByteArray owner = QByteArray::number(::getpid()) + '\n';
+                if (::ftruncate(fd, 0) == 0) {
+                    [[maybe_unused]] const ssize_t written = ::write(fd, owner.constData(), size_t(owner.size()));
+                }
+                return fd;
+            }
+            ::close(fd); // unlinked by the writer before us: lock the file that is there now
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        // Another live writer: its save takes a few milliseconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void unlockWriters(const QByteArray &lockPath, int fd)
+{
+    ::unlink(lockPath.constData()); // while still held, so nobody locks the name we drop
+    ::close(fd);
+}
+
 } // namespace
 
 // Live stores by file, so that a second store opened on the same file in this process first
@@ -66,7 +117,7 @@ static QMultiHash<QString, SettingsStore *> &registry()
 }
 
 SettingsStore::SettingsStore(QString filePath, QObject *parent)
-    : QObject(parent), m_filePath(std::move(filePath))
+    : QObject(parent), m_filePath(std::move(filePath)), m_scheduler(new TimerScheduler(this))
 {
     {
         QMutexLocker lock(&registryMutex());
@@ -91,6 +142,7 @@ SettingsStore::~SettingsStore()
         QMutexLocker lock(&registryMutex());
         registry().remove(m_filePath, this);
     }
+    m_scheduler->cancel(m_saveTimer);
     flushPending(false);
 }
 
@@ -126,6 +178,23 @@ bool SettingsStore::isPersistent() const
     return m_persistent;
 }
 
+namespace {
+
+template <typename Stamp>
+Stamp stampOf(const QString &path, int fd = -1)
+{
+    struct stat info {};
+    const int result = fd >= 0 ? ::fstat(fd, &info) : ::stat(QFile::encodeName(path).constData(), &info);
+    if (result != 0) {
+        return {};
+    }
+    return {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+} // namespace
+
 void SettingsStore::load()
 {
     QFile file(m_filePath);
@@ -138,12 +207,16 @@ void SettingsStore::load()
         m_persistent = false; // never overwrite a file we could not read
         return;
     }
+    const auto stamp = stampOf<DiskStamp>(m_filePath, file.handle());
     const QByteArray bytes = file.readAll();
     file.close();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         m_values = document.object();
+        m_disk = m_values;
+        m_diskStamp = stamp;
+        m_seenStamp = stamp;
         return;
     }
     const QString aside = moveAside(m_filePath);
@@ -155,75 +228,166 @@ void SettingsStore::load()
     warn(QStringLiteral("%1 could not be parsed; kept as %2, starting empty").arg(m_filePath, aside));
 }
 
-bool SettingsStore::writeMerged(const QString &path, const Changes &changes)
+SettingsStore::SaveResult SettingsStore::writeMerged(const Changes &changes)
 {
-    // Another writer's save goes first or after ours, never in between the read and the write.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000)) {
-        warn(QStringLiteral("cannot lock %1").arg(path));
-        return false;
-    }
-    QJsonObject values;
-    QFile current(path);
-    if (current.exists()) {
+    SaveResult result;
+    const auto differences = [](const QJsonObject &before, const QJsonObject &after) {
+        Changes changed;
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+            if (before.value(it.key()) != it.value()) {
+                changed.insert(it.key(), it.value());
+            }
+        }
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            if (!after.contains(it.key())) {
+                changed.insert(it.key(), QJsonValue(QJsonValue::Undefined));
+            }
+        }
+        return changed;
+    };
+    // Reads the file unless it is the one we saw last; false when it cannot be used.
+    const auto catchUp = [&](bool underLock) {
+        QFile current(m_filePath);
         if (!current.open(QIODevice::ReadOnly)) {
-            warn(QStringLiteral("cannot read %1: %2").arg(path, current.errorString()));
-            return false; // never overwrite what we could not read
+            if (current.exists()) {
+                warn(QStringLiteral("cannot read %1: %2").arg(m_filePath, current.errorString()));
+                return false; // never overwrite what we could not read
+            }
+            result.foreign = differences(m_disk, {});
+            m_disk = {};
+            m_diskStamp = {};
+            return true;
+        }
+        const auto stamp = stampOf<DiskStamp>(m_filePath, current.handle());
+        if (stamp == m_diskStamp) {
+            return true; // our own last write, or what we read last: nothing new
         }
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(current.readAll(), &error);
         current.close();
+        QJsonObject values;
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             values = document.object();
-        } else if (moveAside(path).isEmpty()) {
+        } else if (!underLock) {
+            return false; // the next save deals with it, under the lock
+        } else if (moveAside(m_filePath).isEmpty()) {
             return false;
         }
+        result.foreign = differences(m_disk, values);
+        m_disk = values;
+        m_diskStamp = stamp;
+        return true;
+    };
+
+    const auto seen = [this] {
+        QMutexLocker stampLock(&m_stampMutex);
+        m_seenStamp = m_diskStamp;
+    };
+    if (changes.isEmpty()) {
+        result.written = catchUp(false);
+        seen();
+        return result;
     }
-    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
-        if (it.value().isUndefined()) {
-            values.remove(it.key());
+    // Another writer's save goes first or after ours, never in between the read and the write.
+    const QByteArray lockPath = QFile::encodeName(m_filePath + QStringLiteral(".lock"));
+    const int lock = lockWriters(lockPath, std::chrono::seconds(10));
+    if (lock < 0) {
+        warn(QStringLiteral("cannot lock %1").arg(m_filePath));
+        return result;
+    }
+    if (catchUp(true)) {
+        QJsonObject values = m_disk;
+        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+            if (it.value().isUndefined()) {
+                values.remove(it.key());
+            } else {
+                values.insert(it.key(), it.value());
+            }
+        }
+        QSaveFile file(m_filePath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            warn(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
         } else {
-            values.insert(it.key(), it.value());
+            file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+            if (!file.commit()) {
+                warn(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
+            } else {
+                m_disk = values;
+                m_diskStamp = stampOf<DiskStamp>(m_filePath); // nobody else replaces it while we hold the lock
+                result.written = true;
+            }
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        warn(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
+    unlockWriters(lockPath, lock);
+    seen();
+    return result;
+}
+
+void SettingsStore::requestSave()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_saveTimer != 0) {
+            return;
+        }
+        m_saveQueued = true;
     }
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        warn(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
+    const auto now = m_scheduler->now();
+    if (m_lastSaveEnd && now < *m_lastSaveEnd + saveGap) {
+        m_saveTimer = m_scheduler->singleShot(*m_lastSaveEnd + saveGap - now, [this] {
+            m_saveTimer = 0;
+            startSave();
+        });
+        return;
     }
-    return true;
+    startSave();
 }
 
 void SettingsStore::startSave()
 {
-    Changes changes;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_saveQueued = false;
-        if (m_saving.valid() || m_pending.isEmpty()) {
-            return; // the running save starts the next one when it ends
-        }
-        changes = std::exchange(m_pending, {});
-        m_inFlight = changes;
-        const quint64 generation = ++m_saveGeneration;
-        m_saving = std::async(std::launch::async, [this, path = m_filePath, changes, generation] {
-            const bool written = writeMerged(path, changes);
-            QMetaObject::invokeMethod(
-                this, [this, written, changes, generation] { finishSave(generation, written, changes); },
-                Qt::QueuedConnection);
-            return written;
-        });
+    QMutexLocker lock(&m_mutex);
+    m_saveQueued = false;
+    if (m_saving.valid() || (m_pending.isEmpty() && !m_syncWanted)) {
+        return; // the running save asks for the next one when it ends
     }
+    Changes changes = std::exchange(m_pending, {});
+    m_syncWanted = false;
+    m_inFlight = changes;
+    const quint64 generation = ++m_saveGeneration;
+    m_saving = std::async(std::launch::async, [this, changes, generation] {
+        SaveResult result = writeMerged(changes);
+        QMetaObject::invokeMethod(
+            this, [this, result, changes, generation] { finishSave(generation, result, changes); },
+            Qt::QueuedConnection);
+        return result;
+    });
 }
 
-void SettingsStore::finishSave(quint64 generation, bool written, const Changes &changes)
+QStringList SettingsStore::takeForeign(const Changes &foreign, const Changes &ours)
 {
+    QStringList changed;
+    for (auto it = foreign.constBegin(); it != foreign.constEnd(); ++it) {
+        // What this store set and has not written yet stays as set; so does what it just wrote.
+        if (ours.contains(it.key()) || m_pending.contains(it.key()) || m_inFlight.contains(it.key())) {
+            continue;
+        }
+        if (m_values.value(it.key()) == it.value()) {
+            continue;
+        }
+        if (it.value().isUndefined()) {
+            m_values.remove(it.key());
+        } else {
+            m_values.insert(it.key(), it.value());
+        }
+        changed.append(it.key());
+    }
+    return changed;
+}
+
+void SettingsStore::finishSave(quint64 generation, const SaveResult &result, const Changes &changes)
+{
+    QStringList changed;
+    bool again = false;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_saving.valid() || generation != m_saveGeneration) {
@@ -231,7 +395,7 @@ void SettingsStore::finishSave(quint64 generation, bool written, const Changes &
         }
         m_saving.get();
         m_inFlight.clear();
-        if (!written) {
+        if (!result.written) {
             // Kept for the next save (a later set, or the flush at quit); newer sets win.
             for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
                 if (!m_pending.contains(it.key())) {
@@ -239,38 +403,61 @@ void SettingsStore::finishSave(quint64 generation, bool written, const Changes &
                 }
             }
         }
+        changed = takeForeign(result.foreign, changes);
+        again = result.written && (!m_pending.isEmpty() || m_syncWanted);
     }
-    reloadFromDisk();
-    if (written) {
-        startSave();
+    m_lastSaveEnd = m_scheduler->now();
+    for (const QString &key : std::as_const(changed)) {
+        emit valueChanged(key);
+    }
+    if (again) {
+        requestSave();
     }
 }
 
-void SettingsStore::flush() { flushPending(true); }
+void SettingsStore::flush()
+{
+    if (thread() == QThread::currentThread() && m_saveTimer != 0) {
+        // This flush writes what the timer waited for (and at quit the timer would outlive the loop).
+        m_scheduler->cancel(std::exchange(m_saveTimer, 0));
+        QMutexLocker lock(&m_mutex);
+        m_saveQueued = false;
+    }
+    flushPending(true);
+}
 
 void SettingsStore::flushPending(bool announce)
 {
+    QStringList changed;
     {
         QMutexLocker lock(&m_mutex);
         if (m_saving.valid()) {
-            const bool written = m_saving.get(); // its queued finish finds nothing left to do
-            if (!written) {
-                for (auto it = m_inFlight.constBegin(); it != m_inFlight.constEnd(); ++it) {
+            const SaveResult result = m_saving.get(); // its queued finish finds nothing left to do
+            const Changes inFlight = std::exchange(m_inFlight, {});
+            if (!result.written) {
+                for (auto it = inFlight.constBegin(); it != inFlight.constEnd(); ++it) {
                     if (!m_pending.contains(it.key())) {
                         m_pending.insert(it.key(), it.value());
                     }
                 }
             }
-            m_inFlight.clear();
+            changed += takeForeign(result.foreign, inFlight);
         }
-        if (m_persistent && !m_pending.isEmpty()) {
-            if (writeMerged(m_filePath, m_pending)) {
+        // On the owning thread a flush also takes in what other writers changed meanwhile.
+        const bool catchUp = announce && thread() == QThread::currentThread();
+        if (m_persistent && (!m_pending.isEmpty() || catchUp)) {
+            const Changes written = m_pending;
+            const SaveResult result = writeMerged(written);
+            if (result.written) {
                 m_pending.clear();
             }
+            changed += takeForeign(result.foreign, written);
         }
     }
     if (announce && thread() == QThread::currentThread()) {
-        reloadFromDisk();
+        for (const QString &key : std::as_const(changed)) {
+            emit valueChanged(key);
+        }
     }
 }
 
@@ -282,56 +469,26 @@ void SettingsStore::watch()
     if (QFile::exists(m_filePath)) {
         m_watcher->addPath(m_filePath);
     }
-    const auto changed = [this] {
-        if (!m_watcher->files().contains(m_filePath) && QFile::exists(m_filePath)) {
-            m_watcher->addPath(m_filePath);
-        }
-        reloadFromDisk();
-    };
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SettingsStore::onDiskChanged);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &SettingsStore::onDiskChanged);
 }
 
-void SettingsStore::reloadFromDisk()
+void SettingsStore::onDiskChanged()
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
+    if (!m_watcher->files().contains(m_filePath) && QFile::exists(m_filePath)) {
+        m_watcher->addPath(m_filePath);
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return; // the next save deals with it, under the lock
+    {
+        QMutexLocker lock(&m_stampMutex);
+        if (stampOf<DiskStamp>(m_filePath) == m_seenStamp) {
+            return; // our own save (or a neighbour's lock file): nothing to read
+        }
     }
-    QJsonObject effective = document.object();
-    QStringList changed;
     {
         QMutexLocker lock(&m_mutex);
-        // What this store set and has not written yet stays as set.
-        for (const Changes *changes : {&m_inFlight, &m_pending}) {
-            for (auto it = changes->constBegin(); it != changes->constEnd(); ++it) {
-                if (it.value().isUndefined()) {
-                    effective.remove(it.key());
-                } else {
-                    effective.insert(it.key(), it.value());
-                }
-            }
-        }
-        for (auto it = effective.constBegin(); it != effective.constEnd(); ++it) {
-            if (m_values.value(it.key()) != it.value()) {
-                changed.append(it.key());
-            }
-        }
-        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
-            if (!effective.contains(it.key())) {
-                changed.append(it.key());
-            }
-        }
-        m_values = effective;
+        m_syncWanted = true;
     }
-    for (const QString &key : std::as_const(changed)) {
-        emit valueChanged(key);
-    }
+    requestSave();
 }
 
 QJsonValue SettingsStore::raw(const QString &key) const
@@ -357,7 +514,7 @@ void SettingsStore::store(const QString &key, const QJsonValue &value)
     }
     if (queueSave) {
         // Every set until the event loop runs again joins this one save.
-        QMetaObject::invokeMethod(this, &SettingsStore::startSave, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SettingsStore::requestSave, Qt::QueuedConnection);
     }
     emit valueChanged(key);
 }

@@ -9,10 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <future>
 #include <optional>
 
 namespace brevilox {
+
+class Scheduler;
 
 // A typed key/value store persisted as one JSON file. Reads are strict by type: a value of another
 // type reads as absent, so a stored false comes back as a bool and never as "missing". Byte data
@@ -20,13 +23,16 @@ namespace brevilox {
 // valueChanged(key), those made by another process too.
 //
 // Writes are cheap: a set changes memory at once and queues a save; every set made before the
-// owning thread's event loop runs again goes out in one save, on a worker thread. A save takes a
-// lock file next to the store, re-reads the file, lays our changes over it and replaces it
-// atomically, so two processes writing one store keep each other's keys. Another process's
-// changes are picked up by watching the file and announced like ours. flush() writes what is
-// pending and waits; it runs at aboutToQuit and on destruction, so a normal quit loses nothing.
-// A crash loses the sets made since the last return to the event loop (plus those that waited
-// for a save still running, usually a few milliseconds).
+// owning thread's event loop runs again goes out in one save, on a worker thread, and a save that
+// follows another waits a short gap (saveGap) so that a stream of sets costs a few saves, not one
+// each. A save takes an exclusive lock on a file next to the store (an OS lock, so a writer that
+// died holding it holds nothing), re-reads the file only when someone else replaced it since we
+// last saw it, lays our changes over it and replaces it atomically, so two processes writing one
+// store keep each other's keys. Another process's changes are picked up by watching the file,
+// merged on the worker and announced like ours; our own replacements are recognised by the
+// file's identity and cost no read. flush() writes what is pending and waits; it runs at
+// aboutToQuit and on destruction, so a normal quit loses nothing. A crash loses the sets made
+// since the last return to the event loop, plus those waiting out the gap or a running save.
 class SettingsStore final : public QObject {
     Q_OBJECT
 public:
@@ -68,33 +74,66 @@ public:
     // owning thread it also takes in what other writers changed meanwhile.
     void flush();
 
+    // Consecutive saves start at least this far apart.
+    static constexpr std::chrono::milliseconds saveGap{30};
+
 signals:
     void valueChanged(const QString &key);
 
 private:
     using Changes = QHash<QString, QJsonValue>; // an undefined value is a removal
 
+    // Which file is on disk: a replaced file is a new inode, an edited one a new time or size.
+    struct DiskStamp {
+        qint64 device = -1;
+        qint64 inode = -1; // -1: no file
+        qint64 size = -1;
+        qint64 modifiedNs = -1;
+        qint64 changedNs = -1;
+        bool operator==(const DiskStamp &) const = default;
+    };
+    struct SaveResult {
+        bool written = false;
+        Changes foreign; // what other writers changed since we last saw the file
+    };
+
     void load();
     void store(const QString &key, const QJsonValue &value);
+    void requestSave();
     void startSave();
-    void finishSave(quint64 generation, bool written, const Changes &changes);
+    void finishSave(quint64 generation, const SaveResult &result, const Changes &changes);
     void flushPending(bool announce);
-    void reloadFromDisk();
     void watch();
+    void onDiskChanged();
+    // Takes in other writers' changes, keeping what this store set and has not written; answers
+    // the keys whose value changed. Call with m_mutex held.
+    QStringList takeForeign(const Changes &foreign, const Changes &ours);
     QJsonValue raw(const QString &key) const;
-    // Lock, re-read, merge, replace. Runs on any thread; touches no member.
-    static bool writeMerged(const QString &path, const Changes &changes);
+    // Lock, re-read if replaced, merge, replace; with no changes only looks whether another writer
+    // replaced the file. One at a time (the running save, or flush after waiting for it); touches
+    // m_disk and m_diskStamp only.
+    SaveResult writeMerged(const Changes &changes);
 
     QString m_filePath;
-    mutable QMutex m_mutex; // guards everything below but the watcher
+    Scheduler *m_scheduler = nullptr;
+    mutable QMutex m_mutex; // guards everything below but the watcher and the disk view
     QJsonObject m_values;
     Changes m_pending;  // set here, not yet handed to a save
     Changes m_inFlight; // being written by the running save
-    bool m_saveQueued = false;
-    std::future<bool> m_saving;
+    bool m_saveQueued = false; // a save is queued or waiting out the gap
+    bool m_syncWanted = false; // another writer replaced the file
+    quint64 m_saveTimer = 0; // of m_scheduler
+    std::optional<std::chrono::milliseconds> m_lastSaveEnd;
+    std::future<SaveResult> m_saving;
     quint64 m_saveGeneration = 0;
     bool m_persistent = true;
     QFileSystemWatcher *m_watcher = nullptr;
+
+    // The file as this store last read or wrote it; only the save in progress touches these.
+    QJsonObject m_disk;
+    DiskStamp m_diskStamp;
+    mutable QMutex m_stampMutex; // guards m_seenStamp, read by the watcher on the owning thread
+    DiskStamp m_seenStamp;
 };
 
 } // namespace brevilox

@@ -22,8 +22,8 @@ public:
     const QString &answer() const { return text(); }
 
 signals:
-    // The user changed the answer; `text` is the whole new answer.
-    void answerEdited(const QString &text);
+    // The user changed the answer; answer() has it.
+    void answerEdited();
 };
 
 } // namespace brevilox

@@ -66,8 +66,17 @@ PanelTextEdit::PanelTextEdit(QWidget *parent) : QPlainTextEdit(parent)
     connect(document(), &QTextDocument::contentsChange, this, &PanelTextEdit::onContentsChange);
 }
 
+void PanelTextEdit::settle() const
+{
+    if (!m_typed.isEmpty()) {
+        m_text.insert(m_typedAt, m_typed);
+        m_typed.clear();
+    }
+}
+
 void PanelTextEdit::setText(const QString &text)
 {
+    settle();
     // The same string (shared, as the view model hands it back after an edit) is not compared.
     const bool same = (text.constData() == m_text.constData() && text.size() == m_text.size()) || text == m_text;
     if (same) {
@@ -79,6 +88,7 @@ void PanelTextEdit::setText(const QString &text)
 void PanelTextEdit::resetText(const QString &text)
 {
     ++m_generation;
+    m_typed.clear();
     m_text = text;
     m_blocks.clear();
     m_nextStart = 0;
@@ -189,11 +199,13 @@ QString PanelTextEdit::textBetween(int from, int to) const
 {
     const qsizetype start = textIndex(std::min(from, to));
     const qsizetype end = textIndex(std::max(from, to));
+    settle();
     return m_text.mid(start, end - start);
 }
 
 QString PanelTextEdit::documentChars(qsizetype from, qsizetype to) const
 {
+    settle();
     QString chars;
     chars.reserve(to - from);
     for (size_t b = blockAt(from); b < m_blocks.size() && m_blocks[b].docStart <= to; ++b) {
@@ -218,9 +230,42 @@ QMimeData *PanelTextEdit::createMimeDataFromSelection() const
     return data;
 }
 
+bool PanelTextEdit::typedOnly(int position, int added)
+{
+    // With nothing removed the report is exact: `added` characters at `position`.
+    if (position < 0 || position > documentLength()) {
+        return false;
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    const QString inserted = cursor.selectedText();
+    if (inserted.size() != added || inserted.contains(QChar::ParagraphSeparator)) {
+        return false;
+    }
+    const qsizetype textAt = textIndex(position);
+    if (m_typed.isEmpty() || textAt != m_typedAt + m_typed.size()) {
+        settle();
+        m_typedAt = textAt;
+    }
+    m_typed += inserted;
+
+    const size_t block = blockAt(position);
+    m_blocks[block].length += added;
+    for (size_t b = block + 1; b < m_blocks.size(); ++b) {
+        m_blocks[b].docStart += added;
+        m_blocks[b].textStart += added;
+    }
+    emit textEdited();
+    return true;
+}
+
 void PanelTextEdit::onContentsChange(int position, int removed, int added)
 {
     if (m_setting) {
+        return;
+    }
+    if (removed == 0 && added > 0 && typedOnly(position, added)) {
         return;
     }
     // The report may be wider than the change (Qt reports whole blocks for some changes, and counts
@@ -258,7 +303,10 @@ void PanelTextEdit::onContentsChange(int position, int removed, int added)
     const qsizetype textTo = textIndex(changeEnd);
     QString typed = inserted.toString();
     typed.replace(QChar::ParagraphSeparator, u'\n');
-    m_text.replace(textFrom, textTo - textFrom, typed);
+    // Removed, then inserted: QString::replace builds a new string whenever the text grows, and
+    // insert() grows it in place into the room it keeps.
+    m_text.remove(textFrom, textTo - textFrom);
+    m_text.insert(textFrom, typed);
 
     // The map: the blocks the change touched become the first one's head, the typed lines and the
     // last one's tail; the blocks after them move.
@@ -293,7 +341,7 @@ void PanelTextEdit::onContentsChange(int position, int removed, int added)
     m_blocks.insert(m_blocks.begin() + qsizetype(first), replaced.begin(), replaced.end());
 
     if (textTo > textFrom || !typed.isEmpty()) { // a split of ours taken out changes no text
-        emit textEdited(m_text);
+        emit textEdited();
     }
 }
 

@@ -19,7 +19,12 @@ namespace brevilox {
 //  - The text is never read back through toPlainText(), which turns U+00A0 into a space and
 //    U+2028/U+2029 (and "\r\n") into "\n". A user's edit is taken from the document's own change
 //    report and spliced into the stored text, so an edit costs what it changes, an untouched text
-//    is byte for byte what was given, and a break the user types is "\n".
+//    is byte for byte what was given, and a break the user types is "\n". The change is announced
+//    without the text: whoever needs it reads text() when it is used. Handing the text along
+//    would let a listener keep a share of it, and the next key would copy the whole text before
+//    changing it (20 MB for a 10 MB answer, every key). Characters typed one after another are
+//    gathered and put into the stored text when it is next read, so typing in the middle of a
+//    long text does not move the rest of it at every key.
 //  - Its scroll bar is the panel's thin overlay bar (PanelScrollBarStyle).
 class PanelTextEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -36,15 +41,20 @@ public:
     // selection and nothing to undo. Nothing is announced.
     void resetText(const QString &text);
     // The text as given, with the user's edits.
-    const QString &text() const { return m_text; }
+    const QString &text() const
+    {
+        settle();
+        return m_text;
+    }
+    bool isTextEmpty() const { return m_text.isEmpty() && m_typed.isEmpty(); }
     // A long text is still being added to the document (it is read-only meanwhile).
     bool isLoading() const { return m_loading; }
     // The stored text behind the document positions [from, to) (QTextCursor positions).
     QString textBetween(int from, int to) const;
 
 signals:
-    // The user changed the text; `text` is the whole new text.
-    void textEdited(const QString &text);
+    // The user changed the text; text() has it.
+    void textEdited();
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
@@ -61,14 +71,22 @@ private:
     };
 
     void loadMore();
+    // Puts the gathered typing into m_text.
+    void settle() const;
     void onContentsChange(int position, int removed, int added);
+    // Takes a plain insertion within one block (a typed character) into m_typed; false when the
+    // change is anything else.
+    bool typedOnly(int position, int added);
     qsizetype documentLength() const;
     size_t blockAt(qsizetype position) const;
     qsizetype textIndex(qsizetype position) const;
     // The document's characters in [from, to) as the map describes them (breaks as U+2029).
     QString documentChars(qsizetype from, qsizetype to) const;
 
-    QString m_text;
+    // The text is read from const members: what was typed is put in on the first read.
+    mutable QString m_text;
+    mutable QString m_typed;       // typed at m_typedAt of the text and not yet in m_text
+    mutable qsizetype m_typedAt = 0;
     std::vector<Block> m_blocks;
     qsizetype m_nextStart = 0; // where the text not yet in the document starts
     quint64 m_generation = 0;

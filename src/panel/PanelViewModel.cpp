@@ -92,10 +92,19 @@ void PanelViewModel::setCaptured(const std::optional<CapturedText> &captured)
 
 void PanelViewModel::setResultText(const QString &text)
 {
-    if (m_resultText == text) {
+    if (m_editedResultText) {
+        m_editedResultText = nullptr; // a set answer replaces the edit
+    } else if (m_resultText == text) {
         return;
     }
     m_resultText = text;
+    emit resultTextChanged();
+}
+
+void PanelViewModel::setEditedResultText(std::function<QString()> current)
+{
+    m_editedResultText = std::move(current);
+    m_resultText.clear(); // the answer before the edit is not needed again
     emit resultTextChanged();
 }
 

@@ -116,8 +116,13 @@ public:
     void setScreen(const Screen &screen);
     const std::optional<CapturedText> &captured() const { return m_captured; }
     void setCaptured(const std::optional<CapturedText> &captured);
-    QString resultText() const { return m_resultText; }
-    void setResultText(const QString &text); // the result screen edits the answer in place
+    // The answer: as the run gave it, or as the user edited it on the result screen.
+    QString resultText() const { return m_editedResultText ? m_editedResultText() : m_resultText; }
+    void setResultText(const QString &text);
+    // The user edited the answer; `current` reads it when it is used. Nothing keeps a copy per key:
+    // with a copy held here, each key in the editor would copy the whole answer before changing it.
+    void setEditedResultText(std::function<QString()> current);
+    bool isResultTextEdited() const { return bool(m_editedResultText); }
     bool isLoading() const { return m_isLoading; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const std::optional<QString> &message);
@@ -200,6 +205,7 @@ private:
     Screen m_screen;
     std::optional<CapturedText> m_captured;
     QString m_resultText;
+    std::function<QString()> m_editedResultText; // set while the shown answer is the user's edit
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_applyMessage;

@@ -47,7 +47,7 @@ void addShortcut(QWidget *owner, const QKeySequence &keys, std::function<void()>
 } // namespace
 
 ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_title(new QLabel(this)),
+    : QWidget(parent), m_viewModel(viewModel), m_viewModelAlive(&viewModel), m_title(new QLabel(this)),
       m_copy(new PanelIconButton(QStringLiteral("ic_copy2"), QSizeF(16, 16), this)), m_editor(new AnswerEditor),
       m_placeholder(new LoadingPlaceholderView), m_error(new QWidget), m_errorIcon(new QLabel(m_error)),
       m_errorText(new QLabel(m_error)), m_applyMessage(new QLabel(this)),
@@ -78,7 +78,11 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->document()->setDocumentMargin(12);
     styleText(m_editor, 14, QFont::Normal, BXColor::textPrimary());
-    connect(m_editor, &AnswerEditor::answerEdited, this, [this](const QString &text) { m_viewModel.setResultText(text); });
+    // The view model reads the edited answer when it uses it (copy, apply, a run), not per key.
+    connect(m_editor, &AnswerEditor::answerEdited, this, [this, editor = QPointer<AnswerEditor>(m_editor)] {
+        m_answerEdited = true;
+        m_viewModel.setEditedResultText([editor] { return editor ? editor->answer() : QString(); });
+    });
     box->addLayer(m_editor);
     box->addLayer(m_placeholder, Qt::AlignTop);
 
@@ -132,6 +136,15 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     refresh();
 }
 
+ResultView::~ResultView()
+{
+    // The view model reads an edited answer from this editor: from now on it keeps its own copy.
+    if (m_answerEdited && m_viewModelAlive && m_viewModelAlive->isResultTextEdited()) {
+        disconnect(m_viewModelAlive, nullptr, this, nullptr);
+        m_viewModelAlive->setResultText(m_editor->answer());
+    }
+}
+
 QString ResultView::titleText() const
 {
     return BXEmojiText::labelText(m_title);
@@ -162,14 +175,19 @@ void ResultView::refresh()
     const QString commandTitle = selection.selectedCommand() ? selection.selectedCommand()->displayTitle() : QString();
     BXEmojiText::setLabelText(m_title, commandTitle + QLatin1Char(' ') + localized(QStringLiteral("result")));
 
-    const QString &text = m_viewModel.resultText();
+    // The user's own edit is in the editor already; reading it here would cost a key its share.
+    m_answerEdited = m_answerEdited && m_viewModel.isResultTextEdited();
     const bool loading = m_viewModel.isLoading();
-    const bool empty = text.isEmpty();
+    bool empty = m_editor->isTextEmpty();
+    if (!m_answerEdited) {
+        const QString text = m_viewModel.resultText();
+        empty = text.isEmpty();
+        m_editor->setAnswer(text);
+    }
 
     m_copy->setEnabled(!empty);
     m_copy->setTint(panelColor(empty ? BXColor::grey() : BXColor::textSecondary()));
 
-    m_editor->setAnswer(text);
     m_editor->setEnabled(!loading);
     m_editor->setVisible(!loading);
     m_placeholder->setVisible(loading);

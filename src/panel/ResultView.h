@@ -2,6 +2,7 @@
 
 #include "base/Scheduler.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -25,6 +26,7 @@ class ResultView final : public QWidget {
     Q_OBJECT
 public:
     ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget *parent = nullptr);
+    ~ResultView() override;
 
     QString titleText() const;
     PanelIconButton *copyButton() const { return m_copy; }
@@ -44,6 +46,8 @@ private:
     void startApply();
 
     PanelViewModel &m_viewModel;
+    QPointer<PanelViewModel> m_viewModelAlive; // for the destructor: the view model may go first
+    bool m_answerEdited = false; // the view model's answer is read from this editor
     QLabel *m_title;
     PanelIconButton *m_copy;
     AnswerEditor *m_editor;

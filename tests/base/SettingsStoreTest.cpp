@@ -1,6 +1,7 @@
 #include "base/SettingsStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +10,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace brevilox;
 
@@ -213,4 +222,54 @@ TEST_F(SettingsStoreTest, AChangeByAnotherProcessIsSeenAndAnnounced)
     store.flush();
     EXPECT_TRUE(onDisk().contains("auth_token_stamp.0"));
     EXPECT_EQ(onDisk().value("local"), "x");
+}
+
+// The other process of the test below: takes the writers' lock as a save does, says so, and
+// keeps it until it is killed.
+TEST(SettingsStoreWriter, DISABLED_HoldsTheLock)
+{
+    const QByteArray lockPath = qgetenv("BREVILOX_STORE_LOCK");
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+// A writer killed while saving (kill -9) leaves its lock file behind, empty or not: the next save,
+// the one at quit included, goes through at once instead of waiting the lock out. A live holder
+// still keeps every other writer out.
+TEST_F(SettingsStoreTest, ALockWhoseOwnerIsGoneIsTakenOverAtOnce)
+{
+    SettingsStore store(path());
+    const QString lockPath = path() + ".lock";
+
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BREVILOX_STORE_LOCK", lockPath);
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=SettingsStoreWriter.DISABLED_HoldsTheLock", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.readAllStandardOutput().contains("held"); }, 10000));
+
+    store.setString("while-held", "v");
+    QTest::qWait(300);
+    EXPECT_FALSE(onDisk().contains("while-held")); // the live holder keeps us out
+
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(QFile::exists(lockPath)); // left behind, as after a crash
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk().contains("while-held"); }, 3000));
+
+    // An empty lock file (the owner died before writing anything into it), met by the flush at quit.
+    QFile empty(lockPath);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    store.setString("at-quit", "v");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    store.flush();
+    EXPECT_LT(elapsed.elapsed(), 2000); // the lock's old time-out was 10 s
+    EXPECT_EQ(onDisk().value("at-quit"), "v");
 }

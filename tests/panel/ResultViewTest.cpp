@@ -119,6 +119,21 @@ TEST_F(ResultViewTest, TypedEditsAreWhatCopyRetakeAndApplyUse)
     EXPECT_EQ(processor.calls.back().previousResult, QString("Hello world!!"));
 }
 
+// The view model reads an edit from the editor when it uses it; once the editor goes, the view
+// model keeps the edit itself.
+TEST_F(ResultViewTest, AnEditOutlivesTheViewThatMadeIt)
+{
+    runAndAnswer("Hello world");
+    view->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view->editor(), "?");
+    delete view;
+    view = nullptr;
+    EXPECT_EQ(model.resultText(), "Hello world?");
+    view = new ResultView(model, scheduler);
+    EXPECT_EQ(view->editor()->answer(), "Hello world?");
+    delete view;
+}
+
 TEST_F(ResultViewTest, ApplyWaitsForTheClickToReturnAndRunsOnce)
 {
     runAndAnswer("Hello world");

@@ -3,12 +3,16 @@
 // Another X client for desktop tests, on a connection of its own: it owns the CLIPBOARD with
 // content a test gives it (or owns it and never answers, like a hung application), reads the
 // CLIPBOARD as any application would, and can play a clipboard manager that reads every new
-// content at once. Everything runs on the test's thread, pumped by a timer, so waiting for it
-// keeps Qt's event loop (and with it our own clipboard owner) running.
+// content at once. Everything runs on the test's thread, so waiting for it keeps Qt's event loop
+// (and with it our own clipboard owner) running: it answers as soon as its connection has
+// something to read, as a real application does, and a timer catches what arrived while a round
+// trip of its own was waiting (the connection had read it already) and drives the manager's look
+// at the owner.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +44,8 @@ public:
         xcb_flush(m_connection);
         QObject::connect(&m_pump, &QTimer::timeout, this, [this] { pump(); });
         m_pump.start(2);
+        m_readable = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+        QObject::connect(m_readable, &QSocketNotifier::activated, this, [this] { pump(); });
     }
     ~X11ClipboardClient() override { xcb_disconnect(m_connection); }
 
@@ -227,6 +233,7 @@ private:
     xcb_atom_t m_targets = 0;
     xcb_atom_t m_property = 0;
     QTimer m_pump;
+    QSocketNotifier *m_readable = nullptr;
     Content m_content;
     bool m_answer = true;
     QByteArray m_holdTarget;

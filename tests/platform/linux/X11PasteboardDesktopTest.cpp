@@ -200,3 +200,26 @@ TEST_F(X11PasteboardDesktopTest, ASlowOwnerCannotDropThePasswordHint)
         EXPECT_TRUE(manager.targets().contains(hint)); // what a clipboard manager checks first
     }
 }
+
+// Text is asked for as UTF8_STRING at once, one trip to the owner; an owner that refuses it is
+// asked for its types and read under another text type.
+TEST_F(X11PasteboardDesktopTest, TextIsReadInOneTripWhenTheOwnerOffersUtf8)
+{
+    struct Case {
+        X11ClipboardClient::Content content;
+        QString expected;
+        int requests;
+    };
+    const std::vector<Case> cases = {
+        {{{"UTF8_STRING", "caf\xc3\xa9"}}, QStringLiteral("café"), 1},
+        {{{"STRING", "caf\xe9"}}, QStringLiteral("café"), 3},
+        {{{"text/plain;charset=utf-8", "plain"}}, QStringLiteral("plain"), 3},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(other.own(c.content));
+        QTest::qWait(20);
+        const int before = other.requestsSeen;
+        EXPECT_EQ(QCoro::waitFor(pasteboard.readString()), c.expected);
+        EXPECT_EQ(other.requestsSeen - before, c.requests);
+    }
+}
