@@ -41,8 +41,8 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, cons
 } // namespace
 
 StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources, Scheduler &scheduler,
-                         std::function<void()> onRevert, QWidget *parent)
-    : QWidget(parent), m_model(new StyleModel(service, resources, this)), m_onRevert(std::move(onRevert))
+                         QWidget *parent)
+    : QWidget(parent), m_model(new StyleModel(service, resources, this))
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -89,11 +89,8 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     footer->addWidget(m_save);
     layout->addLayout(footer);
 
-    connect(m_revert, &QPushButton::clicked, this, [this] {
-        if (m_onRevert) {
-            m_onRevert(); // may delete this editor: nothing after it
-        }
-    });
+    // The pane replaces the editor on it, and deletes this one once the click has been handled.
+    connect(m_revert, &QPushButton::clicked, this, &StyleEditor::revertRequested);
     connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(false); });
     // Ctrl+S acts only while Save is enabled.
     auto *saveShortcut = new QShortcut(QKeySequence::Save, this);
