@@ -53,7 +53,6 @@ public:
 
     // Until configured (the coordinator's tests), show() only announces itself.
     void configure(Dependencies dependencies);
-    bool isConfigured() const { return m_deps != nullptr; }
 
     // Builds the window when there is none (after asking whether someone is signed in), then
     // brings it to the front. A show while one is being built only brings it up once it is.
