@@ -22,7 +22,7 @@
 namespace brevilox {
 
 BXButton::BXButton(Scheduler &scheduler, BXButtonContent text, BXButtonType buttonType, QWidget *parent)
-    : QAbstractButton(parent)
+    : BXKeyboardButton(parent)
     , m_scheduler(scheduler)
     , m_text(std::move(text))
     , m_buttonType(buttonType)
@@ -37,18 +37,6 @@ BXButton::BXButton(Scheduler &scheduler, BXButtonContent text, BXButtonType butt
 BXButton::~BXButton()
 {
     cancelLongPress();
-}
-
-void BXButton::setContent(BXButtonContent text)
-{
-    m_text = std::move(text);
-    contentChanged();
-}
-
-void BXButton::setButtonType(BXButtonType type)
-{
-    m_buttonType = type;
-    contentChanged();
 }
 
 void BXButton::setTextStyle(BXTextStyle style)
@@ -91,12 +79,6 @@ void BXButton::setIsLoading(bool loading)
     contentChanged();
 }
 
-void BXButton::setIsLargeButton(bool large)
-{
-    m_isLargeButton = large;
-    contentChanged();
-}
-
 void BXButton::setShouldFillFullWidth(bool fill)
 {
     m_shouldFillFullWidth = fill;
@@ -122,8 +104,7 @@ void BXButton::setUrlOpener(std::function<void(const QUrl &)> opener)
 
 BXButtonStyle BXButton::buttonStyle() const
 {
-    return BXButtonStyle{m_buttonType, m_leading.has_value(), m_trailing.has_value(), m_isDisabled,
-                         m_isLargeButton};
+    return BXButtonStyle{m_buttonType, m_leading.has_value(), m_trailing.has_value(), m_isDisabled};
 }
 
 void BXButton::contentChanged()
@@ -392,19 +373,6 @@ void BXButton::onClicked()
     if (action) {
         action();
     }
-}
-
-void BXButton::keyPressEvent(QKeyEvent *event)
-{
-    if (BXKeyboardFocus::isActivation(event)) {
-        click();
-        return;
-    }
-    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
-        focusNextPrevChild(*next);
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

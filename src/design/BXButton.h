@@ -6,10 +6,10 @@
 #include "design/BXButtonIcon.h"
 #include "design/BXButtonStyle.h"
 #include "design/BXButtonType.h"
+#include "design/BXKeyboardButton.h"
 #include "design/BXTextStyle.h"
 #include "design/BXTextWeight.h"
 
-#include <QAbstractButton>
 #include <QPointF>
 #include <QUrl>
 
@@ -20,13 +20,13 @@
 namespace brevilox {
 
 // The design system's push button: a title with optional leading and trailing icons in one of
-// five looks, regular or large, optionally as wide as offered, with a loading state, a disabled
-// look, press feedback and an optional long-press action. With a URL it is a link of the same look.
+// five looks, optionally as wide as offered, with a loading state, a disabled look, press feedback
+// and an optional long-press action. With a URL it is a link of the same look.
 //
 // The disabled look changes colours only: the button still fires its action on click and on any
 // shortcut the caller attached (setShortcut, QShortcut -> click()). Callers decide what a click
 // does. The widget takes no keyboard focus of its own.
-class BXButton : public QAbstractButton {
+class BXButton : public BXKeyboardButton {
     Q_OBJECT
 public:
     static constexpr Scheduler::Duration kLongPressDuration{300};
@@ -41,9 +41,7 @@ public:
     ~BXButton() override;
 
     const BXButtonContent &content() const { return m_text; }
-    void setContent(BXButtonContent text);
     BXButtonType buttonType() const { return m_buttonType; }
-    void setButtonType(BXButtonType type);
     BXTextStyle textStyle() const { return m_textStyle; }
     void setTextStyle(BXTextStyle style);
     BXTextWeight textWeight() const { return m_textWeight; }
@@ -56,8 +54,6 @@ public:
     void setIsDisabled(bool disabled);
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool loading);
-    bool isLargeButton() const { return m_isLargeButton; }
-    void setIsLargeButton(bool large);
     bool shouldFillFullWidth() const { return m_shouldFillFullWidth; }
     void setShouldFillFullWidth(bool fill);
     // An empty URL means none: the button form.
@@ -82,7 +78,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -119,7 +114,6 @@ private:
     std::optional<BXButtonIcon> m_trailing;
     bool m_isDisabled = false;
     bool m_isLoading = false;
-    bool m_isLargeButton = false;
     bool m_shouldFillFullWidth = false;
     QUrl m_url;
     std::function<void(const QUrl &)> m_urlOpener;

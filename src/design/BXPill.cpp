@@ -33,7 +33,7 @@ QColor mix(const QColor &from, const QColor &to, qreal t)
 
 BXPill::BXPill(QString text, bool checked, bool hasCheckbox, bool hasClearButton, std::optional<qreal> maxWidth,
                QWidget *parent)
-    : QAbstractButton(parent)
+    : BXKeyboardButton(parent)
     , m_text(std::move(text))
     , m_hasCheckbox(hasCheckbox)
     , m_hasClearButton(hasClearButton)
@@ -73,12 +73,6 @@ void BXPill::animateSelection(bool selected)
         m_selection = selected ? 1.0 : 0.0;
         update();
     }
-}
-
-void BXPill::setHasCheckbox(bool on)
-{
-    m_hasCheckbox = on;
-    layoutChanged();
 }
 
 void BXPill::setHasClearButton(bool on)
@@ -260,19 +254,11 @@ void BXPill::mouseReleaseEvent(QMouseEvent *event)
 
 void BXPill::keyPressEvent(QKeyEvent *event)
 {
-    if (BXKeyboardFocus::isActivation(event)) {
-        click();
-        return;
-    }
-    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
-        focusNextPrevChild(*next);
-        return;
-    }
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && m_hasClearButton) {
         emit clearClicked(); // the clear button's own key
         return;
     }
-    QAbstractButton::keyPressEvent(event);
+    BXKeyboardButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "design/BXKeyboardButton.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@ namespace brevilox {
 //
 // Selected is the button's checked state. A click does not toggle it: the owner checks the pill
 // when its model says so (a pick may be refused or may select other pills too).
-class BXPill : public QAbstractButton {
+class BXPill : public BXKeyboardButton {
     Q_OBJECT
 public:
     static constexpr qreal kIconSize = 16.0;
@@ -36,7 +36,6 @@ public:
     void setPillText(const QString &text);
     // Fill, border and colours follow the checked state over 0.1 s (ease-out).
     bool hasCheckbox() const { return m_hasCheckbox; }
-    void setHasCheckbox(bool on);
     bool hasClearButton() const { return m_hasClearButton; }
     void setHasClearButton(bool on);
     std::optional<qreal> maxWidth() const { return m_maxWidth; }

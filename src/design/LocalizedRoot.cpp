@@ -43,7 +43,6 @@ void LocalizedRoot::build()
         content->setLocale(locale);
         layout()->addWidget(content);
     }
-    emit contentRebuilt(content);
 }
 
 } // namespace brevilox

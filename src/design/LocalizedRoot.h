@@ -22,9 +22,6 @@ public:
 
     QWidget *content() const { return m_content; }
 
-signals:
-    void contentRebuilt(QWidget *content);
-
 private:
     void rebuildIfNeeded();
     void build();

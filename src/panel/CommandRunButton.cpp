@@ -15,7 +15,7 @@
 
 namespace brevilox {
 
-CommandRunButton::CommandRunButton(QWidget *parent) : QAbstractButton(parent), m_spinner(new QVariantAnimation(this))
+CommandRunButton::CommandRunButton(QWidget *parent) : BXKeyboardButton(parent), m_spinner(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -138,19 +138,6 @@ void CommandRunButton::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(0, -kSpinnerSize / 2 + 1), QPointF(0, -kSpinnerSize / 4));
         painter.restore();
     }
-}
-
-void CommandRunButton::keyPressEvent(QKeyEvent *event)
-{
-    if (BXKeyboardFocus::isActivation(event)) {
-        click();
-        return;
-    }
-    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
-        focusNextPrevChild(*next);
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

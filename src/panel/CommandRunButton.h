@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "design/BXKeyboardButton.h"
 
 class QVariantAnimation;
 
@@ -9,7 +9,7 @@ namespace brevilox {
 // The main part of the command bar's split button: the selected command's title on the secondary
 // fill, rounded on its leading side only. While loading, the title keeps its place but is not drawn
 // and a small spinner turns over it. The whole button is drawn at `opacity`.
-class CommandRunButton final : public QAbstractButton {
+class CommandRunButton final : public BXKeyboardButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 32;
@@ -34,7 +34,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

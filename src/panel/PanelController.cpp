@@ -71,16 +71,8 @@ PanelController::PanelController(PanelViewModel &viewModel, ContentFactory conte
             co_await self->hidePanel();
         }
     });
-    m_viewModel.setShowPanel([self] {
-        if (self) {
-            self->showPanel();
-        }
-    });
-    m_viewModel.setClosePanel([self] {
-        if (self) {
-            self->close();
-        }
-    });
+    connect(&m_viewModel, &PanelViewModel::showRequested, this, &PanelController::showPanel);
+    connect(&m_viewModel, &PanelViewModel::closeRequested, this, &PanelController::close);
 }
 
 PanelController::~PanelController()

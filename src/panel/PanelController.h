@@ -63,7 +63,7 @@ public:
                                            GlobalInputMonitor::otherMouseDown | GlobalInputMonitor::keyDown;
 
     // `viewModel` must outlive the controller. The controller becomes the view model's owner of
-    // session numbers and supplies its hidePanel, showPanel and closePanel hooks.
+    // session numbers, supplies its hidePanel hook and follows its showRequested and closeRequested.
     PanelController(PanelViewModel &viewModel, ContentFactory content, Environment environment,
                     QObject *parent = nullptr);
     ~PanelController() override;
@@ -77,7 +77,7 @@ public:
     // Closes the panel and ends the session.
     void close();
 
-    // The view model's hooks. hidePanel: pins and suspends the auto-hide, orders the panel out and
+    // What the view model asks for. hidePanel: pins and suspends the auto-hide, orders the panel out and
     // hands the focus back to the captured text's window, waiting at most kFocusHandBackTimeout.
     QCoro::Task<> hidePanel();
     // Shows the panel again after a failed write-back, only while it is still open.

@@ -14,7 +14,7 @@
 namespace brevilox {
 
 PanelIconButton::PanelIconButton(QString imageName, QSizeF iconSize, QWidget *parent)
-    : QAbstractButton(parent), m_imageName(std::move(imageName)), m_iconSize(iconSize)
+    : BXKeyboardButton(parent), m_imageName(std::move(imageName)), m_iconSize(iconSize)
 {
     setFocusPolicy(Qt::TabFocus); // by Tab, never by a click (BXKeyboardFocus)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -119,19 +119,6 @@ void PanelIconButton::paintEvent(QPaintEvent *)
                               label.width() - m_iconSize.width() - m_spacing, label.height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
-}
-
-void PanelIconButton::keyPressEvent(QKeyEvent *event)
-{
-    if (BXKeyboardFocus::isActivation(event)) {
-        click();
-        return;
-    }
-    if (const std::optional<bool> next = BXKeyboardFocus::direction(event)) {
-        focusNextPrevChild(*next);
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace brevilox

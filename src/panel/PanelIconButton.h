@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "design/BXKeyboardButton.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
@@ -15,7 +16,7 @@ namespace brevilox {
 // text, inside padding that belongs to the hit area, over an optional filled shape with its own
 // radius per corner. Shows only its label; takes no keyboard focus. A disabled button ignores
 // clicks (QAbstractButton), and so do shortcuts parented to it.
-class PanelIconButton final : public QAbstractButton {
+class PanelIconButton final : public BXKeyboardButton {
     Q_OBJECT
 public:
     PanelIconButton(QString imageName, QSizeF iconSize, QWidget *parent = nullptr);
@@ -36,7 +37,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -43,20 +43,16 @@ PanelViewModel::PanelViewModel(Dependencies dependencies, QObject *parent)
 
 PanelViewModel::~PanelViewModel() = default;
 
-// --- hooks ---
+// --- owner ---
 
 void PanelViewModel::closePanel()
 {
-    if (m_closePanel) {
-        m_closePanel();
-    }
+    emit closeRequested();
 }
 
 void PanelViewModel::requestLogin()
 {
-    if (m_requestLogin) {
-        m_requestLogin();
-    }
+    emit loginRequested();
 }
 
 quint64 PanelViewModel::currentSessionNumber() const

@@ -98,16 +98,13 @@ public:
     explicit PanelViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~PanelViewModel() override;
 
-    // --- hooks set by the owners (each does nothing until set) ---
+    // --- what the owner answers (each unset until the owner sets it) ---
     // Orders the panel out and hands focus back to the source window; the apply waits for it.
     void setHidePanel(std::function<QCoro::Task<>()> hook) { m_writeBack.setHidePanel(std::move(hook)); }
-    void setShowPanel(std::function<void()> hook) { m_writeBack.setShowPanel(std::move(hook)); }
-    void setClosePanel(std::function<void()> hook) { m_closePanel = std::move(hook); }
-    void setRequestLogin(std::function<void()> hook) { m_requestLogin = std::move(hook); }
     // The owner's current session number. Unset, the newest beginSession is the current one.
     void setCurrentSessionNumber(std::function<quint64()> hook) { m_currentSessionNumber = std::move(hook); }
 
-    // The walls call these.
+    // The walls call these: they emit closeRequested and loginRequested.
     void closePanel();
     void requestLogin();
 
@@ -187,6 +184,11 @@ signals:
     void canRunChanged();
     // The command choice changed (forwarded from the selection model).
     void selectionChanged();
+    // The panel's owner acts on these: close the panel (done, or the user closed it), open the
+    // sign-in window, show the panel again after a failed apply (its message is set first).
+    void closeRequested();
+    void loginRequested();
+    void showRequested();
 
 private:
     // The parts write the state through the private setters and read the session number.
@@ -213,8 +215,6 @@ private:
     AccessibilityPaneName m_paneName;
     bool m_canRun = false;
 
-    std::function<void()> m_closePanel;
-    std::function<void()> m_requestLogin;
     std::function<quint64()> m_currentSessionNumber;
     quint64 m_latestSession = 0; // the newest beginSession, for owners that number nothing
 

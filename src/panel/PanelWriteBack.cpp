@@ -95,9 +95,7 @@ QCoro::Task<> PanelWriteBack::apply()
     } else {
         m_model.setApplyMessage(localized(QStringLiteral("mac.apply.failed")));
     }
-    if (m_showPanel) {
-        m_showPanel();
-    }
+    emit m_model.showRequested();
 }
 
 } // namespace brevilox

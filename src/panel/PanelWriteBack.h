@@ -25,7 +25,6 @@ public:
 
     // Orders the panel out and hands focus back to the source window; the apply waits for it.
     void setHidePanel(std::function<QCoro::Task<>()> hook) { m_hidePanel = std::move(hook); }
-    void setShowPanel(std::function<void()> hook) { m_showPanel = std::move(hook); }
 
     // A second apply while one runs is ignored.
     QCoro::Task<> apply();
@@ -36,7 +35,6 @@ private:
     TextCaptureService &m_captureService;
     Pasteboard &m_pasteboard;
     std::function<QCoro::Task<>()> m_hidePanel;
-    std::function<void()> m_showPanel;
     bool m_isApplying = false;
 };
 

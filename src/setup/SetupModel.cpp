@@ -14,6 +14,7 @@ SetupModel::SetupModel(SetupEnvironment env, std::unique_ptr<SetupSignIn> login,
                        Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_env(std::move(env)), m_login(std::move(login)), m_scheduler(scheduler), m_facts(facts)
 {
+    connect(m_login.get(), &SetupSignIn::succeeded, this, &SetupModel::loginSucceeded);
 }
 
 SetupModel::~SetupModel()
@@ -106,6 +107,11 @@ void SetupModel::loginSucceeded()
     }
 }
 
+void SetupModel::handOff(SetupHandOff handOff)
+{
+    emit handOffRequested(handOff);
+}
+
 void SetupModel::checkAccess()
 {
     SetupAccessCheck check = m_check;
@@ -121,7 +127,7 @@ void SetupModel::enter(SetupPage page)
         m_env.logStep(page);
     }
     if (page == SetupPage::allSet) {
-        onCompleted();
+        emit completed();
     } else if (page == SetupPage::accessibility) {
         startPolling();
     }
@@ -203,7 +209,7 @@ void SetupModel::apply(const SetupAccessCheck::Decisions &decisions)
             });
             break;
         case Kind::bringWindowToFront:
-            bringToFront();
+            emit bringToFrontRequested();
             break;
         case Kind::advance:
             advance();

@@ -37,11 +37,8 @@ public:
     const SetupEnvironment &env() const { return m_env; }
     const SetupFacts &facts() const { return m_facts; }
 
-    // Installed by the window's owner.
+    // Installed by the window's owner: the window the sign-in buttons sit in.
     std::function<QWidget *()> presentingWindow = [] { return static_cast<QWidget *>(nullptr); };
-    std::function<void()> bringToFront = [] {};
-    std::function<void()> onCompleted = [] {};
-    std::function<void(SetupHandOff)> onHandOff = [](SetupHandOff) {};
 
     // False only on the permission page until its check has passed.
     bool canAdvance() const;
@@ -53,7 +50,10 @@ public:
     QCoro::Task<> advance();
     // Back. Does not look at canGoBack(): the button does.
     QCoro::Task<> back();
+    // The login's succeeded(): moves on from the sign-in page.
     void loginSucceeded();
+    // The last page's buttons: emits handOffRequested.
+    void handOff(SetupHandOff handOff);
     // The permission page's Check button.
     void checkAccess();
 
@@ -79,6 +79,12 @@ public:
 signals:
     void pageChanged(SetupPage page);
     void checkChanged();
+    // The permission check passed: the window comes to the front again.
+    void bringToFrontRequested();
+    // The walkthrough reached its last page.
+    void completed();
+    // Leave the set-up for the command panel or the settings window.
+    void handOffRequested(SetupHandOff handOff);
 
 private:
     enum class Direction { forward, backward };

@@ -139,7 +139,7 @@ QWidget *SetupRootView::makePage(SetupPage page)
         return setupPages::allSet(
             [model] {
                 if (model) {
-                    model->onHandOff(SetupHandOff::openSettings);
+                    model->handOff(SetupHandOff::openSettings);
                 }
             },
             this);
@@ -203,7 +203,7 @@ void SetupRootView::buildFooter(SetupPage page)
         if (page == SetupPage::allSet) {
             connect(m_primary, &QAbstractButton::clicked, this, [model] {
                 if (model) {
-                    model->onHandOff(SetupHandOff::getStarted);
+                    model->handOff(SetupHandOff::getStarted);
                 }
             });
         } else {

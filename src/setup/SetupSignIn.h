@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 namespace brevilox {
@@ -29,12 +27,11 @@ public:
 
     bool isLoading() const { return isGoogleLoading() || isAppleLoading(); }
 
-    // Called once a sign-in has completed.
-    std::function<void()> onSuccess = [] {};
-
 signals:
     // A busy flag or the error text changed.
     void stateChanged();
+    // A sign-in has completed.
+    void succeeded();
 };
 
 } // namespace brevilox

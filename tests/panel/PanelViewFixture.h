@@ -30,8 +30,8 @@ protected:
 
     PanelViewFixture() : PanelGraph(Capture::recorded)
     {
-        model.setClosePanel([this] { events << "close"; });
-        model.setRequestLogin([this] { events << "login"; });
+        QObject::connect(&model, &PanelViewModel::closeRequested, [this] { events << "close"; });
+        QObject::connect(&model, &PanelViewModel::loginRequested, [this] { events << "login"; });
         model.setHidePanel([this]() -> QCoro::Task<> {
             events << "hide";
             co_return;

@@ -48,8 +48,9 @@ protected:
         keyboard.scheduler = &scheduler;
         focusOn("Hello wrold");
 
-        model.setClosePanel([this] { events << "close"; });
-        model.setShowPanel([this] { events << "show:" + model.applyMessage().value_or("-"); });
+        QObject::connect(&model, &PanelViewModel::closeRequested, [this] { events << "close"; });
+        QObject::connect(&model, &PanelViewModel::showRequested,
+                         [this] { events << "show:" + model.applyMessage().value_or("-"); });
         model.setHidePanel([this]() -> QCoro::Task<> {
             events << "hide";
             co_await scheduler.sleep(hideTime);

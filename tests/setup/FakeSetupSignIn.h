@@ -36,7 +36,7 @@ public:
     }
     void succeed()
     {
-        onSuccess();
+        emit succeeded();
         set(false, false);
     }
 

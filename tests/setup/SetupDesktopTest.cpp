@@ -53,12 +53,12 @@ struct Desktop {
         model = std::make_unique<SetupModel>(std::move(env), std::move(signIn), SetupFacts::atStart(true, false),
                                              scheduler);
         window = std::make_unique<SetupWindow>(new SetupRootView(*model, scheduler, {}));
-        model->bringToFront = [this] {
+        QObject::connect(model.get(), &SetupModel::bringToFrontRequested, [this] {
             ++raised;
             window->show();
             window->raise();
             window->activateWindow();
-        };
+        });
         model->enter(model->page());
         window->show();
     }

@@ -58,10 +58,10 @@ struct SetupFixture {
         SetupEnvironment env = environment();
         env.timeScale = timeScale;
         model = std::make_unique<SetupModel>(std::move(env), std::move(fake), facts, scheduler);
-        model->bringToFront = [this] { ++broughtToFront; };
-        model->onCompleted = [this] { ++completed; };
-        model->onHandOff = [this](SetupHandOff handOff) { handOffs.push_back(handOff); };
-        login->onSuccess = [m = model.get()] { m->loginSucceeded(); };
+        QObject::connect(model.get(), &SetupModel::bringToFrontRequested, [this] { ++broughtToFront; });
+        QObject::connect(model.get(), &SetupModel::completed, [this] { ++completed; });
+        QObject::connect(model.get(), &SetupModel::handOffRequested,
+                         [this](SetupHandOff handOff) { handOffs.push_back(handOff); });
         model->enter(model->page());
         return *model;
     }

@@ -133,7 +133,6 @@ QCoro::Task<int> Renderer::run()
         co_return 1;
     }
     m_graph.defaults.setLoggedIn(true);
-    m_model.setClosePanel([] {});
 
     auto *root = new PanelRootView(m_model, m_scheduler, [] {});
     m_root = root;

@@ -52,30 +52,18 @@ AppModel::AppModel(Services services, Factories factories, QObject *parent)
     m_viewModel = m_factories.viewModel();
     m_panelController = m_factories.panelController(*m_viewModel);
 
-    // Every hook holds the coordinator weakly: the parts never keep it alive, and a hook that
-    // outlives it does nothing.
-    const QPointer<AppModel> self(this);
-    m_viewModel->setRequestLogin([self] {
-        if (self) {
-            self->m_loginController->show();
-        }
-    });
+    // The parts report through signals received here, so nothing reaches a coordinator that is gone.
+    connect(m_viewModel.get(), &PanelViewModel::loginRequested, this, [this] { m_loginController->show(); });
     m_viewModel->setShortcutDisplay(shortcutText());
-    connect(m_floatingIcon.get(), &FloatingIconController::openRequested, this, [self](const QRectF &frame, bool clicked) {
-        if (!self) {
-            return;
-        }
+    connect(m_floatingIcon.get(), &FloatingIconController::openRequested, this, [this](const QRectF &frame, bool clicked) {
         // Just below the icon's left part, in y-down coordinates.
         const QPointF point(frame.left() + 40, frame.top() + frame.height() - 8);
-        self->m_panelController->show(clicked ? PanelVisibilityPolicy::OpenReason::iconClick
-                                              : PanelVisibilityPolicy::OpenReason::iconHover,
-                                      true, point);
+        m_panelController->show(clicked ? PanelVisibilityPolicy::OpenReason::iconClick
+                                        : PanelVisibilityPolicy::OpenReason::iconHover,
+                                true, point);
     });
-    connect(m_panelController.get(), &PanelController::visibilityChanged, this, [self](bool open) {
-        if (self) {
-            self->selectionWatcher().setPanelOpen(open);
-        }
-    });
+    connect(m_panelController.get(), &PanelController::visibilityChanged, this,
+            [this](bool open) { selectionWatcher().setPanelOpen(open); });
 }
 
 AppModel::~AppModel()
@@ -86,6 +74,7 @@ AppModel::~AppModel()
     // The panel may report its closing while it is torn down; nothing must be built then.
     m_panelController->disconnect(this);
     m_floatingIcon->disconnect(this);
+    m_viewModel->disconnect(this);
     m_hotkey.reset();
     m_selectionWatcher.reset();
 }

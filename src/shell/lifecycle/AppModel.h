@@ -4,6 +4,7 @@
 #include "base/CancellationToken.h"
 #include "base/Scheduler.h"
 #include "shell/lifecycle/SelectionIconHost.h"
+#include "shell/lifecycle/SetupHost.h"
 #include "shell/settings/SettingsTab.h"
 #include "shell/settings/ShortcutHost.h"
 
@@ -40,7 +41,7 @@ class UserDefaultsManager;
 // decides whether the first-run set-up window is needed, and hosts the hotkey and the selection
 // icon switch for the settings. One per run; it owns what it builds, and every callback it hands
 // out holds it weakly.
-class AppModel final : public QObject, public ShortcutHost, public SelectionIconHost {
+class AppModel final : public QObject, public ShortcutHost, public SelectionIconHost, public SetupHost {
     Q_OBJECT
     Q_PROPERTY(bool isAccessibilityTrusted READ isAccessibilityTrusted NOTIFY isAccessibilityTrustedChanged)
     Q_PROPERTY(bool isHotkeyRegistered READ isHotkeyRegistered NOTIFY isHotkeyRegisteredChanged)
@@ -93,13 +94,13 @@ public:
     bool hasUpdater() const { return false; }
 
     // --- parts ---
-    PanelController &panelController() const { return *m_panelController; }
+    PanelController &panelController() const override { return *m_panelController; }
     PanelViewModel &viewModel() const { return *m_viewModel; }
     FloatingIconController &floatingIcon() const { return *m_floatingIcon; }
     LoginWindowController &loginController() const { return *m_loginController; }
     // Built on first use.
     SelectionWatcher &selectionWatcher();
-    SettingsWindowController &settingsController();
+    SettingsWindowController &settingsController() override;
     SetupWindowController &setupController();
     bool hasSelectionWatcher() const { return m_selectionWatcher != nullptr; }
     bool hasSetupController() const { return m_setupController != nullptr; }
@@ -116,7 +117,7 @@ public:
     // Marks set-up completed when signed in (mark or token) and trusted; otherwise shows the set-up
     // window, unless set-up is completed. The token is read from the keychain, which may wait.
     QCoro::Task<> checkSetup();
-    void markSetupCompleted();
+    void markSetupCompleted() override;
     // Refreshes the backend session and drops the outcome, failures included. A refresh whose
     // token is cancelled before it starts sends nothing; one cancelled while it waits is dropped
     // when it resumes (a request already on the wire still completes and stores its session,
@@ -134,7 +135,7 @@ public:
     void setShowsSelectionIcon(bool shows) override;
 
     // The shortcut as a Linux user reads it ("Ctrl+Alt+M").
-    QString shortcutText() const;
+    QString shortcutText() const override;
 
 signals:
     void isAccessibilityTrustedChanged();

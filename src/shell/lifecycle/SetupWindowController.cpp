@@ -12,7 +12,7 @@
 #include "setup/SetupRootView.h"
 #include "setup/SetupSignIn.h"
 #include "setup/SetupWindow.h"
-#include "shell/lifecycle/AppModel.h"
+#include "shell/lifecycle/SetupHost.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/settings/SettingsWindowController.h"
 
@@ -34,12 +34,11 @@ public:
                             &LoginViewModel::errorMessageChanged}) {
             connect(m_login.get(), signal, this, &SetupSignIn::stateChanged);
         }
-        m_login->onSuccess = [this] { onSuccess(); };
+        connect(m_login.get(), &LoginViewModel::succeeded, this, &SetupSignIn::succeeded);
     }
 
     ~LoginViewModelSignIn() override
     {
-        m_login->onSuccess = [] {};
         m_login->disconnect(this);
         m_login.reset();
     }
@@ -47,7 +46,7 @@ public:
     bool isGoogleLoading() const override { return m_login->isGoogleLoading(); }
     bool isAppleLoading() const override { return m_login->isAppleLoading(); }
     QString errorMessage() const override { return m_login->errorMessageText(); }
-    // The flows run on by themselves; their outcome reaches us through the signals and onSuccess.
+    // The flows run on by themselves; their outcome reaches us through the signals.
     void signInWithGoogle(QWidget *window) override { m_login->signInWithGoogle(window); }
     void signInWithApple(QWidget *window) override { m_login->signInWithApple(window); }
     void cancel() override { m_login->cancel(); }
@@ -58,12 +57,17 @@ private:
 
 } // namespace
 
-SetupWindowController::SetupWindowController() = default;
+SetupWindowController::SetupWindowController(QObject *parent) : QObject(parent) {}
 
 SetupWindowController::~SetupWindowController()
 {
     *m_alive = false;
+    // Window and model go with us; nothing they send while going may reach us.
+    if (m_window) {
+        m_window->disconnect(this);
+    }
     if (m_model) {
+        m_model->disconnect(this);
         m_model->close();
     }
     delete m_window.data();
@@ -81,7 +85,7 @@ void SetupWindowController::configure(Dependencies dependencies)
 
 void SetupWindowController::show()
 {
-    ++m_showCount;
+    emit showRequested();
     if (!m_deps) {
         qCWarning(lcShell) << "The set-up window was asked for before it was configured";
         return;
@@ -113,7 +117,7 @@ QCoro::Task<> SetupWindowController::buildAndShow()
 void SetupWindowController::makeWindow(bool signedIn, bool trusted)
 {
     Dependencies &deps = *m_deps;
-    AppModel *app = &deps.app;
+    SetupHost *host = &deps.host;
     AccessibilityCapabilityGate *gate = &deps.gate;
     AnalyticsManager *analytics = &deps.analytics;
     UserDefaultsManager *defaults = &deps.defaults;
@@ -123,7 +127,7 @@ void SetupWindowController::makeWindow(bool signedIn, bool trusted)
     env.isSignedIn = [defaults, keychain] { return SetupLiveFacts::isSignedIn(*defaults, *keychain); };
     env.isTrusted = [gate] { return gate->isGranted(); };
     env.openAccessibilitySettings = [gate] { gate->requestAccess(); };
-    env.shortcutDisplay = [app] { return app->shortcutText(); };
+    env.shortcutDisplay = [host] { return host->shortcutText(); };
     env.logStep = [analytics](SetupPage page) { analytics->trackSetupStep(setupStepName(page)); };
     env.pollInterval = 1.0;
     env.timeScale = 1.0;
@@ -132,11 +136,6 @@ void SetupWindowController::makeWindow(bool signedIn, bool trusted)
     auto *model = new SetupModel(std::move(env), std::make_unique<LoginViewModelSignIn>(deps.makeLoginViewModel()),
                                  SetupFacts::atStart(signedIn, trusted), deps.scheduler);
     const QPointer<SetupModel> weakModel(model);
-    model->login().onSuccess = [weakModel] {
-        if (weakModel) {
-            weakModel->loginSucceeded();
-        }
-    };
 
     Scheduler *scheduler = &deps.scheduler;
     SetupRootView::Options options;
@@ -151,22 +150,15 @@ void SetupWindowController::makeWindow(bool signedIn, bool trusted)
     const QPointer<SetupWindow> weakWindow(window);
 
     model->presentingWindow = [weakWindow]() -> QWidget * { return weakWindow.data(); };
-    model->bringToFront = [weakWindow] {
-        if (weakWindow) {
-            weakWindow->show();
-            weakWindow->raise();
-            weakWindow->activateWindow();
-        }
-    };
-    model->onCompleted = [app] { app->markSetupCompleted(); };
-    const std::shared_ptr<bool> alive = m_alive;
-    model->onHandOff = [this, alive](SetupHandOff handOff) {
-        if (*alive) {
-            this->handOff(handOff);
-        }
-    };
-    QObject::connect(window, &SetupWindow::closed, window, [this, alive, weakWindow] {
-        if (*alive && weakWindow == m_window) {
+    connect(model, &SetupModel::bringToFrontRequested, window, [window] {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    connect(model, &SetupModel::completed, this, [host] { host->markSetupCompleted(); });
+    connect(model, &SetupModel::handOffRequested, this, &SetupWindowController::handOff);
+    connect(window, &SetupWindow::closed, this, [this, weakWindow] {
+        if (weakWindow == m_window) {
             windowClosed();
         }
     });
@@ -218,7 +210,7 @@ void SetupWindowController::handOff(SetupHandOff handOff)
         const QRectF frame(m_window->frameGeometry());
         m_window->close(); // clears window and model through windowClosed()
         if (handOff == SetupHandOff::getStarted) {
-            PanelController &panel = m_deps->app.panelController();
+            PanelController &panel = m_deps->host.panelController();
             const QPointF point = SetupWindow::panelAnchor(frame, panel.panel().frame().size());
             panel.show(PanelVisibilityPolicy::OpenReason::hotkey, false, point);
             return;
@@ -226,7 +218,7 @@ void SetupWindowController::handOff(SetupHandOff handOff)
     } else if (handOff == SetupHandOff::getStarted) {
         return;
     }
-    m_deps->app.settingsController().show(SettingsTab::general);
+    m_deps->host.settingsController().show(SettingsTab::general);
 }
 
 } // namespace brevilox

@@ -6,6 +6,7 @@
 #include "setup/SetupWindow.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -17,10 +18,10 @@ namespace brevilox {
 class AccessibilityCapabilityGate;
 class DesktopMotionSetting;
 class AnalyticsManager;
-class AppModel;
 class KeychainManager;
 class LanguageManager;
 class LoginViewModel;
+class SetupHost;
 class UserDefaultsManager;
 
 // The first-run set-up window's owner. It builds window and flow model on a show when there is
@@ -31,10 +32,11 @@ class UserDefaultsManager;
 // Closing never deletes under running code: the window and the model go with deleteLater, after
 // the button handler that closed them has returned. A sign-in still waiting on the browser ends
 // silently with its view model.
-class SetupWindowController {
+class SetupWindowController final : public QObject {
+    Q_OBJECT
 public:
     struct Dependencies {
-        AppModel &app;
+        SetupHost &host; // the coordinator
         LanguageManager &languages;
         Scheduler &scheduler;
         UserDefaultsManager &defaults;
@@ -46,12 +48,11 @@ public:
         std::function<bool()> reducesMotion;
     };
 
-    SetupWindowController();
-    ~SetupWindowController();
+    explicit SetupWindowController(QObject *parent = nullptr);
+    ~SetupWindowController() override;
 
-    // Until configured (the coordinator's tests), show() only counts.
+    // Until configured (the coordinator's tests), show() only announces itself.
     void configure(Dependencies dependencies);
-    bool isConfigured() const { return m_deps != nullptr; }
 
     // Builds the window when there is none (after asking whether someone is signed in), then
     // brings it to the front. A show while one is being built only brings it up once it is.
@@ -60,8 +61,11 @@ public:
 
     SetupWindow *window() const { return m_window; }
     SetupModel *model() const { return m_model; }
-    int showCount() const { return m_showCount; }
     bool isBuilding() const { return m_building; }
+
+signals:
+    // Sent on every show(), before anything is built or brought up.
+    void showRequested();
 
 private:
     QCoro::Task<> buildAndShow();
@@ -73,7 +77,6 @@ private:
     std::unique_ptr<DesktopMotionSetting> m_motion;
     QPointer<SetupWindow> m_window;
     QPointer<SetupModel> m_model;
-    int m_showCount = 0;
     bool m_building = false;
     // Lets a build that resumes after the controller is gone do nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -218,9 +218,7 @@ QCoro::Task<bool> LoginViewModel::completeSignIn(IdentityClient::User user, std:
             co_return false;
         }
     }
-    if (onSuccess) {
-        onSuccess();
-    }
+    emit succeeded();
     co_return isAlive(self);
 }
 

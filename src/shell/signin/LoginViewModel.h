@@ -27,7 +27,7 @@ namespace brevilox {
 // The state behind a pair of sign-in buttons (each owner has its own): the web sign-in ("apple")
 // and the Google sign-in, each followed by the identity service's sign-in with the provider's
 // credential and one completion step that opens the backend session, stores the profile, reports
-// to analytics and corrects the identity user's display name before calling onSuccess.
+// to analytics and corrects the identity user's display name before emitting succeeded().
 //
 // A provider step that waits on the browser always ends: cancel() (the view's cancel control) and
 // a time-out of kProviderTimeout end it as a cancellation. An owner that destroys this object
@@ -72,9 +72,6 @@ public:
     // An web sign-in attempt is held (from its creation to the end of its flow).
     bool hasWebSession() const { return m_webSession != nullptr; }
 
-    // Called once a sign-in has completed, while its busy flag is still set.
-    std::function<void()> onSuccess = [] {};
-
     // Both never throw. `window` is the window the buttons sit in; without one nothing happens.
     // The web flow does nothing while either flow runs; the Google flow does not check (the view
     // disables both buttons while either runs).
@@ -101,6 +98,8 @@ signals:
     void isGoogleLoadingChanged();
     void isAppleLoadingChanged();
     void errorMessageChanged();
+    // A sign-in has completed; sent while its busy flag is still set.
+    void succeeded();
 
 private:
     enum class Stage { provider, identity, session };

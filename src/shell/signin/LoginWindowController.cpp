@@ -29,13 +29,14 @@ LoginWindowController::LoginWindowController(LanguageManager &languages, Workspa
                                              std::unique_ptr<LoginViewModel> viewModel)
     : m_languages(languages), m_workspace(workspace), m_viewModel(std::move(viewModel))
 {
-    m_viewModel->onSuccess = [this] { signedIn(); };
+    // The view model is ours, so it is the connection's context: it goes with us.
+    QObject::connect(m_viewModel.get(), &LoginViewModel::succeeded, m_viewModel.get(), [this] { signedIn(); });
 }
 
 LoginWindowController::~LoginWindowController()
 {
     // The model may outlive nothing here, but a flow finishing during teardown must not reach us.
-    m_viewModel->onSuccess = [] {};
+    QObject::disconnect(m_viewModel.get(), &LoginViewModel::succeeded, nullptr, nullptr);
 }
 
 LoginView *LoginWindowController::view() const

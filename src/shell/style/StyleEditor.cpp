@@ -41,8 +41,8 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, cons
 } // namespace
 
 StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources, Scheduler &scheduler,
-                         std::function<void()> onRevert, QWidget *parent)
-    : QWidget(parent), m_model(new StyleModel(service, resources, this)), m_onRevert(std::move(onRevert))
+                         QWidget *parent)
+    : QWidget(parent), m_model(new StyleModel(service, resources, this))
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -89,11 +89,8 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     footer->addWidget(m_save);
     layout->addLayout(footer);
 
-    connect(m_revert, &QPushButton::clicked, this, [this] {
-        if (m_onRevert) {
-            m_onRevert(); // may delete this editor: nothing after it
-        }
-    });
+    // The pane replaces the editor on it, and deletes this one once the click has been handled.
+    connect(m_revert, &QPushButton::clicked, this, &StyleEditor::revertRequested);
     connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(false); });
     // Ctrl+S acts only while Save is enabled.
     auto *saveShortcut = new QShortcut(QKeySequence::Save, this);
@@ -105,15 +102,15 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     });
 
     m_addSheet = new StyleOptionSheet(this);
-    m_addSheet->onNameEdited = [this](const QString &text) { m_model->setNewOptionText(text); };
-    m_addSheet->onDescriptionEdited = [this](const QString &text) { m_model->setNewOptionDescription(text); };
-    m_addSheet->onSubmit = [this] { m_model->addOption(); };
-    m_addSheet->onCancel = [this] { m_model->setShowAddSheet(false); };
+    connect(m_addSheet, &StyleOptionSheet::nameEdited, m_model, &StyleModel::setNewOptionText);
+    connect(m_addSheet, &StyleOptionSheet::descriptionEdited, m_model, &StyleModel::setNewOptionDescription);
+    connect(m_addSheet, &StyleOptionSheet::submitted, this, [this] { m_model->addOption(); });
+    connect(m_addSheet, &StyleOptionSheet::cancelled, this, [this] { m_model->setShowAddSheet(false); });
     m_editSheet = new StyleOptionSheet(this);
-    m_editSheet->onNameEdited = [this](const QString &text) { m_model->setEditOptionText(text); };
-    m_editSheet->onDescriptionEdited = [this](const QString &text) { m_model->setEditDescriptionText(text); };
-    m_editSheet->onSubmit = [this] { m_model->saveEditedOption(); };
-    m_editSheet->onCancel = [this] { m_model->setShowEditSheet(false); };
+    connect(m_editSheet, &StyleOptionSheet::nameEdited, m_model, &StyleModel::setEditOptionText);
+    connect(m_editSheet, &StyleOptionSheet::descriptionEdited, m_model, &StyleModel::setEditDescriptionText);
+    connect(m_editSheet, &StyleOptionSheet::submitted, this, [this] { m_model->saveEditedOption(); });
+    connect(m_editSheet, &StyleOptionSheet::cancelled, this, [this] { m_model->setShowEditSheet(false); });
 
     BXToast::Config toastConfig = BXToast::standardConfig();
     m_toast = new BXToast(this, scheduler, toastConfig);
@@ -186,14 +183,16 @@ StyleOptionChip *StyleEditor::makeChip(const QString &name, StyleModel::Category
                                      m_flows[index(category)]->parentWidget());
     if (custom) {
         chip->setToolTip(m_model->customDescription(name).value_or(QString()));
-        chip->onContextMenu = [this](StyleOptionChip &target, const QPoint &at) { showChipMenu(target, at); };
+        connect(chip, &StyleOptionChip::contextMenuRequested, this,
+                [this, chip](const QPoint &at) { showChipMenu(*chip, at); });
     }
     connect(chip, &QAbstractButton::clicked, this, [this, chip] {
         m_model->toggleOption(chip->name(), chip->category());
     });
-    chip->onDragStart = [this](StyleOptionChip &source) { startDrag(source); };
-    chip->onDragEnter = [this](StyleOptionChip &target, QDragEnterEvent &event) { chipDragEntered(target, event); };
-    chip->onDrop = [this](StyleOptionChip &target, QDropEvent &event) { chipDropped(target, event); };
+    connect(chip, &StyleOptionChip::dragStarted, this, [this, chip] { startDrag(*chip); });
+    connect(chip, &StyleOptionChip::dragEntered, this,
+            [this, chip](QDragEnterEvent *event) { chipDragEntered(*chip, *event); });
+    connect(chip, &StyleOptionChip::dropped, this, [this, chip](QDropEvent *event) { chipDropped(*chip, *event); });
     return chip;
 }
 

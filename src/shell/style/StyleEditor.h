@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -35,7 +33,7 @@ class StyleEditor final : public QWidget {
     Q_OBJECT
 public:
     StyleEditor(StyleService &service, const ResourceReader &resources, Scheduler &scheduler,
-                std::function<void()> onRevert, QWidget *parent = nullptr);
+                QWidget *parent = nullptr);
     ~StyleEditor() override;
 
     StyleModel &model() const { return *m_model; }
@@ -61,6 +59,8 @@ public:
 signals:
     // A drag started on one of the chips has ended, however it ended.
     void dragFinished();
+    // Revert was clicked: the owner replaces this editor with a fresh one.
+    void revertRequested();
 
 private:
     static int index(StyleModel::Category category) { return static_cast<int>(category); }
@@ -74,7 +74,6 @@ private:
     void syncToast();
 
     StyleModel *m_model;
-    std::function<void()> m_onRevert;
     QList<StyleOptionChip *> m_chips[3];
     BXFlowLayout *m_flows[3] = {};
     QPushButton *m_addButtons[3] = {};

@@ -394,7 +394,6 @@ void StyleModel::finishSave(const std::optional<StylePreferences> &stored, const
             emit toastChanged();
         } else {
             m_shouldDismiss = true;
-            emit shouldDismissChanged();
         }
     }
     m_isSaving = false;

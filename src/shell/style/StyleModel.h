@@ -111,7 +111,6 @@ signals:
     void savingChanged();
     void savedPreferencesChanged();
     void toastChanged();
-    void shouldDismissChanged();
 
 private:
     static int index(Category category) { return static_cast<int>(category); }

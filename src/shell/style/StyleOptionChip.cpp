@@ -100,10 +100,8 @@ void StyleOptionChip::mouseMoveEvent(QMouseEvent *event)
         && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
         setDown(false); // the release goes to the drag, not to a click
-        if (onDragStart) {
-            // The editor runs the drag here; it never deletes this chip before this returns.
-            onDragStart(*this);
-        }
+        // The editor runs the drag here; it never deletes this chip before this returns.
+        emit dragStarted();
         return;
     }
     QAbstractButton::mouseMoveEvent(event);
@@ -111,9 +109,7 @@ void StyleOptionChip::mouseMoveEvent(QMouseEvent *event)
 
 void StyleOptionChip::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (onDragEnter) {
-        onDragEnter(*this, *event);
-    }
+    emit dragEntered(event);
 }
 
 void StyleOptionChip::dragMoveEvent(QDragMoveEvent *event)
@@ -124,16 +120,12 @@ void StyleOptionChip::dragMoveEvent(QDragMoveEvent *event)
 
 void StyleOptionChip::dropEvent(QDropEvent *event)
 {
-    if (onDrop) {
-        onDrop(*this, *event);
-    }
+    emit dropped(event);
 }
 
 void StyleOptionChip::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (onContextMenu) {
-        onContextMenu(*this, event->globalPos());
-    }
+    emit contextMenuRequested(event->globalPos());
 }
 
 } // namespace brevilox

@@ -5,8 +5,6 @@
 #include <QAbstractButton>
 #include <QPoint>
 
-#include <functional>
-
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -15,7 +13,7 @@ namespace brevilox {
 
 // One style option as a selectable chip: a capsule with a check mark when enabled and a yellow
 // border, padded 12 across when enabled and 16 when not. It can be dragged and is a drop target;
-// what a drag or a drop does is the editor's business, reached through the hooks below.
+// what a drag or a drop does is the editor's business, reached through the signals below.
 class StyleOptionChip final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,14 +34,16 @@ public:
     bool isOptionEnabled() const { return m_optionEnabled; }
     void setOptionEnabled(bool enabled);
 
-    // Set by the editor: a drag leaves the chip; something is dragged onto it; something is dropped.
-    std::function<void(StyleOptionChip &)> onDragStart;
-    std::function<void(StyleOptionChip &, QDragEnterEvent &)> onDragEnter;
-    std::function<void(StyleOptionChip &, QDropEvent &)> onDrop;
-    std::function<void(StyleOptionChip &, const QPoint &globalPosition)> onContextMenu;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    // A drag leaves the chip; whoever runs it does so inside this emission, so it is sent directly.
+    void dragStarted();
+    // Something is dragged onto the chip or dropped on it: the receiver accepts or ignores `event`.
+    void dragEntered(QDragEnterEvent *event);
+    void dropped(QDropEvent *event);
+    void contextMenuRequested(const QPoint &globalPosition);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

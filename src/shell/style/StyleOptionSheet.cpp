@@ -48,17 +48,9 @@ StyleOptionSheet::StyleOptionSheet(QWidget *host) : QWidget(host)
     buttons->addWidget(m_submit);
     layout->addLayout(buttons);
 
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (onNameEdited) {
-            onNameEdited(text);
-        }
-    });
+    connect(m_name, &QLineEdit::textEdited, this, &StyleOptionSheet::nameEdited);
     connect(m_name, &QLineEdit::textChanged, this, &StyleOptionSheet::updateSubmit);
-    connect(m_description, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (onDescriptionEdited) {
-            onDescriptionEdited(text);
-        }
-    });
+    connect(m_description, &QLineEdit::textEdited, this, &StyleOptionSheet::descriptionEdited);
     // Return in either field submits once: returnPressed alone, the key itself is consumed there.
     connect(m_name, &QLineEdit::returnPressed, this, &StyleOptionSheet::submit);
     connect(m_description, &QLineEdit::returnPressed, this, &StyleOptionSheet::submit);
@@ -109,16 +101,14 @@ void StyleOptionSheet::updateSubmit()
 
 void StyleOptionSheet::submit()
 {
-    if (isVisible() && onSubmit) {
-        onSubmit();
+    if (isVisible()) {
+        emit submitted();
     }
 }
 
 void StyleOptionSheet::cancel()
 {
-    if (onCancel) {
-        onCancel();
-    }
+    emit cancelled();
 }
 
 void StyleOptionSheet::keyPressEvent(QKeyEvent *event)

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,10 +31,14 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QString title() const;
 
-    std::function<void(const QString &)> onNameEdited;
-    std::function<void(const QString &)> onDescriptionEdited;
-    std::function<void()> onSubmit;
-    std::function<void()> onCancel;
+signals:
+    // The user typed in a field (not a text set by present()).
+    void nameEdited(const QString &text);
+    void descriptionEdited(const QString &text);
+    // Submit, or Return in a field, while the sheet is shown.
+    void submitted();
+    // Cancel or Escape.
+    void cancelled();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

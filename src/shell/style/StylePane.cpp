@@ -37,8 +37,8 @@ void StylePane::rebuild()
         m_prompt = nullptr;
     }
     if (signedIn) {
-        m_editor = new StyleEditor(m_dependencies.style, m_dependencies.resources, m_dependencies.scheduler,
-                                   [this] { revert(); }, this);
+        m_editor = new StyleEditor(m_dependencies.style, m_dependencies.resources, m_dependencies.scheduler, this);
+        connect(m_editor, &StyleEditor::revertRequested, this, &StylePane::revert);
         layout()->addWidget(m_editor);
     } else {
         m_prompt = new SettingsSignInPrompt(localized(QStringLiteral("mac.style.signedOut")), m_dependencies.signIn, this);

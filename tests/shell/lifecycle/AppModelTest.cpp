@@ -93,6 +93,9 @@ TEST_F(AppModelTest, SetupCheckTable)
             fixture.secrets.inner.items.insert(KeychainManager::kAccount, "token");
         }
         fixture.accessibility.trusted = c.trusted;
+        int setupShows = 0;
+        QObject::connect(&fixture.app().setupController(), &SetupWindowController::showRequested,
+                         [&setupShows] { ++setupShows; });
         fixture.app().start();
         fixture.settle();
         const QString label = QStringLiteral("completed %1 signedIn %2 trusted %3")
@@ -100,8 +103,7 @@ TEST_F(AppModelTest, SetupCheckTable)
         EXPECT_EQ(fixture.app().isSetupCompleted(), c.expectCompleted) << label.toStdString();
         EXPECT_EQ(fixture.standard.boolValue(AppModel::kSetupCompletedKey).value_or(false), c.expectCompleted)
             << label.toStdString();
-        const bool shown = fixture.app().hasSetupController() && fixture.app().setupController().showCount() > 0;
-        EXPECT_EQ(shown, c.expectWindow) << label.toStdString();
+        EXPECT_EQ(setupShows > 0, c.expectWindow) << label.toStdString();
     }
 }
 

@@ -22,11 +22,13 @@ using test::FakeWebSignIn;
 struct SetupHarness : test::AppModelHarness {
     QList<std::shared_ptr<FakeWebSignIn::Attempt>> webAttempts;
     int loginViewModelsMade = 0;
+    bool configured = false;
 
     SetupWindowController &controller()
     {
         SetupWindowController &setup = app().setupController();
-        if (!setup.isConfigured()) {
+        if (!configured) {
+            configured = true;
             secrets.scheduler = &scheduler;
             secrets.latency = 50ms;
             setup.configure({app(), languages, scheduler, defaults, keychain, analytics, gate,

@@ -171,7 +171,7 @@ TEST_F(WindowsTest, SuccessClosesTheWindowAndGivesTheFocusBackToTheApplicationSh
         // when our window is the one in front.
         workspace.frontmost = RunningApplication{4242, QStringLiteral("Brevilox"), 9};
         login->show();
-        login->viewModel().onSuccess();
+        emit login->viewModel().succeeded();
         settle();
         EXPECT_FALSE(login->window()->isVisible());
         QList<WindowId> activated;

@@ -62,10 +62,10 @@ public: // the table's steps reach the fixture through a reference
         model = std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
             identity, auth, profiles, analytics, scheduler, FakeWebSignIn::factory(webAttempts),
             FakeGoogleSignIn::factory(googleAttempts)});
-        model->onSuccess = [this] {
+        QObject::connect(model.get(), &LoginViewModel::succeeded, [this] {
             ++successes;
             busyAtSuccess = model->isAppleLoading() || model->isGoogleLoading();
-        };
+        });
     }
 
     QStringList events() const

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,10 +149,14 @@ TEST_F(StylePaneTest, OnlyCustomChipsCarryADescriptionAndTheirTitleAsTyped)
     EXPECT_EQ(editor().chip("plain", Category::tone)->toolTip(), "");
     StyleOptionChip *builtIn = editor().chip("casual", Category::tone);
     EXPECT_EQ(builtIn->toolTip(), "");
-    EXPECT_FALSE(static_cast<bool>(builtIn->onContextMenu));
+    const auto rightClick = [](StyleOptionChip *chip) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), chip->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(chip, &event);
+    };
+    rightClick(builtIn);
     editor().showChipMenu(*builtIn, builtIn->mapToGlobal(QPoint()));
     EXPECT_TRUE(editor().findChildren<QMenu *>().isEmpty());
-    editor().showChipMenu(*custom, custom->mapToGlobal(QPoint()));
+    rightClick(custom);
     const QList<QMenu *> menus = editor().findChildren<QMenu *>();
     ASSERT_EQ(menus.size(), 1);
     const QList<QAction *> items = menus.first()->actions();

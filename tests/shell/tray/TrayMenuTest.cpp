@@ -129,9 +129,11 @@ TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
 TEST_F(TrayMenuTest, ItemsReachTheirTargets)
 {
     int quits = 0;
+    int setupShows = 0;
     tray.setQuitAction([&] { ++quits; });
+    QObject::connect(&app().setupController(), &SetupWindowController::showRequested, [&] { ++setupShows; });
     action(Role::finishSetup)->trigger();
-    EXPECT_EQ(app().setupController().showCount(), 1);
+    EXPECT_EQ(setupShows, 1);
     action(Role::settings)->trigger();
     EXPECT_EQ(app().settingsController().showCount(), 1);
     action(Role::signIn)->trigger();
