@@ -82,7 +82,7 @@ bool isSecure(const QString &address)
 } // namespace
 
 LoopbackGoogleSignIn::LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler)
-    : m_config(std::move(config)), m_workspace(workspace), m_transport(std::make_shared<BackendTransport>(scheduler))
+    : m_config(std::move(config)), m_workspace(workspace), m_transport(std::make_shared<HttpTransport>(scheduler))
 {
 }
 
@@ -225,13 +225,13 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QSt
     request.setRawHeader("Accept", "application/json");
 
     // Locals only from here on: this object may be destroyed while the request runs.
-    const std::shared_ptr<BackendTransport> transport = m_transport;
+    const std::shared_ptr<HttpTransport> transport = m_transport;
     const CancellationToken token = m_token;
     const QByteArray body = formEncoded(form);
     const Scheduler::Duration timeout = std::chrono::duration_cast<Scheduler::Duration>(kTokenTimeout);
-    BackendResponse response;
+    HttpResponse response;
     try {
-        response = co_await transport->post(request, body, token, timeout);
+        response = co_await transport->post(request, body, {kMaxTokenAnswerBytes, timeout}, token);
     } catch (const TransportError &error) {
         if (error.kind() == TransportError::Kind::cancelled) {
             throw GoogleSignInError(GoogleSignInError::kCancelled);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/AppConfig.h"
-#include "net/BackendTransport.h"
+#include "net/HttpTransport.h"
 #include "base/CancellationToken.h"
 #include "base/Scheduler.h"
 #include "platform/GoogleSignIn.h"
@@ -25,6 +25,7 @@ namespace brevilox {
 class LoopbackGoogleSignIn final : public GoogleSignIn {
 public:
     static constexpr std::chrono::seconds kTokenTimeout{30};
+    static constexpr qint64 kMaxTokenAnswerBytes = 4 * 1024 * 1024;
     static inline const QString kScopes = QStringLiteral("openid email profile");
 
     LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler);
@@ -57,7 +58,7 @@ private:
     Workspace &m_workspace;
     // Shared with a running exchange, so that destroying this object mid-request still lets the
     // request end (as cancelled) instead of leaving its waiter behind.
-    std::shared_ptr<BackendTransport> m_transport;
+    std::shared_ptr<HttpTransport> m_transport;
     CancellationToken m_token;
     bool m_started = false;
     std::shared_ptr<OneShot<Redirect>> m_redirect;
