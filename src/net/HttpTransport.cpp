@@ -87,6 +87,10 @@ QCoro::Task<HttpResponse> HttpTransport::send(QNetworkRequest request, std::opti
     }
     const qint64 cap = limits.maxAnswerBytes;
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Answers come as they are. Qt would otherwise ask for gzip and inflate it out of our sight: a
+    // compressed body cut short inflates to a shorter body with no error, and what the cap counts
+    // would not be what Qt holds.
+    request.setRawHeader("Accept-Encoding", "identity");
 
     QNetworkReply *started = nullptr;
     if (body) {
@@ -221,13 +225,16 @@ QCoro::Task<HttpResponse> HttpTransport::send(QNetworkRequest request, std::opti
     if (progress->ending == Ending::tooLarge || !reply->atEnd()) {
         throw TransportError(TransportError::Kind::answerTooLarge);
     }
-    // A body shorter than it said it would be is cut short, whatever Qt made of it. (A compressed
-    // body declares its compressed length, so only a plain one is checked.)
+    // A body shorter than it said it would be is cut short, whatever Qt made of it.
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (declared.isValid() && (encoding.isEmpty() || encoding == "identity")
-        && progress->received.size() < declared.toLongLong()) {
+    if (declared.isValid() && progress->received.size() < declared.toLongLong()) {
         throw TransportError(TransportError::Kind::connectionLost);
+    }
+    // A server that encodes anyway sends a body nobody here can tell whole from cut short.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") {
+        throw TransportError(TransportError::Kind::other,
+                             QStringLiteral("The server's answer is in an encoding that was not asked for."));
     }
     HttpResponse response;
     response.status = status.toInt();

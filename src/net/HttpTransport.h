@@ -32,6 +32,8 @@ struct HttpResponse {
 //   Content-Length over it is refused before a byte of the body is read);
 // - a POST goes out at most once: its body cannot be rewound and its connection is not kept for a
 //   later request, so Qt cannot resend it after the server has read it (a command may cost money);
+// - answers are asked for and taken uncompressed (a compressed one is refused), so that a body cut
+//   short is always seen as such and the cap counts what Qt holds;
 // - failures throw TransportError; an answer cut short (a connection error after a 2xx/3xx status
 //   line, a body shorter than its Content-Length) is a lost connection, never an answer;
 // - nothing is logged here, and an error detail never quotes an address with a query.
