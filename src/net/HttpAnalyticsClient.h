@@ -42,6 +42,7 @@ public:
     void flush();
     std::size_t queuedCount() const { return m_queue.size(); }
     bool isConfigured() const { return m_configured; }
+    bool isSending() const { return m_sending; }
 
 private:
     void send(QList<QJsonObject> batch);
