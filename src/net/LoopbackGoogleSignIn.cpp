@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace brevilox {
 namespace {
@@ -134,6 +135,7 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
     struct Listening {
         std::shared_ptr<OneShot<Redirect>> redirect = std::make_shared<OneShot<Redirect>>();
         bool claimed = false; // a redirect with our state is being exchanged
+        bool toldForeign = false; // another user's connections are logged once, not each
         // Connections still to send their request line, oldest first, with their deadlines.
         struct Waiting {
             QTcpSocket *socket; // only compared: it may be on its way out
@@ -212,7 +214,9 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
             // Another user's connection is closed unread: whatever it carries is not our browser's.
             if (!peers.isOwnUser(socket->localAddress(), socket->localPort(), socket->peerAddress(),
                                  socket->peerPort())) {
-                qCWarning(lcPlatform) << "Google sign-in: a connection from another user was refused";
+                if (!std::exchange(listening->toldForeign, true)) {
+                    qCWarning(lcPlatform) << "Google sign-in: connections from another user are refused";
+                }
                 socket->abort();
                 socket->deleteLater();
                 continue;

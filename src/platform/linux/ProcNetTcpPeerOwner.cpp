@@ -91,28 +91,46 @@ QList<ProcNetTcpPeerOwner::Socket> ProcNetTcpPeerOwner::parseTable(const QByteAr
     return sockets;
 }
 
+void ProcNetTcpPeerOwner::readTables() const
+{
+    m_sockets.clear();
+    for (const QString &path : m_tables) {
+        QFile table(path);
+        if (table.open(QIODevice::ReadOnly)) {
+            // readAll() to the end: /proc files report no size.
+            m_sockets += parseTable(table.readAll());
+        }
+    }
+    m_readAt.start();
+}
+
 bool ProcNetTcpPeerOwner::isOwnUser(const QHostAddress &local, quint16 localPort, const QHostAddress &peer,
                                     quint16 peerPort) const
 {
     const quint32 ownUid = ::getuid();
-    for (const QString &path : m_tables) {
-        QFile table(path);
-        // Not readAll() on the open file: /proc files report no size, so read to the end.
-        if (!table.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QByteArray text = table.readAll();
-        for (const Socket &socket : parseTable(text)) {
+    const auto find = [&]() -> const Socket * {
+        for (const Socket &socket : std::as_const(m_sockets)) {
             // The peer's own socket: it starts where the peer is and ends at our listener. (A
             // socket in TIME_WAIT has no owner left and inode 0: it cannot be the live peer.)
             if (socket.localPort == peerPort && socket.remotePort == localPort && socket.inode != 0
                 && sameAddress(socket.local, peer) && sameAddress(socket.remote, local)) {
-                return socket.uid == ownUid;
+                return &socket;
             }
         }
+        return nullptr;
+    };
+    // Only a "not ours" is taken from tables read before: a port freed since may already carry
+    // someone else's connection, so a "yes" always comes from a fresh read.
+    const Socket *found = m_readAt.isValid() && !m_readAt.hasExpired(kCacheMs) ? find() : nullptr;
+    if (!found || found->uid == ownUid) {
+        readTables();
+        found = find();
     }
-    qCWarning(lcPlatform) << "Loopback connection with no owner in the kernel's socket tables: not answered";
-    return false;
+    if (!found) {
+        qCWarning(lcPlatform) << "Loopback connection with no owner in the kernel's socket tables: not answered";
+        return false;
+    }
+    return found->uid == ownUid;
 }
 
 } // namespace brevilox

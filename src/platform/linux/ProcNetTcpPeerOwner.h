@@ -3,6 +3,7 @@
 #include "platform/LoopbackPeerOwner.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -12,7 +13,9 @@ namespace brevilox {
 // The kernel's socket tables, /proc/net/tcp and /proc/net/tcp6, name the owner uid (and inode)
 // of every TCP socket in our network namespace. The peer of a loopback connection is the socket
 // whose local end is the peer's address and whose remote end is ours; it belongs to us when its
-// uid is ours. A table that cannot be read tells nothing: the answer is then "not ours".
+// uid is ours. A table that cannot be read tells nothing: the answer is then "not ours". The tables
+// last read answer "not ours" for a moment (a flood of another user's connections reads them once
+// per batch, not once each); "ours" is only ever answered from a fresh read.
 class ProcNetTcpPeerOwner final : public LoopbackPeerOwner {
 public:
     struct Socket {
@@ -35,7 +38,12 @@ public:
     static QList<Socket> parseTable(const QByteArray &text);
 
 private:
+    static constexpr qint64 kCacheMs = 500;
+    void readTables() const;
+
     QList<QString> m_tables;
+    mutable QList<Socket> m_sockets;
+    mutable QElapsedTimer m_readAt;
 };
 
 } // namespace brevilox
