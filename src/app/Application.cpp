@@ -34,6 +34,7 @@
 #include "net/HttpRemoteConfig.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/ProcNetTcpPeerOwner.h"
 #include "net/LoopbackGoogleSignIn.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "net/RestIdentityClient.h"
@@ -92,6 +93,8 @@ struct Application::Graph {
     X11CompositorWatch compositor{events};
     AtspiAccessibility accessibility;
     X11Workspace workspace{scheduler};
+    // Who is on the far end of a connection to the Google sign-in's loopback listener.
+    ProcNetTcpPeerOwner loopbackPeers;
     X11WorkspaceNotifications workspaceNotifications{events};
     X11Pasteboard pasteboard{events, scheduler};
     XTestKeyboard keyboard;
@@ -149,7 +152,7 @@ struct Application::Graph {
         return std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
             identity, auth, profiles, analytics, scheduler,
             [this] { return std::make_unique<WebSignInSession>(config, workspace, authCallbacks); },
-            [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler); }});
+            [this] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler, loopbackPeers); }});
     }
 
     Graph()

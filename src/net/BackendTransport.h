@@ -2,29 +2,20 @@
 
 #include "base/CancellationToken.h"
 #include "base/Scheduler.h"
+#include "net/HttpTransport.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 
 namespace brevilox {
 
-// What came back over HTTP, whatever the status (3xx, 4xx and 5xx included: the caller decides).
-struct BackendResponse {
-    int status = 0;
-    QByteArray body;
-    QList<QNetworkReply::RawHeaderPair> headers;
-};
+using BackendResponse = HttpResponse;
 
-// Sends backend requests on its own QNetworkAccessManager. The time-out runs on the Scheduler and
-// aborts the request; so does cancelling the token. Either way, and when no HTTP answer comes at
-// all, post() throws TransportError. The answer is read as it arrives and the request is aborted
-// the moment it passes kMaxAnswerBytes (declared or received), so an endless answer costs at most
-// that much memory. An answer cut short (shorter than its Content-Length, or a connection error
-// after the status line) is a lost connection, never an answer that happens to parse.
+// Sends our backend's requests through its own HttpTransport, with the backend's answer cap:
+// post() throws TransportError when no HTTP answer comes (time-out, cancellation, a lost
+// connection or an answer cut short, one larger than kMaxAnswerBytes), and goes out at most once.
 class BackendTransport final : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +28,7 @@ public:
                                       Scheduler::Duration timeout = std::chrono::seconds(30));
 
 private:
-    Scheduler &m_scheduler;
-    QNetworkAccessManager m_network;
+    HttpTransport m_http;
 };
 
 } // namespace brevilox

@@ -1,19 +1,18 @@
 #include "net/HttpAnalyticsClient.h"
 
 #include "base/AppConfig.h"
+#include "base/TransportError.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QRegularExpression>
 
 namespace brevilox {
 
 HttpAnalyticsClient::HttpAnalyticsClient(Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler)
+    : QObject(parent), m_scheduler(scheduler), m_http(std::make_shared<HttpTransport>(scheduler))
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpAnalyticsClient::~HttpAnalyticsClient()
@@ -21,14 +20,9 @@ HttpAnalyticsClient::~HttpAnalyticsClient()
     if (m_flushTimer != 0) {
         m_scheduler.cancel(m_flushTimer);
     }
-    if (m_deadline != 0) {
-        m_scheduler.cancel(m_deadline);
-    }
-    if (m_inFlight) {
-        // Its answer must not come back to a client that is gone.
-        m_inFlight->disconnect(this);
-        m_inFlight->abort();
-    }
+    // Its answer must not come back to a client that is gone.
+    *m_alive = false;
+    m_stop.cancel();
 }
 
 void HttpAnalyticsClient::setup(const Configuration &configuration)
@@ -100,58 +94,45 @@ void HttpAnalyticsClient::send(QList<QJsonObject> batch)
     request.setRawHeader("Authorization", "Bearer " + m_configuration.projectKey.toUtf8());
 
     m_sending = true;
-    QNetworkReply *reply =
-        m_network.post(request, QJsonDocument(QJsonObject{{QStringLiteral("events"), events}}).toJson(QJsonDocument::Compact));
-    m_inFlight = reply;
-    // Only the status matters: the body is thrown away as it comes, and a body beyond a small cap
-    // (or one still trickling at the deadline) ends the request. The deadline is absolute, so a
+    deliver(request, QJsonDocument(QJsonObject{{QStringLiteral("events"), events}}).toJson(QJsonDocument::Compact),
+            std::move(batch)); // detached; it ends by the deadline at the latest
+}
+
+QCoro::Task<> HttpAnalyticsClient::deliver(QNetworkRequest request, QByteArray body, QList<QJsonObject> batch)
+{
+    const std::shared_ptr<HttpTransport> transport = m_http;
+    const std::shared_ptr<bool> alive = m_alive;
+    // Only the status matters: the request ends once it is in, and the deadline is absolute, so a
     // slow server can never hold the one slot for sending while the queue grows.
-    reply->setReadBufferSize(kMaxAnswerBytes);
-    auto discarded = std::make_shared<qint64>(0);
-    connect(reply, &QNetworkReply::readyRead, this, [reply, discarded] {
-        char sink[4096];
-        while (reply->bytesAvailable() > 0) {
-            const qint64 n = reply->read(sink, sizeof sink);
-            if (n <= 0) {
+    int status = 0;
+    try {
+        const HttpResponse answer =
+            co_await transport->post(request, body, {kMaxAnswerBytes, kRequestDeadline, false}, m_stop);
+        status = answer.status;
+    } catch (const TransportError &) {
+        // No status: no connection, or the deadline came first.
+    }
+    if (!*alive) {
+        co_return;
+    }
+    m_sending = false;
+    // A status means the server took the batch in and judged it; without one the batch is retried.
+    const bool delivered = status >= 200 && status < 300;
+    // 4xx other than 429 means the batch itself is refused: resending it would never help.
+    const bool refused = status >= 400 && status < 500 && status != 429;
+    if (!delivered && !refused) {
+        // Put the batch back in front, still within the bound (the oldest give way).
+        for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+            if (m_queue.size() >= kQueueLimit) {
                 break;
             }
-            *discarded += n;
+            m_queue.push_front(std::move(*it));
         }
-        if (*discarded > kMaxAnswerBytes) {
-            reply->abort();
-        }
-    });
-    m_deadline = m_scheduler.singleShot(kRequestDeadline, [reply = QPointer<QNetworkReply>(reply)] {
-        if (reply) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, batch = std::move(batch)]() mutable {
-        reply->deleteLater();
-        m_inFlight = nullptr;
-        m_sending = false;
-        m_scheduler.cancel(m_deadline);
-        m_deadline = 0;
-        // A status means the server took the batch in and judged it; without one (no connection,
-        // or the deadline came first) the batch is retried.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool delivered = status >= 200 && status < 300;
-        // 4xx other than 429 means the batch itself is refused: resending it would never help.
-        const bool refused = status >= 400 && status < 500 && status != 429;
-        if (!delivered && !refused) {
-            // Put the batch back in front, still within the bound (the oldest give way).
-            for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                if (m_queue.size() >= kQueueLimit) {
-                    break;
-                }
-                m_queue.push_front(std::move(*it));
-            }
-            return; // retried at the next flush
-        }
-        if (m_queue.size() >= static_cast<std::size_t>(kBatchSize)) {
-            flush();
-        }
-    });
+        co_return; // retried at the next flush
+    }
+    if (m_queue.size() >= static_cast<std::size_t>(kBatchSize)) {
+        flush();
+    }
 }
 
 } // namespace brevilox

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "base/CancellationToken.h"
 #include "base/Scheduler.h"
+#include "net/HttpTransport.h"
 #include "platform/AnalyticsClient.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
-#include <QPointer>
 
 #include <deque>
+#include <memory>
 
 namespace brevilox {
 
@@ -41,20 +42,23 @@ public:
     void flush();
     std::size_t queuedCount() const { return m_queue.size(); }
     bool isConfigured() const { return m_configured; }
+    bool isSending() const { return m_sending; }
 
 private:
     void send(QList<QJsonObject> batch);
+    QCoro::Task<> deliver(QNetworkRequest request, QByteArray body, QList<QJsonObject> batch);
 
     Scheduler &m_scheduler;
-    QNetworkAccessManager m_network;
+    // Shared with the request in flight, which ends (as cancelled) after this client is gone.
+    std::shared_ptr<HttpTransport> m_http;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    CancellationToken m_stop;
     bool m_configured = false;
     Configuration m_configuration;
     QString m_userId;
     std::deque<QJsonObject> m_queue;
     bool m_sending = false;
     Scheduler::TimerId m_flushTimer = 0;
-    Scheduler::TimerId m_deadline = 0;
-    QPointer<QNetworkReply> m_inFlight;
 };
 
 } // namespace brevilox

@@ -11,9 +11,8 @@
 namespace brevilox {
 
 HttpRemoteConfig::HttpRemoteConfig(const QString &address, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler)
+    : QObject(parent), m_scheduler(scheduler), m_http(scheduler)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!address.trimmed().isEmpty() && url.isValid() && !url.host().isEmpty()
         && AppConfig::isSecureServiceURL(url)) {
@@ -33,7 +32,7 @@ QCoro::Task<bool> HttpRemoteConfig::fetch()
     }
     QPointer<HttpRemoteConfig> self(this);
     const std::optional<QByteArray> body =
-        co_await cappedHttpGet(m_network, m_scheduler, *m_url, kMaxBytes, kTimeout);
+        co_await cappedHttpGet(m_http, *m_url, kMaxBytes, kTimeout);
     if (!self || !body) {
         co_return false;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Scheduler.h"
+#include "net/HttpTransport.h"
 #include "platform/RemoteConfig.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -35,7 +35,7 @@ public:
 private:
     std::optional<QUrl> m_url;
     Scheduler &m_scheduler;
-    QNetworkAccessManager m_network;
+    HttpTransport m_http;
     QHash<QString, QString> m_defaults;
     QHash<QString, QString> m_active;
     std::optional<QHash<QString, QString>> m_fetched;

@@ -13,6 +13,10 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <deque>
+#include <utility>
+
 namespace brevilox {
 namespace {
 
@@ -81,8 +85,10 @@ bool isSecure(const QString &address)
 
 } // namespace
 
-LoopbackGoogleSignIn::LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler)
-    : m_config(std::move(config)), m_workspace(workspace), m_transport(std::make_shared<BackendTransport>(scheduler))
+LoopbackGoogleSignIn::LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler,
+                                           const LoopbackPeerOwner &peers)
+    : m_config(std::move(config)), m_workspace(workspace), m_scheduler(scheduler), m_peers(peers),
+      m_transport(std::make_shared<HttpTransport>(scheduler))
 {
 }
 
@@ -125,50 +131,114 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
     const QString verifier = randomToken(32);
     const QString challenge = base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
 
-    auto redirect = std::make_shared<OneShot<Redirect>>();
-    auto claimed = std::make_shared<bool>(false); // the first redirect with our state was taken
+    // What the listener's handlers share with this attempt; they may outlive it by an event.
+    struct Listening {
+        std::shared_ptr<OneShot<Redirect>> redirect = std::make_shared<OneShot<Redirect>>();
+        bool claimed = false; // a redirect with our state is being exchanged
+        bool toldForeign = false; // another user's connections are logged once, not each
+        // Connections still to send their request line, oldest first, with their deadlines.
+        struct Waiting {
+            QTcpSocket *socket; // only compared: it may be on its way out
+            Scheduler::TimerId deadline;
+        };
+        std::deque<Waiting> waiting;
+    };
+    auto listening = std::make_shared<Listening>();
+    Scheduler &scheduler = m_scheduler;
+    // Every deadline goes with the attempt, however it ends.
+    const auto closeGuard = std::shared_ptr<void>(nullptr, [listening, &scheduler](void *) {
+        for (const auto &entry : listening->waiting) {
+            scheduler.cancel(entry.deadline);
+        }
+        listening->waiting.clear();
+    });
+    // Drops `socket` from the waiting list; true when it was there.
+    const auto stopWaiting = [listening, &scheduler](QTcpSocket *socket) {
+        auto &waiting = listening->waiting;
+        const auto it = std::find_if(waiting.begin(), waiting.end(),
+                                     [socket](const auto &entry) { return entry.socket == socket; });
+        if (it == waiting.end()) {
+            return false;
+        }
+        scheduler.cancel(it->deadline);
+        waiting.erase(it);
+        return true;
+    };
+
     QTcpServer *listener = server.get();
-    QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, redirect, claimed, state] {
+    const auto onRequestLine = [listener, listening, stopWaiting, state](QTcpSocket *socket) {
+        // The request line is all we need; a line that never ends is not a browser's.
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kMaxRequestLine) {
+                stopWaiting(socket);
+                socket->abort();
+            }
+            return;
+        }
+        if (!stopWaiting(socket)) {
+            return; // answered already, or given up on
+        }
+        const QList<QByteArray> parts = socket->readLine(kMaxRequestLine).trimmed().split(' ');
+        const QUrl target = parts.size() == 3 && parts[0] == "GET" && parts[1].startsWith('/')
+                                ? QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(parts[1]))
+                                : QUrl();
+        if (!target.isValid() || target.path() != QLatin1String("/")) {
+            answerPage(socket, 404, QStringLiteral("Not found"), QStringLiteral("Nothing is here."));
+            return;
+        }
+        const QUrlQuery query(target);
+        const QString sentState = firstValue(query, "state");
+        if (listening->claimed || sentState.isEmpty() || sentState != state) {
+            answerPage(socket, 400, QStringLiteral("Sign-in link not valid"),
+                       QStringLiteral("This address does not belong to a running Brevilox sign-in. "
+                                      "You can close this tab."));
+            return;
+        }
+        listening->claimed = true;
+        Redirect received{firstValue(query, "code"), firstValue(query, "error")};
+        answerPage(socket, 200,
+                   received.error.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("Sign-in not completed"),
+                   QStringLiteral("You can close this tab and return to Brevilox."));
+        // Resumed from the event loop, not from inside this socket's handler: the attempt may end at
+        // once and take the listener and its sockets with it. Dropped if it ended first.
+        QMetaObject::invokeMethod(
+            listener, [redirect = listening->redirect, received] { redirect->complete(received); },
+            Qt::QueuedConnection);
+    };
+
+    const LoopbackPeerOwner &peers = m_peers;
+    QObject::connect(listener, &QTcpServer::newConnection, listener,
+                     [listener, listening, stopWaiting, onRequestLine, &peers, &scheduler] {
         while (QTcpSocket *socket = listener->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [listener, socket, redirect, claimed, state] {
-                if (socket->property("answered").toBool()) {
-                    return;
+            // Another user's connection is closed unread: whatever it carries is not our browser's.
+            if (!peers.isOwnUser(socket->localAddress(), socket->localPort(), socket->peerAddress(),
+                                 socket->peerPort())) {
+                if (!std::exchange(listening->toldForeign, true)) {
+                    qCWarning(lcPlatform) << "Google sign-in: connections from another user are refused";
                 }
-                // The request line is all we need; a line that never ends is not a browser's.
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxRequestLine) {
-                        socket->abort();
-                    }
-                    return;
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            // The oldest silent connection makes way: a flood cannot keep the browser out.
+            if (static_cast<int>(listening->waiting.size()) >= kMaxConnections) {
+                QTcpSocket *oldest = listening->waiting.front().socket;
+                stopWaiting(oldest);
+                oldest->abort();
+            }
+            const Scheduler::TimerId deadline = scheduler.singleShot(kRequestLineTimeout, [listening, socket] {
+                auto &waiting = listening->waiting;
+                const auto it = std::find_if(waiting.begin(), waiting.end(),
+                                             [socket](const auto &entry) { return entry.socket == socket; });
+                if (it != waiting.end()) {
+                    waiting.erase(it);
+                    socket->abort(); // still listed, so still alive
                 }
-                socket->setProperty("answered", true);
-                const QList<QByteArray> parts = socket->readLine(kMaxRequestLine).trimmed().split(' ');
-                const QUrl target = parts.size() == 3 && parts[0] == "GET" && parts[1].startsWith('/')
-                                        ? QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(parts[1]))
-                                        : QUrl();
-                if (!target.isValid() || target.path() != QLatin1String("/")) {
-                    answerPage(socket, 404, QStringLiteral("Not found"), QStringLiteral("Nothing is here."));
-                    return;
-                }
-                const QUrlQuery query(target);
-                const QString sentState = firstValue(query, "state");
-                if (*claimed || sentState.isEmpty() || sentState != state) {
-                    answerPage(socket, 400, QStringLiteral("Sign-in link not valid"),
-                               QStringLiteral("This address does not belong to a running Brevilox sign-in. "
-                                              "You can close this tab."));
-                    return;
-                }
-                *claimed = true;
-                Redirect received{firstValue(query, "code"), firstValue(query, "error")};
-                answerPage(socket, 200,
-                           received.error.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("Sign-in not completed"),
-                           QStringLiteral("You can close this tab and return to Brevilox."));
-                // Resumed from the event loop, not from inside this socket's handler: the attempt may
-                // end at once and take the listener and its sockets with it. Dropped if it ended first.
-                QMetaObject::invokeMethod(
-                    listener, [redirect, received] { redirect->complete(received); }, Qt::QueuedConnection);
             });
+            listening->waiting.push_back({socket, deadline});
+            QObject::connect(socket, &QObject::destroyed, listener, [stopWaiting, socket] { stopWaiting(socket); });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, onRequestLine] { onRequestLine(socket); });
         }
     });
 
@@ -183,32 +253,45 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
                          {"code_challenge_method", QStringLiteral("S256")},
                      })),
                      QUrl::StrictMode);
-    m_redirect = redirect;
+    m_redirect = listening->redirect;
     if (!m_workspace.openUrl(address)) {
         qCWarning(lcPlatform) << "Google sign-in: no browser could be opened";
         throw GoogleSignInError(GoogleSignInError::kUnknown, QStringLiteral("no browser"));
     }
 
-    const std::optional<Redirect> received = co_await OneShot<Redirect>::wait(redirect);
-    if (!received) {
-        throw GoogleSignInError(GoogleSignInError::kCancelled);
+    for (;;) {
+        const std::optional<Redirect> received = co_await OneShot<Redirect>::wait(listening->redirect);
+        if (!received) {
+            throw GoogleSignInError(GoogleSignInError::kCancelled);
+        }
+        if (received->error == QLatin1String("access_denied")) {
+            throw GoogleSignInError(GoogleSignInError::kCancelled, QStringLiteral("access_denied"));
+        }
+        if (!received->error.isEmpty()) {
+            // The provider's error codes are short fixed words ("invalid_scope"); keep no more.
+            throw GoogleSignInError(GoogleSignInError::kRefused, received->error.left(64));
+        }
+        if (received->code.isEmpty()) {
+            throw GoogleSignInError(GoogleSignInError::kRefused, QStringLiteral("no authorisation code"));
+        }
+        // The listener stays open during the exchange, so a late or repeated redirect gets its page.
+        std::optional<GoogleSignInResult> result = co_await exchange(received->code, verifier, redirectUri);
+        if (result) {
+            co_return std::move(*result);
+        }
+        // Someone who read our address sent a code of their own: the browser's may still come.
+        qCWarning(lcPlatform) << "Google sign-in: a redirect's code was not valid; waiting for another";
+        listening->redirect = std::make_shared<OneShot<Redirect>>();
+        listening->claimed = false;
+        m_redirect = listening->redirect;
+        if (m_token.isCancelled()) {
+            throw GoogleSignInError(GoogleSignInError::kCancelled);
+        }
     }
-    if (received->error == QLatin1String("access_denied")) {
-        throw GoogleSignInError(GoogleSignInError::kCancelled, QStringLiteral("access_denied"));
-    }
-    if (!received->error.isEmpty()) {
-        // The provider's error codes are short fixed words ("invalid_scope"); keep no more.
-        throw GoogleSignInError(GoogleSignInError::kRefused, received->error.left(64));
-    }
-    if (received->code.isEmpty()) {
-        throw GoogleSignInError(GoogleSignInError::kRefused, QStringLiteral("no authorisation code"));
-    }
-    // The listener stays open during the exchange, so a late or repeated redirect gets its page.
-    GoogleSignInResult result = co_await exchange(received->code, verifier, redirectUri);
-    co_return result;
 }
 
-QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QString verifier, QString redirectUri)
+QCoro::Task<std::optional<GoogleSignInResult>> LoopbackGoogleSignIn::exchange(QString code, QString verifier,
+                                                                              QString redirectUri)
 {
     QList<std::pair<const char *, QString>> form{
         {"grant_type", QStringLiteral("authorization_code")},
@@ -225,13 +308,13 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QSt
     request.setRawHeader("Accept", "application/json");
 
     // Locals only from here on: this object may be destroyed while the request runs.
-    const std::shared_ptr<BackendTransport> transport = m_transport;
+    const std::shared_ptr<HttpTransport> transport = m_transport;
     const CancellationToken token = m_token;
     const QByteArray body = formEncoded(form);
     const Scheduler::Duration timeout = std::chrono::duration_cast<Scheduler::Duration>(kTokenTimeout);
-    BackendResponse response;
+    HttpResponse response;
     try {
-        response = co_await transport->post(request, body, token, timeout);
+        response = co_await transport->post(request, body, {kMaxTokenAnswerBytes, timeout}, token);
     } catch (const TransportError &error) {
         if (error.kind() == TransportError::Kind::cancelled) {
             throw GoogleSignInError(GoogleSignInError::kCancelled);
@@ -243,6 +326,9 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::exchange(QString code, QSt
     if (response.status < 200 || response.status > 299) {
         qCWarning(lcPlatform) << "Google sign-in: the token endpoint answered" << response.status;
         const QString error = answer.value(QLatin1String("error")).toString().left(64);
+        if (response.status == 400 && error == QLatin1String("invalid_grant")) {
+            co_return std::nullopt;
+        }
         throw GoogleSignInError(GoogleSignInError::kRefused,
                                 QStringLiteral("token status %1 %2").arg(response.status).arg(error).trimmed());
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "base/AppConfig.h"
-#include "net/BackendTransport.h"
+#include "net/HttpTransport.h"
 #include "base/CancellationToken.h"
 #include "base/Scheduler.h"
 #include "platform/GoogleSignIn.h"
+#include "platform/LoopbackPeerOwner.h"
 #include "platform/Workspace.h"
 #include "base/OneShot.h"
 
@@ -19,15 +20,27 @@ namespace brevilox {
 // endpoint. Client id, endpoints and the optional client secret come from AppConfig and are never
 // logged, nor are codes and tokens.
 //
+// The listener's port is open to every local user, and the browser's command line (with port and
+// state) is readable by all of them: a connection is answered only when the peer owner says it
+// comes from our own user, at most kMaxConnections wait for their request line at once (a new one
+// pushes out the oldest), and each has kRequestLineTimeout to send it. A code that the token
+// endpoint refuses as not valid ("invalid_grant") does not end the attempt: the browser's own
+// redirect may still come.
+//
 // The name and e-mail of the result are read from the ID token's payload without checking its
 // signature: they only label the account in our windows, and the token itself is checked by the
 // identity service it goes to next.
 class LoopbackGoogleSignIn final : public GoogleSignIn {
 public:
     static constexpr std::chrono::seconds kTokenTimeout{30};
+    static constexpr qint64 kMaxTokenAnswerBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxConnections = 8;
+    static constexpr std::chrono::seconds kRequestLineTimeout{5};
     static inline const QString kScopes = QStringLiteral("openid email profile");
 
-    LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler);
+    // `peers` must outlive the object.
+    LoopbackGoogleSignIn(AppConfig config, Workspace &workspace, Scheduler &scheduler,
+                         const LoopbackPeerOwner &peers);
     // Ends a running signIn() as cancelled.
     ~LoopbackGoogleSignIn() override;
 
@@ -38,7 +51,8 @@ public:
     // denies access ("access_denied") or cancel() is called; kRefused for another error redirect,
     // a token answer other than 2xx (redirects are answers, never followed) or one without an
     // access token; kNetwork when the token endpoint does not answer within kTokenTimeout;
-    // kUnknown when no listener or browser can be had, or on a second call.
+    // kUnknown when no listener or browser can be had, or on a second call. A token answer 400
+    // "invalid_grant" ends nothing: the attempt waits for another redirect.
     QCoro::Task<GoogleSignInResult> signIn() override;
     void cancel() override;
 
@@ -51,13 +65,16 @@ private:
         QString error;
     };
 
-    QCoro::Task<GoogleSignInResult> exchange(QString code, QString verifier, QString redirectUri);
+    // The result, or nothing when the token endpoint refused the code as not valid.
+    QCoro::Task<std::optional<GoogleSignInResult>> exchange(QString code, QString verifier, QString redirectUri);
 
     AppConfig m_config;
     Workspace &m_workspace;
+    Scheduler &m_scheduler;
+    const LoopbackPeerOwner &m_peers;
     // Shared with a running exchange, so that destroying this object mid-request still lets the
     // request end (as cancelled) instead of leaving its waiter behind.
-    std::shared_ptr<BackendTransport> m_transport;
+    std::shared_ptr<HttpTransport> m_transport;
     CancellationToken m_token;
     bool m_started = false;
     std::shared_ptr<OneShot<Redirect>> m_redirect;

@@ -2,14 +2,13 @@
 
 #include "base/LogCategories.h"
 #include "base/SettingsStore.h"
+#include "base/TransportError.h"
 #include "net/RestIdentityError.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaEnum>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -71,12 +70,9 @@ bool isDeadRefreshToken(const QString &code)
 
 RestIdentityClient::RestIdentityClient(const AppConfig &config, Scheduler &scheduler, SecretStore &secrets,
                                        SettingsStore &store, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler), m_secrets(secrets), m_store(store),
+    : QObject(parent), m_scheduler(scheduler), m_secrets(secrets), m_store(store), m_http(scheduler),
       m_wallClock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network.setAutoDeleteReplies(false);
-
     const auto withoutTrailingSlash = [](QString url) {
         while (url.endsWith(QLatin1Char('/'))) {
             url.chop(1);
@@ -380,65 +376,26 @@ QCoro::Task<RestIdentityClient::Answer> RestIdentityClient::post(QUrl url, QByte
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    // Tokens travel in the body and the API key in the address: neither may follow a redirect.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    struct ReplyGuard {
-        QPointer<QNetworkReply> reply;
-        ~ReplyGuard()
-        {
-            if (reply) {
-                reply->deleteLater();
-            }
+    // Tokens travel in the body and the API key in the address: the transport follows no redirect.
+    HttpResponse response;
+    try {
+        response = co_await m_http.post(request, body, {kMaxAnswerBytes, kRequestTimeout});
+    } catch (const TransportError &error) {
+        switch (error.kind()) {
+        case TransportError::Kind::cancelled:
+            throw cancelled();
+        case TransportError::Kind::timedOut:
+            throw RestIdentityError(Kind::networkError, QStringLiteral("timed out"));
+        case TransportError::Kind::answerTooLarge:
+            throw RestIdentityError(Kind::invalidResponse);
+        default:
+            // The transport's detail never quotes the address, which holds the key.
+            throw RestIdentityError(Kind::networkError, error.description());
         }
-    };
-    const ReplyGuard guard{m_network.post(request, body)};
-    QPointer<QNetworkReply> watched = guard.reply;
-    enum class Ending { none, timedOut, tooLarge };
-    auto ending = std::make_shared<Ending>(Ending::none);
-
-    connect(watched.data(), &QNetworkReply::downloadProgress, watched.data(),
-            [watched, ending](qint64 received, qint64 total) {
-                if (watched && *ending == Ending::none && (received > kMaxAnswerBytes || total > kMaxAnswerBytes)) {
-                    *ending = Ending::tooLarge;
-                    watched->abort();
-                }
-            });
-    Scheduler &scheduler = m_scheduler;
-    const Scheduler::TimerId timer = scheduler.singleShot(kRequestTimeout, [watched, ending] {
-        if (watched && *ending == Ending::none) {
-            *ending = Ending::timedOut;
-            watched->abort();
-        }
-    });
-
-    if (!watched->isFinished()) {
-        co_await qCoro(watched.data(), &QNetworkReply::finished);
-    }
-    scheduler.cancel(timer);
-    if (!watched) {
-        throw cancelled();
-    }
-    if (*ending == Ending::timedOut) {
-        throw RestIdentityError(Kind::networkError, QStringLiteral("timed out"));
-    }
-    if (*ending == Ending::tooLarge) {
-        throw RestIdentityError(Kind::invalidResponse);
-    }
-    // Qt flags 4xx and 5xx as errors too: a status means the service answered.
-    const QVariant status = watched->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        // The error's name, not its text: Qt's texts can quote the address, which holds the key.
-        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(watched->error());
-        throw RestIdentityError(Kind::networkError, QString::fromLatin1(name ? name : "unknown"));
-    }
-    const QByteArray data = watched->readAll();
-    if (data.size() > kMaxAnswerBytes) {
-        throw RestIdentityError(Kind::invalidResponse);
     }
     Answer answer;
-    answer.status = status.toInt();
-    answer.json = QJsonDocument::fromJson(data).object();
+    answer.status = response.status;
+    answer.json = QJsonDocument::fromJson(response.body).object();
     co_return answer;
 }
 

@@ -2,12 +2,12 @@
 
 #include "base/AppConfig.h"
 #include "base/Scheduler.h"
+#include "net/HttpTransport.h"
 #include "platform/IdentityClient.h"
 #include "platform/SecretStore.h"
 
 #include <QJsonObject>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -84,7 +84,7 @@ private:
     Scheduler &m_scheduler;
     SecretStore &m_secrets;
     SettingsStore &m_store;
-    QNetworkAccessManager m_network;
+    HttpTransport m_http;
     bool m_configured = false;
     QString m_baseURL;
     QString m_tokenURL;

@@ -50,9 +50,8 @@ UpdateChecker::Outcome failed()
 
 SignedFeedUpdateChecker::SignedFeedUpdateChecker(const QString &feedAddress, const QString &publicKey,
                                                  QString currentVersion, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_currentVersion(std::move(currentVersion)), m_scheduler(scheduler)
+    : QObject(parent), m_currentVersion(std::move(currentVersion)), m_http(scheduler)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     const QUrl url(feedAddress, QUrl::StrictMode);
     if (url.isValid() && !url.host().isEmpty() && AppConfig::isSecureServiceURL(url)) {
         m_feedUrl = url;
@@ -133,12 +132,12 @@ QCoro::Task<UpdateChecker::Outcome> SignedFeedUpdateChecker::check()
     signatureUrl.setPath(m_feedUrl->path() + QStringLiteral(".sig"));
     QPointer<SignedFeedUpdateChecker> self(this);
     const std::optional<QByteArray> signatureText =
-        co_await cappedHttpGet(m_network, m_scheduler, signatureUrl, kMaxSignatureBytes, kTimeout);
+        co_await cappedHttpGet(m_http, signatureUrl, kMaxSignatureBytes, kTimeout);
     if (!self || !signatureText) {
         co_return failed();
     }
     const std::optional<QByteArray> feed =
-        co_await cappedHttpGet(m_network, m_scheduler, *m_feedUrl, kMaxFeedBytes, kTimeout);
+        co_await cappedHttpGet(m_http, *m_feedUrl, kMaxFeedBytes, kTimeout);
     if (!self || !feed) {
         co_return failed();
     }

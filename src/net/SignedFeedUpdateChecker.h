@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/Scheduler.h"
+#include "net/HttpTransport.h"
 #include "platform/UpdateChecker.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -45,8 +45,7 @@ private:
     std::optional<QUrl> m_feedUrl;
     std::optional<QByteArray> m_publicKey;
     QString m_currentVersion;
-    Scheduler &m_scheduler;
-    QNetworkAccessManager m_network;
+    HttpTransport m_http;
 };
 
 } // namespace brevilox

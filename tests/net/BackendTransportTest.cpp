@@ -105,7 +105,7 @@ TEST_F(BackendTransportTest, CancellingAbortsTheRequest)
 
 TEST_F(BackendTransportTest, NoAnswerAtAllIsATransportError)
 {
-    server.setDefault("/drop", Response::dropped()); // Qt retries a dropped request once
+    server.setDefault("/drop", Response::dropped());
     TaskProbe<BackendResponse> dropped(transport.post(request("/drop"), "{}"));
     waitDone(dropped);
     EXPECT_TRUE(dropped.threw());

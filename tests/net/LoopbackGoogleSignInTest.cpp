@@ -2,6 +2,7 @@
 
 #include "platform/GoogleSignInError.h"
 
+#include "fakes/FakeLoopbackPeerOwner.h"
 #include "fakes/FakeWorkspace.h"
 #include "support/CoroutineTestHelpers.h"
 #include "support/LogCapture.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -59,7 +61,7 @@ protected:
 
     std::unique_ptr<LoopbackGoogleSignIn> client()
     {
-        return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler);
+        return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler, peers);
     }
 
     // The browser: follows the provider's redirect back to our listener with `query`.
@@ -94,6 +96,7 @@ protected:
     AppConfig config;
     test::FakeWorkspace workspace;
     test::ManualScheduler scheduler;
+    test::FakeLoopbackPeerOwner peers;
     LoopbackHttpServer tokenServer;
     QNetworkAccessManager browser;
 };
@@ -183,7 +186,7 @@ TEST_F(LoopbackGoogleSignInTest, ErrorRedirectsAndRefusedTokenAnswers)
         {"user denied access", "error=access_denied", std::nullopt, GoogleSignInError::kCancelled},
         {"other provider error", "error=invalid_scope", std::nullopt, GoogleSignInError::kRefused},
         {"no code", "scope=email", std::nullopt, GoogleSignInError::kRefused},
-        {"token endpoint refuses", "code=c", Response::json(400, R"({"error":"invalid_grant"})"), GoogleSignInError::kRefused},
+        {"token endpoint refuses", "code=c", Response::json(400, R"({"error":"invalid_client"})"), GoogleSignInError::kRefused},
         {"redirect is an answer", "code=c",
          Response{302, "", {{"Location", tokenServer.baseUrl().toEncoded() + "/elsewhere"}}}, GoogleSignInError::kRefused},
         {"no access token", "code=c", Response::json(200, R"({"id_token":"x.y.z"})"), GoogleSignInError::kRefused},
@@ -232,6 +235,93 @@ TEST_F(LoopbackGoogleSignInTest, CancelEndsTheAttemptAndClosesTheListener)
     }
 }
 
+// The listener's port and state can be read by every local user: a connection from another user
+// is closed unread, so the browser's own redirect still signs in.
+TEST_F(LoopbackGoogleSignInTest, AnotherUsersConnectionIsClosedUnreadAndOursStillSignsIn)
+{
+    tokenServer.enqueue("/token", Response::json(200, R"({"access_token":"access-1"})"));
+    auto signIn = client();
+    TaskProbe<GoogleSignInResult> probe(signIn->signIn());
+    peers.allForeign = true;
+    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=attacker").arg(sentState())).status, 0) << "no page at all";
+    QTest::qWait(50);
+    EXPECT_FALSE(probe.done());
+    EXPECT_TRUE(tokenServer.requests().isEmpty());
+    EXPECT_GT(peers.asked, 0);
+
+    peers.allForeign = false;
+    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=ours").arg(sentState())).status, 200);
+    ASSERT_TRUE(finish(probe));
+    ASSERT_FALSE(probe.threw());
+    ASSERT_EQ(tokenServer.requests().size(), 1);
+    EXPECT_EQ(formItem(tokenServer.requests()[0].body, "code"), QStringLiteral("ours"));
+}
+
+// A code the token endpoint refuses as not valid came from someone who read our address, not from
+// the browser: the attempt goes on, and the browser's redirect that follows signs in.
+TEST_F(LoopbackGoogleSignInTest, ARefusedForgedCodeDoesNotEndTheAttempt)
+{
+    tokenServer.enqueue("/token", Response::json(400, R"({"error":"invalid_grant"})"));
+    tokenServer.enqueue("/token", Response::json(200, R"({"access_token":"access-1"})"));
+    auto signIn = client();
+    TaskProbe<GoogleSignInResult> probe(signIn->signIn());
+    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=forged").arg(sentState())).status, 200);
+    ASSERT_TRUE(tokenServer.waitForRequests(1));
+    QTest::qWait(100);
+    EXPECT_FALSE(probe.done());
+
+    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=real").arg(sentState())).status, 200);
+    ASSERT_TRUE(finish(probe));
+    ASSERT_FALSE(probe.threw());
+    EXPECT_EQ(probe.value().accessToken, QStringLiteral("access-1"));
+    ASSERT_EQ(tokenServer.requests().size(), 2);
+    EXPECT_EQ(formItem(tokenServer.requests()[1].body, "code"), QStringLiteral("real"));
+}
+
+// Hundreds of connections that never finish their request line: the listener holds only a few of
+// them at a time (the oldest make way), the browser still gets in, and the rest are closed once
+// their few seconds are up.
+TEST_F(LoopbackGoogleSignInTest, AFloodOfHalfSentRequestsNeitherBlocksTheBrowserNorHoldsDescriptors)
+{
+    tokenServer.enqueue("/token", Response::held());
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    auto signIn = client();
+    TaskProbe<GoogleSignInResult> probe(signIn->signIn());
+    const quint16 port = listenerPort();
+    QTest::qWait(50);
+    const qsizetype before = openDescriptors();
+
+    constexpr int kFlood = 300;
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        socket->write("GET /?state=" + sentState().toLatin1().left(8));
+        flood.push_back(std::move(socket));
+        QCoreApplication::processEvents(); // the listener accepts as they come, as the app would
+    }
+    QTest::qWait(500);
+    const auto stillOpen = [&flood] {
+        return std::count_if(flood.begin(), flood.end(),
+                             [](const auto &s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
+    // Ours are the flood's own ends; the listener's side keeps at most its few.
+    EXPECT_LE(openDescriptors() - before, kFlood + LoopbackGoogleSignIn::kMaxConnections + 8);
+    EXPECT_LE(stillOpen(), LoopbackGoogleSignIn::kMaxConnections);
+
+    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=c").arg(sentState())).status, 200);
+    ASSERT_TRUE(tokenServer.waitForRequests(1));
+
+    // The last few are closed when their time is up, not before.
+    scheduler.advance(LoopbackGoogleSignIn::kRequestLineTimeout - 1s);
+    QTest::qWait(100);
+    EXPECT_GT(stillOpen(), 0);
+    scheduler.advance(1s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stillOpen() == 0; }, 2000));
+    signIn->cancel();
+    ASSERT_TRUE(finish(probe));
+}
+
 TEST_F(LoopbackGoogleSignInTest, UnconfiguredFailsBeforeAnythingOpens)
 {
     const QList<std::pair<const char *, std::function<void(AppConfig &)>>> cases{
@@ -244,7 +334,7 @@ TEST_F(LoopbackGoogleSignInTest, UnconfiguredFailsBeforeAnythingOpens)
         AppConfig broken = config;
         change(broken);
         EXPECT_FALSE(LoopbackGoogleSignIn::isConfigured(broken)) << name;
-        LoopbackGoogleSignIn signIn(broken, workspace, scheduler);
+        LoopbackGoogleSignIn signIn(broken, workspace, scheduler, peers);
         TaskProbe<GoogleSignInResult> probe(signIn.signIn());
         ASSERT_TRUE(probe.done()) << name;
         EXPECT_EQ(codeOf(probe), GoogleSignInError::kUnconfigured) << name;

@@ -174,6 +174,9 @@ void LoopbackHttpServer::stream(QTcpSocket *socket, const Response &response)
     if (response.declaredLength >= 0) {
         head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
     }
+    if (response.chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
 
@@ -185,7 +188,8 @@ void LoopbackHttpServer::stream(QTcpSocket *socket, const Response &response)
     const QByteArray chunk = response.chunk;
     const qint64 total = response.streamBytes;
     auto sent = std::make_shared<qint64>(0);
-    connect(pump, &QTimer::timeout, this, [this, target, pump, chunk, total, sent] {
+    const bool chunked = response.chunked;
+    connect(pump, &QTimer::timeout, this, [this, target, pump, chunk, total, sent, chunked] {
         if (!target || target->state() != QAbstractSocket::ConnectedState) {
             pump->stop();
             return;
@@ -194,11 +198,20 @@ void LoopbackHttpServer::stream(QTcpSocket *socket, const Response &response)
             return;
         }
         const qint64 size = total < 0 ? chunk.size() : std::min<qint64>(chunk.size(), total - *sent);
+        if (chunked) {
+            target->write(QByteArray::number(size, 16) + "\r\n");
+        }
         target->write(chunk.constData(), size);
+        if (chunked) {
+            target->write("\r\n");
+        }
         *sent += size;
         m_streamed += size;
         if (total >= 0 && *sent >= total) {
             pump->stop();
+            if (chunked) {
+                target->write("0\r\n\r\n");
+            }
             target->disconnectFromHost();
         }
     });

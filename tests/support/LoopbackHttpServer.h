@@ -43,6 +43,8 @@ public:
         QByteArray chunk{};
         qint64 streamBytes = 0;
         int chunkIntervalMs = 0;
+        // Frame the streamed answer with Transfer-Encoding: chunked (one frame per `chunk`).
+        bool chunked = false;
 
         static Response json(int status, const QByteArray &body) { return Response{status, body}; }
         static Response held() { Response r; r.hold = true; return r; }

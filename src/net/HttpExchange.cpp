@@ -1,0 +1,363 @@
+#include "net/HttpExchange.h"
+
+#include <QMetaEnum>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace brevilox {
+namespace {
+
+constexpr qsizetype kMaxLine = 1024;     // a chunk-size or trailer line
+constexpr int kMaxTrailerLines = 64;
+
+// Headers this exchange writes itself, whatever the request carries.
+bool isOwnHeader(const QByteArray &name)
+{
+    static const QList<QByteArray> own{"host", "content-length", "connection", "accept-encoding", "transfer-encoding",
+                                       "keep-alive", "te", "upgrade"};
+    return own.contains(name.toLower());
+}
+
+QString errorName(QAbstractSocket::SocketError error)
+{
+    const char *name = QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error);
+    return QString::fromLatin1(name ? name : "UnknownSocketError");
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(QByteArray method, const QNetworkRequest &request, std::optional<QByteArray> body,
+                           qint64 maxBodyBytes, bool bodyWanted, QObject *parent)
+    : QObject(parent), m_method(std::move(method)), m_request(request), m_requestBody(std::move(body)),
+      m_maxBody(maxBodyBytes), m_bodyWanted(bodyWanted)
+{
+}
+
+HttpExchange::~HttpExchange()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void HttpExchange::start()
+{
+    const QUrl url = m_request.url();
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        finish(Outcome::other, QStringLiteral("The address cannot be requested."));
+        return;
+    }
+    if (scheme == QLatin1String("https")) {
+        auto *socket = new QSslSocket(this);
+        m_socket = socket;
+        connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
+        socket->setReadBufferSize(kReadBufferBytes);
+        connectSignals();
+        socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    } else {
+        auto *socket = new QTcpSocket(this);
+        m_socket = socket;
+        connect(socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
+        socket->setReadBufferSize(kReadBufferBytes);
+        connectSignals();
+        socket->connectToHost(url.host(), quint16(url.port(80)));
+    }
+}
+
+void HttpExchange::connectSignals()
+{
+    connect(m_socket, &QAbstractSocket::readyRead, this, &HttpExchange::readAvailable);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &HttpExchange::onDisconnected);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
+}
+
+void HttpExchange::abort(Outcome outcome) { finish(outcome); }
+
+void HttpExchange::sendRequest()
+{
+    if (isFinished()) {
+        return;
+    }
+    m_connected = true;
+    const QUrl url = m_request.url();
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) {
+        target = "/";
+    }
+    if (url.hasQuery()) {
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) {
+        host = '[' + host + ']';
+    }
+    const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (url.port() != -1 && url.port() != (https ? 443 : 80)) {
+        host += ':' + QByteArray::number(url.port());
+    }
+    QByteArray out = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const QByteArray &name : m_request.rawHeaderList()) {
+        const QByteArray value = m_request.rawHeader(name);
+        if (isOwnHeader(name) || name.contains('\r') || name.contains('\n') || value.contains('\r')
+            || value.contains('\n')) {
+            continue;
+        }
+        out += name + ": " + value + "\r\n";
+    }
+    // Answers come as they are, on a connection used for this one request.
+    out += "Accept-Encoding: identity\r\nConnection: close\r\n";
+    if (m_requestBody) {
+        out += "Content-Length: " + QByteArray::number(m_requestBody->size()) + "\r\n\r\n" + *m_requestBody;
+    } else {
+        out += "\r\n";
+    }
+    m_socket->write(out);
+}
+
+void HttpExchange::readAvailable()
+{
+    if (isFinished()) {
+        return;
+    }
+    while (!m_headDone) {
+        const QByteArray data = m_socket->read(kMaxHeadBytes + 1 - m_head.size());
+        if (data.isEmpty()) {
+            return;
+        }
+        m_head += data;
+        if (!parseHead()) {
+            if (isFinished()) {
+                return;
+            }
+            if (m_head.size() > kMaxHeadBytes) {
+                finish(Outcome::malformed, QStringLiteral("The server's answer has no end to its headers."));
+                return;
+            }
+        }
+    }
+    while (!isFinished() && m_socket->bytesAvailable() > 0) {
+        const QByteArray data = m_socket->read(kReadBufferBytes);
+        if (data.isEmpty()) {
+            break;
+        }
+        consume(data);
+    }
+}
+
+bool HttpExchange::parseHead()
+{
+    for (;;) {
+        const qsizetype end = m_head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            return false;
+        }
+        const QList<QByteArray> lines = m_head.left(end).split('\n');
+        const QByteArray rest = m_head.mid(end + 4);
+        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        const int status = statusLine.value(1).toInt(&ok);
+        if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || statusLine.value(1).size() != 3 || status < 100) {
+            finish(Outcome::malformed, QStringLiteral("The server's answer is not HTTP."));
+            return false;
+        }
+        if (status < 200) {
+            m_head = rest; // an interim answer ("100 Continue"): the real one follows
+            continue;
+        }
+        m_status = status;
+        std::optional<qint64> length;
+        bool chunked = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                continue;
+            }
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            m_headers.append({name, value});
+            const QByteArray lower = name.toLower();
+            if (lower == "transfer-encoding") {
+                chunked = value.toLower().split(',').last().trimmed() == "chunked";
+            } else if (lower == "content-length") {
+                const qint64 declared = value.toLongLong(&ok);
+                if (!ok || declared < 0 || (length && *length != declared)) {
+                    finish(Outcome::malformed, QStringLiteral("The server's answer has no valid length."));
+                    return false;
+                }
+                length = declared;
+            }
+        }
+        m_headDone = true;
+        m_head.clear();
+        if (!m_bodyWanted || status == 204 || status == 304) {
+            finish(Outcome::answered);
+            return true;
+        }
+        if (chunked) {
+            m_framing = Framing::chunked;
+        } else if (length) {
+            if (*length > m_maxBody) {
+                finish(Outcome::tooLarge);
+                return true;
+            }
+            m_framing = Framing::length;
+            m_remaining = *length;
+            if (m_remaining == 0) {
+                finish(Outcome::answered);
+                return true;
+            }
+        } else {
+            m_framing = Framing::untilClose;
+        }
+        consume(rest);
+        return true;
+    }
+}
+
+void HttpExchange::consume(const QByteArray &data)
+{
+    qsizetype at = 0;
+    while (!isFinished() && at < data.size()) {
+        const qsizetype left = data.size() - at;
+        switch (m_framing) {
+        case Framing::untilClose:
+            keep(data.constData() + at, left);
+            return;
+        case Framing::length: {
+            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, left));
+            if (!keep(data.constData() + at, n)) {
+                return;
+            }
+            m_remaining -= n;
+            if (m_remaining == 0) {
+                finish(Outcome::answered);
+            }
+            return;
+        }
+        case Framing::chunked:
+            if (m_chunkState == ChunkState::data) {
+                const qsizetype n = qsizetype(std::min<qint64>(m_remaining, left));
+                if (!keep(data.constData() + at, n)) {
+                    return;
+                }
+                at += n;
+                m_remaining -= n;
+                if (m_remaining == 0) {
+                    m_chunkState = ChunkState::dataEnd;
+                }
+                break;
+            }
+            {
+                // A line: a chunk's size, the end of its data, or a trailer.
+                const qsizetype newline = data.indexOf('\n', at);
+                const qsizetype end = newline < 0 ? data.size() : newline;
+                m_line += data.mid(at, end - at);
+                at = newline < 0 ? data.size() : newline + 1;
+                if (m_line.size() > kMaxLine) {
+                    finish(Outcome::malformed, QStringLiteral("The server's answer has a broken chunk."));
+                    return;
+                }
+                if (newline < 0) {
+                    return;
+                }
+                const QByteArray line = std::exchange(m_line, {}).trimmed();
+                if (m_chunkState == ChunkState::dataEnd) {
+                    if (!line.isEmpty()) {
+                        finish(Outcome::malformed, QStringLiteral("The server's answer has a broken chunk."));
+                        return;
+                    }
+                    m_chunkState = ChunkState::size;
+                } else if (m_chunkState == ChunkState::size) {
+                    bool ok = false;
+                    const qsizetype extension = line.indexOf(';');
+                    const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
+                    const qint64 size = digits.size() <= 15 ? digits.toLongLong(&ok, 16) : -1;
+                    if (!ok || size < 0) {
+                        finish(Outcome::malformed, QStringLiteral("The server's answer has a broken chunk."));
+                        return;
+                    }
+                    m_remaining = size;
+                    m_chunkState = size == 0 ? ChunkState::trailer : ChunkState::data;
+                } else if (line.isEmpty()) {
+                    finish(Outcome::answered);
+                    return;
+                } else if (++m_trailerLines > kMaxTrailerLines) {
+                    finish(Outcome::malformed, QStringLiteral("The server's answer has no end."));
+                    return;
+                }
+            }
+            break;
+        case Framing::none:
+            return;
+        }
+    }
+}
+
+bool HttpExchange::keep(const char *data, qint64 size)
+{
+    if (m_body.size() + size > m_maxBody) {
+        m_body.clear();
+        finish(Outcome::tooLarge);
+        return false;
+    }
+    if (m_body.capacity() == 0) {
+        // All the room the body may take, at once: pages are only resident once written, and a
+        // body that grows by doubling would briefly hold two copies of itself.
+        m_body.reserve(qsizetype(m_framing == Framing::length ? m_remaining : m_maxBody));
+    }
+    m_body.append(data, qsizetype(size));
+    return true;
+}
+
+void HttpExchange::onDisconnected()
+{
+    if (isFinished()) {
+        return;
+    }
+    readAvailable(); // what arrived before the close still counts
+    if (isFinished()) {
+        return;
+    }
+    if (!m_connected) {
+        finish(Outcome::cannotConnect, QStringLiteral("Could not connect to the server."));
+    } else if (m_headDone && m_framing == Framing::untilClose) {
+        finish(Outcome::answered);
+    } else {
+        finish(Outcome::connectionLost);
+    }
+}
+
+void HttpExchange::onSocketError()
+{
+    if (isFinished()) {
+        return;
+    }
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (error == QAbstractSocket::RemoteHostClosedError && m_connected) {
+        onDisconnected();
+        return;
+    }
+    finish(m_connected ? Outcome::connectionLost : Outcome::cannotConnect, errorName(error));
+}
+
+void HttpExchange::finish(Outcome outcome, QString detail)
+{
+    if (isFinished()) {
+        return;
+    }
+    m_outcome = outcome;
+    m_detail = std::move(detail);
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    // From the event loop: whoever waits may end everything, this object included.
+    QMetaObject::invokeMethod(this, &HttpExchange::finished, Qt::QueuedConnection);
+}
+
+} // namespace brevilox
