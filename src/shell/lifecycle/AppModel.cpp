@@ -17,6 +17,8 @@
 #include "shell/signin/LoginWindowController.h"
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
+#include "shell/lifecycle/SoftwareUpdates.h"
+#include "setup/SetupLiveFacts.h"
 #include "shell/settings/ShortcutFormatter.h"
 #include "shell/settings/ShortcutStore.h"
 
@@ -87,6 +89,7 @@ AppModel::~AppModel()
     m_panelController->disconnect(this);
     m_floatingIcon->disconnect(this);
     m_hotkey.reset();
+    m_updater.reset();
     m_selectionWatcher.reset();
 }
 
@@ -135,7 +138,13 @@ void AppModel::start()
         qCWarning(lcShell) << "The global shortcut" << shortcutText() << "is taken";
     }
 
-    // No update checker is configured in this build.
+    if (!m_updater && m_factories.updater) {
+        m_updater = m_factories.updater();
+        if (m_updater) {
+            m_updater->start();
+            emit updaterChanged();
+        }
+    }
 
     if (const std::optional<IdentityClient::User> user = m_services.identity.currentUser()) {
         m_services.analytics.identify(user->uid);
@@ -204,15 +213,18 @@ QCoro::Task<> AppModel::checkSetup()
     if (m_isSetupCompleted) {
         co_return;
     }
-    // The stored mark first; the keychain (which may wait on the keyring) only without it.
-    bool signedIn = m_services.defaults.isLoggedIn();
-    if (!signedIn) {
-        const QPointer<AppModel> self(this);
-        const std::optional<QString> token = co_await m_services.keychain.getToken();
-        if (!self) {
-            co_return;
-        }
-        signedIn = token.has_value();
+    // The stored mark first; the keychain (which may wait on the keyring) only without it. A
+    // keyring that cannot answer is no session: the set-up shows its sign-in page, whose sign-in
+    // then says what is wrong with the keyring.
+    const QPointer<AppModel> self(this);
+    bool signedIn = false;
+    try {
+        signedIn = co_await SetupLiveFacts::isSignedIn(m_services.defaults, m_services.keychain);
+    } catch (...) {
+        signedIn = false; // a detached task: nothing may escape it
+    }
+    if (!self) {
+        co_return;
     }
     // The world may have moved on during the wait: set-up may have been finished meanwhile.
     if (m_isSetupCompleted) {
@@ -239,7 +251,9 @@ QCoro::Task<> AppModel::refreshSession(CancellationToken token)
         co_return;
     }
     try {
-        co_await auth->refreshSession();
+        // The token reaches the request itself: a refresh cancelled once sent is aborted, and
+        // nothing of its answer is stored.
+        co_await auth->refreshSession(token);
     } catch (...) {
         // Dropped on purpose: the next start or the account pane tries again.
     }
@@ -306,7 +320,11 @@ QString AppModel::shortcutText() const
 
 void AppModel::setAccessibilityTrusted(bool trusted)
 {
-    // Published on every poll, also unchanged: observers rely only on the value.
+    // Announced only when it changes: the poll asks every 2 s while access is not granted, and the
+    // tray menu, open under the user's pointer, is rebuilt on every announcement.
+    if (m_isAccessibilityTrusted == trusted) {
+        return;
+    }
     m_isAccessibilityTrusted = trusted;
     emit isAccessibilityTrustedChanged();
 }

@@ -65,7 +65,8 @@ TEST_F(AppModelTest, WithoutAnIdentityUserNothingIsIdentifiedOrRefreshed)
 
 TEST_F(AppModelTest, SetupCheckTable)
 {
-    enum class SignedIn { no, mark, token };
+    // locked, broken: the keyring cannot answer (a locked one, or no Secret Service at all).
+    enum class SignedIn { no, mark, token, locked, broken };
     struct Case {
         bool completed;
         SignedIn signedIn;
@@ -82,6 +83,9 @@ TEST_F(AppModelTest, SetupCheckTable)
         {false, SignedIn::token, false, false, true},
         {false, SignedIn::no, true, false, true},
         {false, SignedIn::no, false, false, true},
+        // A keyring that cannot answer is no session: the first start shows its window.
+        {false, SignedIn::locked, true, false, true},
+        {false, SignedIn::broken, true, false, true},
     };
     for (const Case &c : cases) {
         AppModelHarness fixture;
@@ -89,8 +93,12 @@ TEST_F(AppModelTest, SetupCheckTable)
             fixture.standard.setBool(AppModel::kSetupCompletedKey, true);
         }
         fixture.defaults.setLoggedIn(c.signedIn == SignedIn::mark);
-        if (c.signedIn == SignedIn::token) {
+        if (c.signedIn == SignedIn::token || c.signedIn == SignedIn::locked) {
             fixture.secrets.inner.items.insert(KeychainManager::kAccount, "token");
+        }
+        fixture.secrets.inner.locked = c.signedIn == SignedIn::locked;
+        if (c.signedIn == SignedIn::broken) {
+            fixture.secrets.inner.failNextRead();
         }
         fixture.accessibility.trusted = c.trusted;
         fixture.app().start();
@@ -127,7 +135,7 @@ TEST_F(AppModelTest, TrustPollRunsUntilTrustedThenStopsForGood)
     int published = 0;
     QObject::connect(&app(), &AppModel::isAccessibilityTrustedChanged, [&] { ++published; });
     scheduler.advance(2000ms);
-    EXPECT_EQ(published, 1) << "every tick publishes, also unchanged";
+    EXPECT_EQ(published, 0) << "an unchanged trust is not announced again";
     EXPECT_TRUE(app().hasTrustTimer());
 
     accessibility.trusted = true;
@@ -135,6 +143,7 @@ TEST_F(AppModelTest, TrustPollRunsUntilTrustedThenStopsForGood)
     EXPECT_FALSE(app().isAccessibilityTrusted());
     scheduler.advance(1ms);
     EXPECT_TRUE(app().isAccessibilityTrusted());
+    EXPECT_EQ(published, 1);
     EXPECT_FALSE(app().hasTrustTimer());
     EXPECT_TRUE(app().selectionWatcher().isRunning());
 
