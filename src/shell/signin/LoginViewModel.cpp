@@ -1,6 +1,8 @@
 #include "shell/signin/LoginViewModel.h"
 
+#include "core/auth/KeychainError.h"
 #include "core/i18n/Localization.h"
+#include "net/RestIdentityError.h"
 #include "base/LogCategories.h"
 #include "platform/GoogleSignInError.h"
 #include "platform/WebSignInError.h"
@@ -256,7 +258,27 @@ void LoginViewModel::reportFailure(const QString &method, Stage stage, std::exce
         qCWarning(lcShell).noquote() << QStringLiteral("Sign-in (%1) failed at %2").arg(method, stageText);
         m_deps.analytics.trackLoginFailed(method, stageText, std::runtime_error("unknown error"));
     }
-    setErrorMessage(localized(kErrorKey));
+    setErrorMessage(failureMessage(error));
+}
+
+QString LoginViewModel::failureMessage(std::exception_ptr error)
+{
+    // A keyring that cannot keep the sign-in is the one failure the user can mend (unlock it, or
+    // set one up): it is named; every other failure gets the general line.
+    try {
+        std::rethrow_exception(error);
+    } catch (const RestIdentityError &identity) {
+        if (identity.kind() == RestIdentityError::Kind::keyringLocked) {
+            return KeychainError(KeychainError::Kind::locked).description();
+        }
+        if (identity.kind() == RestIdentityError::Kind::keyringError) {
+            return KeychainError(KeychainError::Kind::failed).description();
+        }
+    } catch (const KeychainError &keychain) {
+        return keychain.description();
+    } catch (...) {
+    }
+    return localized(kErrorKey);
 }
 
 QString LoginViewModel::stageName(Stage stage)
