@@ -46,6 +46,8 @@ TEST(SingleInstanceMessageTest, DecodesExactlyTheTwoForms)
         {"url https://example.com/", false},
         {"url file:///etc/passwd", false},
         {"url brevilox-auth:call back", false},
+        {"url BREVILOX-AUTH:callback", false},
+        {"url Brevilox-Auth:callback", false},
         {"url brevilox-auth:call\x01" "back", false},
         {"url brevilox-auth:caf\xc3\xa9", false},
         {"url  brevilox-auth:callback", false},
