@@ -128,7 +128,7 @@ struct Application::Graph {
     X11KeyTranslator keyTranslator{&events};
     AuthCallbackRouter authCallbacks;
     AutostartLoginItem loginItem = AutostartLoginItem::forEnvironment(QCoreApplication::applicationFilePath());
-    // Untouched until a document link of the About pane is first pressed.
+    // Untouched until the About pane is first shown.
     HttpRemoteConfig remoteConfig{config.remoteConfigURL, scheduler};
     RemoteConfigManager remoteLinks{remoteConfig};
     SignedFeedUpdateChecker updateChecker{config.updateFeedURL, config.updatePublicKey,
