@@ -64,6 +64,7 @@
 #include "shell/tray/TrayMenu.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 namespace brevilox {
 
@@ -216,6 +217,13 @@ struct Application::Graph {
         // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
         QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),
                          [model = general.get()] { model->stopRecording(true); });
+        // A sign-out the keyring stopped is said where the user may be looking: the Account pane
+        // (connected as it is made) and the tray's message.
+        QObject::connect(app.get(), &AppModel::signOutFailed, tray.get(), [this](const QString &message) {
+            if (QSystemTrayIcon *icon = tray->trayIcon()) {
+                icon->showMessage(QStringLiteral("Brevilox"), message, QSystemTrayIcon::Warning);
+            }
+        });
     }
 };
 
@@ -252,7 +260,7 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
     }
     case SettingsTab::account: {
         const QPointer<AppModel> app(graph.app.get());
-        return new AccountPane({graph.auth, graph.profiles, graph.defaults,
+        auto *pane = new AccountPane({graph.auth, graph.profiles, graph.defaults,
                                 [app] {
                                     if (app) {
                                         app->loginController().show();
@@ -264,6 +272,8 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
                                     }
                                 },
                                 [app](CancellationToken token) { return refreshSessionOf(app, std::move(token)); }});
+        QObject::connect(graph.app.get(), &AppModel::signOutFailed, pane, &AccountPane::showSignOutFailure);
+        return pane;
     }
     }
     return nullptr;

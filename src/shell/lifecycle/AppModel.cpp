@@ -4,6 +4,7 @@
 #include "capture/SelectionWatcher.h"
 #include "core/analytics/AnalyticsManager.h"
 #include "core/auth/AuthService.h"
+#include "core/auth/KeychainError.h"
 #include "core/auth/KeychainManager.h"
 #include "core/i18n/LanguageManager.h"
 #include "base/LogCategories.h"
@@ -28,14 +29,21 @@ namespace brevilox {
 
 namespace {
 
-// A task nobody awaits: it runs to its end on its own, and nothing escapes it.
-QCoro::Task<> signOutDetached(QPointer<AuthService> auth)
+// A task nobody awaits: it runs to its end on its own, and nothing escapes it. A keyring that
+// kept the user signed in (locked, or absent) is said, since only the user can mend it; every
+// other failure is dropped.
+QCoro::Task<> signOutDetached(QPointer<AuthService> auth, QPointer<AppModel> app)
 {
+    std::exception_ptr failure;
     try {
         if (auth) {
             co_await auth->logout();
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const std::optional<KeychainError> keyring = KeychainError::behind(failure); keyring && app) {
+        emit app->signOutFailed(keyring->description());
     }
 }
 
@@ -261,7 +269,7 @@ QCoro::Task<> AppModel::refreshSession(CancellationToken token)
 
 void AppModel::signOut()
 {
-    signOutDetached(QPointer<AuthService>(&m_services.auth));
+    signOutDetached(QPointer<AuthService>(&m_services.auth), QPointer<AppModel>(this));
 }
 
 bool AppModel::updateShortcut(const HotkeyManager::Shortcut &shortcut)

@@ -126,7 +126,8 @@ public:
     // token is cancelled before it starts sends nothing; one cancelled later is aborted, the
     // request on the wire included, and stores nothing.
     QCoro::Task<> refreshSession(CancellationToken token = CancellationToken());
-    // Starts the sign-out and returns at once; its failure is dropped.
+    // Starts the sign-out and returns at once; its failure is dropped, except a keyring that kept
+    // the user signed in, which signOutFailed() announces.
     void signOut();
 
     // --- ShortcutHost ---
@@ -147,6 +148,9 @@ signals:
     void showsSelectionIconChanged();
     void isSetupCompletedChanged();
     void updaterChanged();
+    // A sign-out that the keyring stopped (locked, or none): the user is still signed in. The
+    // message is the user's text.
+    void signOutFailed(const QString &message);
 
 private:
     bool isTrusted() const;

@@ -2,7 +2,6 @@
 
 #include "core/auth/KeychainError.h"
 #include "core/i18n/Localization.h"
-#include "net/RestIdentityError.h"
 #include "base/LogCategories.h"
 #include "platform/GoogleSignInError.h"
 #include "platform/WebSignInError.h"
@@ -265,18 +264,8 @@ QString LoginViewModel::failureMessage(std::exception_ptr error)
 {
     // A keyring that cannot keep the sign-in is the one failure the user can mend (unlock it, or
     // set one up): it is named; every other failure gets the general line.
-    try {
-        std::rethrow_exception(error);
-    } catch (const RestIdentityError &identity) {
-        if (identity.kind() == RestIdentityError::Kind::keyringLocked) {
-            return KeychainError(KeychainError::Kind::locked).description();
-        }
-        if (identity.kind() == RestIdentityError::Kind::keyringError) {
-            return KeychainError(KeychainError::Kind::failed).description();
-        }
-    } catch (const KeychainError &keychain) {
-        return keychain.description();
-    } catch (...) {
+    if (const std::optional<KeychainError> keyring = KeychainError::behind(error)) {
+        return keyring->description();
     }
     return localized(kErrorKey);
 }

@@ -1,5 +1,7 @@
 #include "shell/lifecycle/AppModelHarness.h"
 
+#include "core/auth/KeychainError.h"
+#include "net/RestIdentityError.h"
 #include "shell/signin/LoginWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/settings/ShortcutStore.h"
@@ -291,6 +293,35 @@ TEST_F(AppModelTest, IconOpensThePanelJustBelowTheIcon)
     emit app().floatingIcon().openRequested(QRectF(300, 200, 32, 32), true);
     ASSERT_TRUE(waitForPanel(true));
     EXPECT_EQ(app().panelController().panel().frame().topLeft(), QPointF(300, 240));
+}
+
+// A sign-out that the keyring stopped leaves the user signed in and says why; any other failure is
+// dropped, as before.
+TEST_F(AppModelTest, ASignOutStoppedByTheKeyringIsSaidOthersAreDropped)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr failure;
+        QStringList said;
+    };
+    const QList<Case> cases{
+        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringLocked)),
+         {KeychainError(KeychainError::Kind::locked).description()}},
+        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringError)),
+         {KeychainError(KeychainError::Kind::failed).description()}},
+        {"service down", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::networkError)), {}},
+    };
+    for (const Case &c : cases) {
+        AppModelHarness fixture;
+        fixture.identity.user = IdentityClient::User{QStringLiteral("uid-1"), std::nullopt, std::nullopt};
+        fixture.identity.signOutFailure = c.failure;
+        QStringList said;
+        QObject::connect(&fixture.app(), &AppModel::signOutFailed, [&](const QString &message) { said << message; });
+        fixture.app().signOut();
+        fixture.settle();
+        EXPECT_EQ(said, c.said) << c.name;
+        EXPECT_TRUE(fixture.identity.currentUser()) << c.name;
+    }
 }
 
 TEST_F(AppModelTest, SignOutAndRequestLoginReachTheirTargets)
