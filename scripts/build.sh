@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds everything (app, tests, benchmarks) in build/.
-#   scripts/build.sh --sanitize   builds in build-sanitize/ with AddressSanitizer (leak checking
-#                                 included) and UndefinedBehaviorSanitizer instead.
+#   scripts/build.sh --sanitize   builds the test programs (offscreen and desktop) in build-sanitize/
+#                                 with AddressSanitizer (leak checking included) and
+#                                 UndefinedBehaviorSanitizer instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,9 +13,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   # -O1 with line tables only: quick to build, still readable reports.
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=None \
     "-DCMAKE_CXX_FLAGS=-O1 -g1 $cflags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" >/dev/null
-  # Only what the offscreen tests run: their programs and the tools they start.
-  targets=$(cmake --build build-sanitize --target help | sed -n 's/^\(brevilox_[a-z_]*_tests\): .*/\1/p' | grep -v desktop)
-  cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox-dev-server brevilox_panel_render
+  # Only what the tests run, offscreen and desktop: their programs, the program itself and the
+  # tools and target applications they start (the test programs depend on those).
+  targets=$(cmake --build build-sanitize --target help | sed -n 's/^\(brevilox_[a-z_]*_tests\): .*/\1/p')
+  cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox brevilox-dev-server brevilox_panel_render
   exit 0
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

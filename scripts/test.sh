@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set up, build, and run every test with ctest inside a throwaway desktop session; then build the
-# sanitizer configuration and run the offscreen tests again under AddressSanitizer (with leak
-# checking) and UndefinedBehaviorSanitizer. Arguments go to the first ctest run.
+# sanitizer configuration and run the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the offscreen ones with leak checking, the desktop ones (in a desktop
+# session of their own) without. Arguments go to the first ctest run.
 #   BREVILOX_SANITIZE=0 skips the sanitizer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,4 +15,10 @@ if [ "${BREVILOX_SANITIZE:-1}" != "0" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build-sanitize -L offscreen --output-on-failure --parallel "$(nproc)" --timeout 300
+  # The desktop tests too: teardown order, the real keyring and the real program are where
+  # use-after-free shows (the settings window freed after the model it used). Leaks are not
+  # checked there: the session's libraries (GLib, AT-SPI, D-Bus) keep process-long caches.
+  ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+    bash scripts/desktop-session.sh ctest --test-dir build-sanitize -L desktop --output-on-failure \
+    --parallel "$(nproc)" --timeout 300
 fi

@@ -65,6 +65,7 @@
 #include "shell/tray/TrayMenu.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 namespace brevilox {
 
@@ -131,17 +132,19 @@ struct Application::Graph {
     X11KeyTranslator keyTranslator{&events};
     AuthCallbackRouter authCallbacks;
     AutostartLoginItem loginItem = AutostartLoginItem::forEnvironment(QCoreApplication::applicationFilePath());
-    // Untouched until a document link of the About pane is first pressed.
+    // Untouched until the About pane is first shown.
     HttpRemoteConfig remoteConfig{config.remoteConfigURL, scheduler};
     RemoteConfigManager remoteLinks{remoteConfig};
     SignedFeedUpdateChecker updateChecker{config.updateFeedURL, config.updatePublicKey,
                                           config.shortVersion.value_or(QString()), scheduler};
 
+    // Kept for the run, so that recording state and error lines survive closing the window. It
+    // goes after the coordinator: the coordinator's settings window holds a General pane that
+    // ends its recording on this model as the window goes. Its hosts (the coordinator) are held
+    // weakly, so the coordinator may go first.
+    std::unique_ptr<GeneralSettingsModel> general;
     std::unique_ptr<AppModel> app;
     std::unique_ptr<TrayMenu> tray;
-    // Kept for the run, so that recording state and error lines survive closing the window.
-    std::unique_ptr<GeneralSettingsModel> general;
-    std::unique_ptr<SoftwareUpdates> updates; // only when the feed and its key are configured
 
     // The settings window's panes, by tab (Application::createSettingsPane).
     std::function<QWidget *(SettingsTab)> settingsPanes;
@@ -199,6 +202,15 @@ struct Application::Graph {
         };
         // The settings window asks for its panes when it builds its content, long after this.
         factories.settingsPane = [this](SettingsTab tab) -> QWidget * { return settingsPanes ? settingsPanes(tab) : nullptr; };
+        // Only when the feed and its key are configured; the coordinator makes it at start.
+        factories.updater = [this]() -> std::unique_ptr<SoftwareUpdates> {
+            if (!updateChecker.isConfigured()) {
+                return nullptr;
+            }
+            return std::make_unique<SoftwareUpdates>(
+                updateChecker, scheduler, config.shortVersion.value_or(QString()),
+                SoftwareUpdates::desktopPresenter(workspace, [this] { return tray ? tray->trayIcon() : nullptr; }));
+        };
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         // Every set-up window signs in with a sign-in view model of its own.
         app->setupController().configure(
@@ -208,12 +220,13 @@ struct Application::Graph {
         // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
         QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),
                          [model = general.get()] { model->stopRecording(true); });
-        if (updateChecker.isConfigured()) {
-            updates = std::make_unique<SoftwareUpdates>(
-                updateChecker, scheduler, config.shortVersion.value_or(QString()),
-                SoftwareUpdates::desktopPresenter(workspace, [this] { return tray->trayIcon(); }));
-            tray->setSoftwareUpdates(updates.get());
-        }
+        // A sign-out the keyring stopped is said where the user may be looking: the Account pane
+        // (connected as it is made) and the tray's message.
+        QObject::connect(app.get(), &AppModel::signOutFailed, tray.get(), [this](const QString &message) {
+            if (QSystemTrayIcon *icon = tray->trayIcon()) {
+                icon->showMessage(QStringLiteral("Brevilox"), message, QSystemTrayIcon::Warning);
+            }
+        });
     }
 };
 
@@ -230,9 +243,6 @@ Application::~Application() = default;
 void Application::start()
 {
     m_graph->app->start();
-    if (m_graph->updates) {
-        m_graph->updates->start();
-    }
 }
 
 QWidget *Application::createSettingsPane(SettingsTab tab)
@@ -253,7 +263,7 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
     }
     case SettingsTab::account: {
         const QPointer<AppModel> app(graph.app.get());
-        return new AccountPane({graph.auth, graph.profiles, graph.defaults,
+        auto *pane = new AccountPane({graph.auth, graph.profiles, graph.defaults,
                                 [app] {
                                     if (app) {
                                         app->loginController().show();
@@ -265,6 +275,8 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
                                     }
                                 },
                                 [app](CancellationToken token) { return refreshSessionOf(app, std::move(token)); }});
+        QObject::connect(graph.app.get(), &AppModel::signOutFailed, pane, &AccountPane::showSignOutFailure);
+        return pane;
     }
     }
     return nullptr;
@@ -282,7 +294,7 @@ const KeyTranslator &Application::keyTranslator() const
 
 SoftwareUpdates *Application::softwareUpdates() const
 {
-    return m_graph->updates.get();
+    return m_graph->app->updater();
 }
 
 void Application::reopen()

@@ -42,7 +42,7 @@ public:
     GeneralSettingsModel &generalSettings() const;
     // Turns key presses in our windows into the app's key vocabulary (the shortcut recorder).
     const KeyTranslator &keyTranslator() const;
-    // Present only when an update feed and its key are configured.
+    // Present only after start() and only when an update feed and its key are configured.
     SoftwareUpdates *softwareUpdates() const;
 
     AppModel &appModel() const;

@@ -21,15 +21,15 @@ constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
 
 } // namespace
 
-QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+bool QuitSignals::install()
 {
-    if (g_sockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets) != 0) {
-        qCWarning(lcShell) << "quit signals stay with their default behaviour: no socket pair";
-        return;
+    if (g_sockets[0] >= 0) {
+        return true;
     }
-    m_notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
-
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets) != 0) {
+        g_sockets[0] = g_sockets[1] = -1;
+        return false;
+    }
     struct sigaction action = {};
     action.sa_handler = &QuitSignals::handle;
     sigemptyset(&action.sa_mask);
@@ -37,6 +37,18 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     for (const int signal : kSignals) {
         ::sigaction(signal, &action, nullptr);
     }
+    return true;
+}
+
+QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+{
+    if (!install()) {
+        qCWarning(lcShell) << "quit signals stay with their default behaviour: no socket pair";
+        return;
+    }
+    // A byte written before this point (a signal during start) is read as soon as the loop runs.
+    m_notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
 }
 
 QuitSignals::~QuitSignals()

@@ -10,9 +10,18 @@ namespace brevilox {
 // ordinary quit of the event loop, so that what runs at quit — the settings' last coalesced save —
 // runs for them too instead of the process dying with it. The handler only writes a byte to a
 // socket; the quit happens on the UI thread.
+//
+// The handlers go in first thing in main (install()), before the instance is claimed: a signal
+// that arrives before the event loop runs waits in the socket and quits the loop as it starts.
 class QuitSignals final : public QObject {
     Q_OBJECT
 public:
+    // Installs the handlers once for the process; false when that was not possible (the default
+    // signal behaviour stays). Needs no application object.
+    static bool install();
+
+    // Watches the socket; needs the application object. Installs the handlers when install() has
+    // not run yet.
     explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
 

@@ -14,6 +14,8 @@
 #include <QMetaObject>
 #include <QStandardPaths>
 
+#include <sys/resource.h>
+
 using namespace brevilox;
 
 namespace {
@@ -45,10 +47,30 @@ void registerWithDesktop()
     }
 }
 
+// Every connection, pipe and watch holds a descriptor; a flood of connections from other local
+// programs must not find the process at the usual soft limit of 1024 long before the hard one.
+void raiseOpenFileLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        qCWarning(lcShell) << "the open-file limit stays at its soft value";
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A logout or `kill` quits like the menu's Quit, from the first instant: a signal that comes
+    // while the instance is being claimed or the application built waits for the event loop
+    // instead of killing the process half-way.
+    QuitSignals::install();
+    raiseOpenFileLimit();
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -82,6 +104,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("brevilox"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QuitSignals quitSignals;
     TimerScheduler scheduler;
     SingleInstance instance(scheduler, SingleInstance::defaultDirectory());
     const SingleInstanceMessage message = request.kind() == LaunchRequest::Kind::Callback
@@ -102,8 +125,6 @@ int main(int argc, char **argv)
         registerWithDesktop();
     }
 
-    // A logout or `kill` quits like the menu's Quit: the settings' last save still runs.
-    QuitSignals quitSignals;
     Application application;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &application, [&application] {
         qCInfo(lcShell) << "reopen received from a second launch";

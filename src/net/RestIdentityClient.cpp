@@ -58,6 +58,16 @@ std::optional<Scheduler::Duration> lifetime(const QJsonObject &json, const char 
     return std::chrono::seconds(seconds);
 }
 
+// A keyring operation that did not do what was asked. A locked keyring is its own outcome: it says
+// nothing about the item, so the caller neither signs anyone out nor reports success.
+[[noreturn]] void throwKeyringFailure(const SecretStore::Result &result)
+{
+    if (result.status == SecretStatus::locked) {
+        throw RestIdentityError(Kind::keyringLocked);
+    }
+    throw RestIdentityError(Kind::keyringError, result.message);
+}
+
 // The refusals of a refresh token that no retry can mend: the user has to sign in again.
 bool isDeadRefreshToken(const QString &code)
 {
@@ -158,7 +168,7 @@ QCoro::Task<IdentityClient::User> RestIdentityClient::signInWithIdp(QByteArray p
     }
     if (stored.status != SecretStatus::ok) {
         qCWarning(lcPlatform) << "Identity sign-in: the refresh token could not be stored, code" << stored.code;
-        throw RestIdentityError(Kind::keyringError, stored.message);
+        throwKeyringFailure(stored);
     }
     ++m_generation;
     m_refreshToken = *refreshToken;
@@ -225,8 +235,12 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
         if (generation != m_generation) {
             throw RestIdentityError(Kind::notSignedIn);
         }
-        if (read.status == SecretStatus::failed) {
-            throw RestIdentityError(Kind::keyringError, read.message);
+        // Locked (or no keyring at all) is not "no refresh token": the user stays signed in, and
+        // the next call, once the keyring answers again, reads the token that is still there.
+        if (read.status == SecretStatus::failed || read.status == SecretStatus::locked) {
+            qCWarning(lcPlatform) << "Identity: the refresh token could not be read"
+                                  << (read.status == SecretStatus::locked ? "(keyring locked)" : "") << "code" << read.code;
+            throwKeyringFailure(read);
         }
         if (read.status == SecretStatus::notFound || read.data.isEmpty()) {
             qCWarning(lcPlatform) << "Identity: no stored refresh token for the signed-in user; signing out";
@@ -353,9 +367,13 @@ QCoro::Task<> RestIdentityClient::signOut()
     if (!self) {
         throw cancelled();
     }
-    if (removed.status == SecretStatus::failed) {
-        qCWarning(lcPlatform) << "Identity sign-out: the refresh token could not be deleted, code" << removed.code;
-        throw RestIdentityError(Kind::keyringError, removed.message);
+    // Only a token known to be gone signs out: a locked keyring keeps it, and a sign-out reported
+    // complete would come back signed in at the next start.
+    if (removed.status != SecretStatus::ok && removed.status != SecretStatus::notFound) {
+        qCWarning(lcPlatform) << "Identity sign-out: the refresh token could not be deleted"
+                              << (removed.status == SecretStatus::locked ? "(keyring locked)" : "") << "code"
+                              << removed.code;
+        throwKeyringFailure(removed);
     }
     if (generation == m_generation) {
         forgetSessionLocally();

@@ -22,6 +22,8 @@ QString RestIdentityError::description() const
         return QStringLiteral("The identity service could not be reached") + detail + QLatin1Char('.');
     case Kind::keyringError:
         return QStringLiteral("The sign-in could not be kept in the keyring") + detail + QLatin1Char('.');
+    case Kind::keyringLocked:
+        return QStringLiteral("The keyring is locked; unlock it and try again.");
     }
     return QStringLiteral("An unknown identity error occurred.");
 }

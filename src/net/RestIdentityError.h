@@ -17,6 +17,7 @@ public:
         invalidResponse,  // an answer that is not what the service sends (or too large)
         networkError,     // no HTTP answer: connection failure or time-out
         keyringError,     // the Secret Service could not read, store or delete the refresh token
+        keyringLocked,    // the keyring is locked: nothing was read, stored or deleted, nobody signed out
     };
 
     RestIdentityError(Kind kind, QString payload = {}) : m_kind(kind), m_payload(std::move(payload)) {}

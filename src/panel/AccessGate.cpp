@@ -16,9 +16,10 @@ QCoro::Task<AccessGate::Outcome> AccessGate::check() const
     try {
         token = co_await keychainManager.getToken();
     } catch (const KeychainError &) {
-        // A keyring we cannot read (locked) is not a signed-out user: let the session go on; the
-        // run asks for the token again and shows what to do about the keyring.
-        co_return Outcome::granted;
+        // A keyring that cannot answer (locked, or no Secret Service) shows no session: nothing
+        // may be granted on a token nobody could read. The sign-in wall it leads to says what is
+        // wrong with the keyring when the user signs in; nothing stored is touched.
+        co_return Outcome::needsSignIn;
     }
     co_return token ? Outcome::granted : Outcome::needsSignIn;
 }

@@ -19,7 +19,8 @@ struct AccessGate {
     KeychainManager &keychainManager;
 
     // Does not look at the identity service: a user shown as signed in can still need a sign-in
-    // when no backend session was stored. Suspends only when the keychain must be asked.
+    // when no backend session was stored. Suspends only when the keychain must be asked; a
+    // keychain that cannot answer (locked, or absent) is no session. Never throws.
     QCoro::Task<Outcome> check() const;
 };
 

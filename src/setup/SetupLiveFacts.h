@@ -12,7 +12,8 @@ class SetupLiveFacts {
 public:
     // Whether a backend session exists: the signed-in mark, else (only then) a session token in the
     // keychain, which may wait on the keyring. The identity service is not asked. A keychain that
-    // cannot be read counts as no session.
+    // cannot be read (locked, or no Secret Service) counts as no session, never as one: the set-up
+    // then keeps its sign-in page. Never throws.
     static QCoro::Task<bool> isSignedIn(UserDefaultsManager &defaults, KeychainManager &keychain);
 };
 

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace brevilox {
 namespace {
 
@@ -55,6 +57,24 @@ TEST(SettingsWindowDesktopTest, LeavingOrClosingTheWindowEndsARecordingWithTheHo
     general.startRecording();
     window->close();
     EXPECT_FALSE(general.isRecording());
+}
+
+// The application goes (a quit) while its settings window is open on the General pane: the window
+// ends the pane's recording on the General model as it goes, so that model must still be there.
+// Under AddressSanitizer (scripts/test.sh) a wrong teardown order is a use-after-free here.
+TEST(SettingsWindowDesktopTest, TheApplicationGoesWithItsSettingsWindowOpen)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    SettingsStore::standard().setBool(AppModel::kSetupCompletedKey, true);
+
+    auto application = std::make_unique<Application>();
+    application->reopen();
+    SettingsWindowController &settings = application->appModel().settingsController();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.window(), 5000));
+    ASSERT_NE(qobject_cast<GeneralPane *>(settings.rootView()->pane(SettingsTab::general)), nullptr);
+    application->generalSettings().startRecording();
+    application.reset();
 }
 
 } // namespace

@@ -369,6 +369,32 @@ TEST_F(RestIdentityClientTest, ARestartRestoresTheUserAndRefreshesWithTheStoredT
     EXPECT_EQ(client().currentUser(), std::nullopt);
 }
 
+// A locked keyring is neither "no refresh token" nor "deleted": whoever was signed in stays so, and
+// whoever was not stays out, at restart, at sign-out and at sign-in alike.
+TEST_F(RestIdentityClientTest, ALockedKeyringKeepsEveryoneAsTheyWere)
+{
+    signIn();
+    restart();
+    secrets.locked = true;
+    EXPECT_EQ(failureOf(client().idToken()), Kind::keyringLocked);
+    EXPECT_EQ(client().currentUser(), kAda) << "restored, not signed out";
+    EXPECT_EQ(failureOf(client().signOut()), Kind::keyringLocked) << "no sign-out reported while the token stays";
+    EXPECT_EQ(client().currentUser(), kAda);
+    EXPECT_TRUE(store.contains(RestIdentityClient::kUserKey));
+    EXPECT_EQ(secrets.items.value(RestIdentityClient::kRefreshTokenAccount), "refresh-1");
+
+    secrets.locked = false; // unlocked the desktop's way
+    server.enqueue(kTokenPath, LoopbackHttpServer::Response::json(200, refreshAnswer("id-unlocked")));
+    EXPECT_EQ(run(client().idToken()), "id-unlocked");
+    run(client().signOut());
+    EXPECT_EQ(client().currentUser(), std::nullopt);
+
+    secrets.locked = true;
+    server.enqueue(kSignInPath, LoopbackHttpServer::Response::json(200, signInAnswer("uid-1", "idtok-1", "refresh-1")));
+    EXPECT_EQ(failureOf(client().signInWithApple({"t", "n", std::nullopt})), Kind::keyringLocked);
+    EXPECT_EQ(client().currentUser(), std::nullopt);
+}
+
 TEST_F(RestIdentityClientTest, AnUnconfiguredClientHasNoUserAndRefusesSignIn)
 {
     signIn();

@@ -149,8 +149,10 @@ TEST_F(PanelViewModelTest, GateTableDecidesTheWallBeforeAnythingIsRead)
         {true, true, false, Kind::command},
         {true, false, true, Kind::command}, // signed out in the store, token still stored
         {true, true, true, Kind::command},
-        // A locked keyring says nothing about the session: no sign-in wall; the run will say to unlock.
-        {true, false, true, Kind::command, true},
+        // A token nobody can read (locked keyring) grants nothing: the sign-in wall, whose sign-in
+        // then says that the keyring is locked.
+        {true, false, true, Kind::needLogin, true},
+        {true, true, true, Kind::command, true}, // the stored mark alone decides; the keyring is not asked
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << " loggedIn " << c.loggedIn << " token " << c.token

@@ -121,7 +121,7 @@ void AuthService::applyUserReport(const std::optional<User> &user)
     }
 }
 
-QCoro::Task<> AuthService::refreshSession()
+QCoro::Task<> AuthService::refreshSession(CancellationToken token)
 {
     const std::optional<User> user = m_identity.currentUser();
     if (!user) {
@@ -129,10 +129,10 @@ QCoro::Task<> AuthService::refreshSession()
     }
     QPointer<AuthService> self(this);
     const QString idToken = co_await m_identity.idToken();
-    if (!self) {
+    if (!self || token.isCancelled()) {
         throw TransportError(TransportError::Kind::cancelled);
     }
-    co_await initializeUserSession(idToken, user->email, user->displayName, QStringLiteral("refresh"));
+    co_await initializeUserSession(idToken, user->email, user->displayName, QStringLiteral("refresh"), token);
 }
 
 QJsonObject AuthService::initializeRequestBody(DeviceManager &device, const std::optional<QString> &email,
@@ -155,13 +155,14 @@ QJsonObject AuthService::initializeRequestBody(DeviceManager &device, const std:
 QCoro::Task<InitializeUserSessionResponse> AuthService::initializeUserSession(QString idToken,
                                                                               std::optional<QString> email,
                                                                               std::optional<QString> name,
-                                                                              QString provider)
+                                                                              QString provider,
+                                                                              CancellationToken token)
 {
     QPointer<AuthService> self(this);
     const QByteArray body = serialised(initializeRequestBody(m_device, email, name, provider));
     const QNetworkRequest request = BackendRequest::make(m_config, m_device, kInitializePath, idToken);
-    const BackendResponse response = co_await m_transport.post(request, body);
-    if (!self) {
+    const BackendResponse response = co_await m_transport.post(request, body, token);
+    if (!self || token.isCancelled()) {
         throw TransportError(TransportError::Kind::cancelled);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/CancellationToken.h"
+
 #include "core/analytics/AnalyticsManager.h"
 #include "base/AppConfig.h"
 #include "net/BackendTransport.h"
@@ -51,8 +53,9 @@ public:
 
     // Re-opens the backend session for the identity client's user (provider "refresh"). Throws
     // AuthError::notAuthenticated without a user (nothing is sent), else what the token fetch or
-    // initializeUserSession() throws.
-    QCoro::Task<> refreshSession();
+    // initializeUserSession() throws. Cancelling `token` aborts the request even once it is sent
+    // (TransportError cancelled): nothing of its answer is stored then.
+    QCoro::Task<> refreshSession(CancellationToken token = {});
 
     // Opens a backend session with the identity service's ID token and stores what the answer
     // brings: the session token, the signed-in mark, the profile and the style preferences.
@@ -62,8 +65,10 @@ public:
     // answer that does not decode, AuthError::invalidResponse for a refused answer ("success"
     // false) without a session token. A session token that cannot be saved throws
     // AuthError::deviceTokenError before the signed-in mark is set.
+    // Cancelling `token` aborts the request (TransportError cancelled) and stores nothing.
     QCoro::Task<InitializeUserSessionResponse> initializeUserSession(QString idToken, std::optional<QString> email,
-                                                                     std::optional<QString> name, QString provider);
+                                                                     std::optional<QString> name, QString provider,
+                                                                     CancellationToken token = {});
 
     // Ends the backend session (a failure there is printed and does not stop the rest), signs out
     // of the identity client, then clears the signed-in state, the app-group settings, the token

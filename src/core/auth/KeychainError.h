@@ -2,6 +2,9 @@
 
 #include "base/AppError.h"
 
+#include <exception>
+#include <optional>
+
 namespace brevilox {
 
 // The secret store could not answer a question about the session token. Distinct from "there is
@@ -12,6 +15,11 @@ public:
     enum class Kind { locked, failed };
 
     explicit KeychainError(Kind kind, int status = 0) : m_kind(kind), m_status(status) {}
+
+    // The keyring failure behind `error`, when it is one: this error itself, or the identity
+    // client's refresh token that a locked (or absent) keyring could not read, keep or delete.
+    // Those are the failures the user can mend, so they are named rather than dropped.
+    static std::optional<KeychainError> behind(std::exception_ptr error);
 
     Kind kind() const { return m_kind; }
     // The secret store's own status number, for diagnostics.

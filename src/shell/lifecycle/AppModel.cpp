@@ -4,6 +4,7 @@
 #include "capture/SelectionWatcher.h"
 #include "core/analytics/AnalyticsManager.h"
 #include "core/auth/AuthService.h"
+#include "core/auth/KeychainError.h"
 #include "core/auth/KeychainManager.h"
 #include "core/i18n/LanguageManager.h"
 #include "base/LogCategories.h"
@@ -17,6 +18,8 @@
 #include "shell/signin/LoginWindowController.h"
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
+#include "shell/lifecycle/SoftwareUpdates.h"
+#include "setup/SetupLiveFacts.h"
 #include "shell/settings/ShortcutFormatter.h"
 #include "shell/settings/ShortcutStore.h"
 
@@ -26,14 +29,21 @@ namespace brevilox {
 
 namespace {
 
-// A task nobody awaits: it runs to its end on its own, and nothing escapes it.
-QCoro::Task<> signOutDetached(QPointer<AuthService> auth)
+// A task nobody awaits: it runs to its end on its own, and nothing escapes it. A keyring that
+// kept the user signed in (locked, or absent) is said, since only the user can mend it; every
+// other failure is dropped.
+QCoro::Task<> signOutDetached(QPointer<AuthService> auth, QPointer<AppModel> app)
 {
+    std::exception_ptr failure;
     try {
         if (auth) {
             co_await auth->logout();
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const std::optional<KeychainError> keyring = KeychainError::behind(failure); keyring && app) {
+        emit app->signOutFailed(keyring->description());
     }
 }
 
@@ -76,6 +86,7 @@ AppModel::~AppModel()
     m_floatingIcon->disconnect(this);
     m_viewModel->disconnect(this);
     m_hotkey.reset();
+    m_updater.reset();
     m_selectionWatcher.reset();
 }
 
@@ -124,7 +135,13 @@ void AppModel::start()
         qCWarning(lcShell) << "The global shortcut" << shortcutText() << "is taken";
     }
 
-    // No update checker is configured in this build.
+    if (!m_updater && m_factories.updater) {
+        m_updater = m_factories.updater();
+        if (m_updater) {
+            m_updater->start();
+            emit updaterChanged();
+        }
+    }
 
     if (const std::optional<IdentityClient::User> user = m_services.identity.currentUser()) {
         m_services.analytics.identify(user->uid);
@@ -193,15 +210,18 @@ QCoro::Task<> AppModel::checkSetup()
     if (m_isSetupCompleted) {
         co_return;
     }
-    // The stored mark first; the keychain (which may wait on the keyring) only without it.
-    bool signedIn = m_services.defaults.isLoggedIn();
-    if (!signedIn) {
-        const QPointer<AppModel> self(this);
-        const std::optional<QString> token = co_await m_services.keychain.getToken();
-        if (!self) {
-            co_return;
-        }
-        signedIn = token.has_value();
+    // The stored mark first; the keychain (which may wait on the keyring) only without it. A
+    // keyring that cannot answer is no session: the set-up shows its sign-in page, whose sign-in
+    // then says what is wrong with the keyring.
+    const QPointer<AppModel> self(this);
+    bool signedIn = false;
+    try {
+        signedIn = co_await SetupLiveFacts::isSignedIn(m_services.defaults, m_services.keychain);
+    } catch (...) {
+        signedIn = false; // a detached task: nothing may escape it
+    }
+    if (!self) {
+        co_return;
     }
     // The world may have moved on during the wait: set-up may have been finished meanwhile.
     if (m_isSetupCompleted) {
@@ -228,7 +248,9 @@ QCoro::Task<> AppModel::refreshSession(CancellationToken token)
         co_return;
     }
     try {
-        co_await auth->refreshSession();
+        // The token reaches the request itself: a refresh cancelled once sent is aborted, and
+        // nothing of its answer is stored.
+        co_await auth->refreshSession(token);
     } catch (...) {
         // Dropped on purpose: the next start or the account pane tries again.
     }
@@ -236,7 +258,7 @@ QCoro::Task<> AppModel::refreshSession(CancellationToken token)
 
 void AppModel::signOut()
 {
-    signOutDetached(QPointer<AuthService>(&m_services.auth));
+    signOutDetached(QPointer<AuthService>(&m_services.auth), QPointer<AppModel>(this));
 }
 
 bool AppModel::updateShortcut(const HotkeyManager::Shortcut &shortcut)
@@ -295,7 +317,11 @@ QString AppModel::shortcutText() const
 
 void AppModel::setAccessibilityTrusted(bool trusted)
 {
-    // Published on every poll, also unchanged: observers rely only on the value.
+    // Announced only when it changes: the poll asks every 2 s while access is not granted, and the
+    // tray menu, open under the user's pointer, is rebuilt on every announcement.
+    if (m_isAccessibilityTrusted == trusted) {
+        return;
+    }
     m_isAccessibilityTrusted = trusted;
     emit isAccessibilityTrustedChanged();
 }

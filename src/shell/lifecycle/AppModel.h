@@ -34,6 +34,7 @@ class SelectionWatcher;
 class SettingsStore;
 class SettingsWindowController;
 class SetupWindowController;
+class SoftwareUpdates;
 class UserDefaultsManager;
 
 // The application's coordinator: creates and wires the panel, the floating icon and the window
@@ -77,6 +78,9 @@ public:
         std::function<std::unique_ptr<LoginWindowController>()> loginController;
         // The settings window's panes, one per tab; empty (or nothing returned) gives a plain pane.
         std::function<QWidget *(SettingsTab)> settingsPane;
+        // The update checker, made and started by start(); empty, or nothing returned, when no
+        // update feed is configured.
+        std::function<std::unique_ptr<SoftwareUpdates>()> updater;
     };
 
     // Reads the settings and builds the parts; listens to nothing until start().
@@ -90,8 +94,8 @@ public:
     bool showsSelectionIcon() const override { return m_showsSelectionIcon; }
     bool isSetupCompleted() const { return m_isSetupCompleted; }
     bool isStarted() const { return m_isStarted; }
-    // No update checker is configured in this build, so none is ever made.
-    bool hasUpdater() const { return false; }
+    // The update checker: made by start() when one is configured, else (and before start) none.
+    SoftwareUpdates *updater() const { return m_updater.get(); }
 
     // --- parts ---
     PanelController &panelController() const override { return *m_panelController; }
@@ -115,15 +119,16 @@ public:
     void startTrustPolling();
     void pollAccessibilityTrust();
     // Marks set-up completed when signed in (mark or token) and trusted; otherwise shows the set-up
-    // window, unless set-up is completed. The token is read from the keychain, which may wait.
+    // window, unless set-up is completed. The token is read from the keychain, which may wait; a
+    // keychain that cannot answer (locked, or none) counts as not signed in, and nothing escapes.
     QCoro::Task<> checkSetup();
     void markSetupCompleted() override;
     // Refreshes the backend session and drops the outcome, failures included. A refresh whose
-    // token is cancelled before it starts sends nothing; one cancelled while it waits is dropped
-    // when it resumes (a request already on the wire still completes and stores its session,
-    // exactly as the launch refresh would).
+    // token is cancelled before it starts sends nothing; one cancelled later is aborted, the
+    // request on the wire included, and stores nothing.
     QCoro::Task<> refreshSession(CancellationToken token = CancellationToken());
-    // Starts the sign-out and returns at once; its failure is dropped.
+    // Starts the sign-out and returns at once; its failure is dropped, except a keyring that kept
+    // the user signed in, which signOutFailed() announces.
     void signOut();
 
     // --- ShortcutHost ---
@@ -143,6 +148,10 @@ signals:
     void currentShortcutChanged();
     void showsSelectionIconChanged();
     void isSetupCompletedChanged();
+    void updaterChanged();
+    // A sign-out that the keyring stopped (locked, or none): the user is still signed in. The
+    // message is the user's text.
+    void signOutFailed(const QString &message);
 
 private:
     bool isTrusted() const;
@@ -169,6 +178,7 @@ private:
     std::unique_ptr<SettingsWindowController> m_settingsController;
     std::unique_ptr<SetupWindowController> m_setupController;
     std::unique_ptr<HotkeyManager> m_hotkey;
+    std::unique_ptr<SoftwareUpdates> m_updater;
     Scheduler::TimerId m_trustTimer = 0;
 };
 

@@ -24,7 +24,9 @@ LaunchRequest LaunchRequest::parse(const QStringList &arguments)
         return request;
     }
     const QUrl url(argument, QUrl::StrictMode);
-    if (!isSignInCallback(url)) {
+    // The scheme exactly as registered: Qt lower-cases schemes, so "BREVILOX-AUTH:" would pass the
+    // parsed check.
+    if (!argument.startsWith(kScheme + QLatin1Char(':')) || !isSignInCallback(url)) {
         request.m_dropped = true;
         return request;
     }
@@ -35,7 +37,7 @@ LaunchRequest LaunchRequest::parse(const QStringList &arguments)
 
 bool LaunchRequest::isSignInCallback(const QUrl &url)
 {
-    return url.isValid() && url.scheme().compare(kScheme, Qt::CaseInsensitive) == 0
+    return url.isValid() && url.scheme() == kScheme
         && url.toEncoded().size() <= kMaxUrlBytes;
 }
 

@@ -39,6 +39,9 @@ QString RemoteConfigManager::value(const QString &key)
 
 void RemoteConfigManager::start()
 {
+    if (m_started) {
+        return;
+    }
     m_started = true;
     m_client.setDefaults({{kPrivacyPolicyKey, kDefaultPrivacyPolicyURL}, {kTermsOfServiceKey, kDefaultTermsOfServiceURL}});
     m_client.setMinimumFetchInterval(kMinimumFetchInterval);

@@ -10,7 +10,7 @@ namespace brevilox {
 class RemoteConfig;
 
 // The addresses of the two hosted documents, which remote configuration may replace. Nothing
-// touches the remote-configuration client until the first read: that read gives the client the
+// touches the remote-configuration client until the first read or start(): that gives the client the
 // compiled https defaults and a minimum fetch interval of one hour and starts the run's one fetch,
 // whose values are activated when it succeeds. Reads never wait for that fetch.
 class RemoteConfigManager final : public QObject {
@@ -26,10 +26,11 @@ public:
 
     // The current text for `key`, starting the client on the first call.
     QString value(const QString &key);
+    // Starts the client (defaults, interval, the run's one fetch) unless it is started already.
+    void start();
     bool isStarted() const { return m_started; }
 
 private:
-    void start();
 
     RemoteConfig &m_client;
     bool m_started = false;

@@ -3,6 +3,7 @@
 #include "base/LogCategories.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -38,6 +39,7 @@ SingleInstance::SingleInstance(Scheduler &scheduler, QString directory, QObject 
 
 SingleInstance::~SingleInstance()
 {
+    m_scheduler.cancel(m_listenCheck);
     for (const Connection &connection : std::as_const(m_connections)) {
         m_scheduler.cancel(connection.timer);
     }
@@ -51,7 +53,19 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/brevilox");
+    // Never a shared place such as /tmp or "/": the lock and the socket decide who is primary, and
+    // another user must not be able to put either there first.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        return QDir::cleanPath(runtime) + QStringLiteral("/brevilox");
+    }
+    const QString own = QStringLiteral("/run/user/%1").arg(::getuid());
+    struct stat info {};
+    if (::lstat(QFile::encodeName(own).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 077) == 0) {
+        return own + QStringLiteral("/brevilox");
+    }
+    return QString();
 }
 
 QString SingleInstance::socketPath() const
@@ -59,8 +73,18 @@ QString SingleInstance::socketPath() const
     return m_directory + kSocketName;
 }
 
+bool SingleInstance::isListening() const
+{
+    return m_server != nullptr && m_server->socketDescriptor() >= 0;
+}
+
 SingleInstance::Role SingleInstance::claim(const SingleInstanceMessage &request, std::chrono::milliseconds timeout)
 {
+    if (m_directory.isEmpty()) {
+        m_error = QStringLiteral("XDG_RUNTIME_DIR is not set and this user has no private runtime folder: start "
+                                 "Brevilox from a desktop session, or set XDG_RUNTIME_DIR to a folder only you can use");
+        return Role::Failed;
+    }
     if (!prepareDirectory()) {
         return Role::Failed;
     }
@@ -132,7 +156,34 @@ bool SingleInstance::listen()
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     qCInfo(lcShell) << "listening for second launches";
+    const QPointer<SingleInstance> self(this);
+    m_listenCheck = m_scheduler.repeating(kListenCheckInterval, [self] {
+        if (self) {
+            self->keepListening();
+        }
+    });
     return true;
+}
+
+void SingleInstance::keepListening()
+{
+    if (m_server == nullptr || isListening()) {
+        return;
+    }
+    // Qt closed the server (and removed the socket file) because accept() failed. Left so, the
+    // running instance is unreachable and every later launch fails. We still hold the lock, so
+    // the socket file is ours to make again.
+    m_server->close();
+    QLocalServer::removeServer(socketPath());
+    if (!m_server->listen(socketPath())) {
+        if (!m_relistenFailed) {
+            qCWarning(lcShell).noquote() << "cannot listen for second launches again yet:" << m_server->errorString();
+        }
+        m_relistenFailed = true;
+        return;
+    }
+    m_relistenFailed = false;
+    qCWarning(lcShell) << "the instance socket had stopped listening; listening for second launches again";
 }
 
 SingleInstance::Delivery SingleInstance::deliver(const QString &socketPath, const SingleInstanceMessage &request,
@@ -177,6 +228,16 @@ void SingleInstance::acceptConnections()
             socket->deleteLater();
             continue;
         }
+        if (m_connections.size() >= kMaxWaitingConnections) {
+            if (!m_refusedOverCap) {
+                qCWarning(lcShell) << "refused connections: too many second launches wait for an answer";
+            }
+            m_refusedOverCap = true;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_refusedOverCap = false;
         QPointer<QLocalSocket> guard(socket);
         Connection connection;
         connection.timer = m_scheduler.singleShot(kReadTimeout, [this, guard] {

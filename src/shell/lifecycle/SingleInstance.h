@@ -36,12 +36,20 @@ public:
     static constexpr std::chrono::milliseconds kForwardTimeout{3000};
     // How long the running instance waits for a connected second launch to send its line.
     static constexpr std::chrono::milliseconds kReadTimeout{2000};
+    // How many connected second launches may wait for their answer at once; more are closed at
+    // once, so that a flood of idle connections cannot eat the process's descriptors.
+    static constexpr int kMaxWaitingConnections = 16;
+    // How often the running instance makes sure it still listens: Qt closes a local server for
+    // good when accepting a connection fails (out of descriptors), without a word.
+    static constexpr std::chrono::milliseconds kListenCheckInterval{1000};
 
     // `directory` holds the lock and the socket; it is created owner-only when missing.
     SingleInstance(Scheduler &scheduler, QString directory, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/brevilox.
+    // $XDG_RUNTIME_DIR/brevilox; without that variable (or with a relative one), the user's own
+    // /run/user/<uid> when it exists, belongs to the user and is closed to others; else empty,
+    // and claim() fails with a message that says why.
     static QString defaultDirectory();
 
     // Becomes the primary instance, or hands `request` to the running one. Only the second-launch
@@ -50,6 +58,10 @@ public:
 
     QString errorString() const { return m_error; }
     QString socketPath() const;
+    // Whether the primary instance listens now (false until claim() made it primary).
+    bool isListening() const;
+    // Connected second launches still waiting for their answer.
+    int waitingConnections() const { return int(m_connections.size()); }
 
 signals:
     void reopenRequested();
@@ -65,6 +77,8 @@ private:
 
     bool prepareDirectory();
     bool listen();
+    // Listens again when Qt's server stopped on its own; tried on every check until it works.
+    void keepListening();
     static Delivery deliver(const QString &socketPath, const SingleInstanceMessage &request,
                             std::chrono::milliseconds timeout);
     void acceptConnections();
@@ -78,6 +92,9 @@ private:
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, Connection> m_connections;
     QString m_error;
+    Scheduler::TimerId m_listenCheck = 0;
+    bool m_refusedOverCap = false;  // one warning per flood, not one per connection
+    bool m_relistenFailed = false;  // likewise for a listen that keeps failing
 };
 
 } // namespace brevilox

@@ -43,7 +43,8 @@ std::optional<SingleInstanceMessage> SingleInstanceMessage::decode(QByteArrayVie
     const QByteArrayView encoded = line.sliced(kUrlPrefix.size());
     // An encoded address is printable ASCII without spaces; anything else was not written by us.
     const bool printable = std::all_of(encoded.begin(), encoded.end(), [](char c) { return c > 0x20 && c < 0x7f; });
-    if (encoded.isEmpty() || !printable) {
+    // The scheme exactly as we write it (parsing would lower-case an upper-case one).
+    if (encoded.isEmpty() || !printable || !encoded.startsWith(QByteArrayView("brevilox-auth:"))) {
         return std::nullopt;
     }
     const QUrl url = QUrl::fromEncoded(encoded.toByteArray(), QUrl::StrictMode);

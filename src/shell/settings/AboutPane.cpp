@@ -1,5 +1,9 @@
 #include "shell/settings/AboutPane.h"
 
+#include <QUrlQuery>
+
+#include <algorithm>
+
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
@@ -135,11 +139,32 @@ bool AboutPane::openLink(Workspace &workspace, const std::optional<QUrl> &url)
     if (!url || !url->isValid()) {
         return false;
     }
-    if (!kAllowedSchemes.contains(url->scheme().toLower())) {
+    const QString scheme = url->scheme().toLower();
+    if (!kAllowedSchemes.contains(scheme)) {
         return false;
+    }
+    // A mail client takes "attach" (a local file sent along), "cc", "bcc" and more from the
+    // address: a link from remote configuration must not make one send anything but a message.
+    if (scheme == QLatin1String("mailto") && url->hasQuery()) {
+        const QList<std::pair<QString, QString>> items = QUrlQuery(*url).queryItems();
+        const bool onlyMessage = std::ranges::all_of(items, [](const std::pair<QString, QString> &item) {
+            return item.first.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0
+                || item.first.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0;
+        });
+        if (!onlyMessage) {
+            return false;
+        }
     }
     workspace.openUrl(*url);
     return true;
+}
+
+void AboutPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The run's one fetch starts when the pane is first seen, not at the first press, which would
+    // always open the built-in address.
+    m_remoteConfig.start();
 }
 
 std::optional<QUrl> AboutPane::address(Link link)

@@ -16,7 +16,9 @@ class Workspace;
 
 // The About tab: the application icon, name and version line, and five links (terms of service,
 // privacy policy, contact, Instagram, website). The two document addresses are read from remote
-// configuration at each press; only https and mailto addresses are ever opened.
+// configuration at each press; its one fetch starts when the pane is first shown, so that the
+// first press can already find the fetched address. Only https and mailto addresses are ever
+// opened, and a mail address only with nothing in its query but a subject and a body.
 class AboutPane final : public QWidget {
     Q_OBJECT
 public:
@@ -33,13 +35,18 @@ public:
     // "2.4 (61)", with "?" for an absent part.
     static QString versionDescription(const std::optional<QString> &shortVersion,
                                       const std::optional<QString> &buildNumber);
-    // Opens `url` when its scheme is https or mailto (in any case); anything else does nothing.
+    // Opens `url` when its scheme is https or mailto (in any case); anything else does nothing. A
+    // mailto address with any query item but "subject" and "body" (an attachment, a copy to
+    // someone else) does nothing either.
     static bool openLink(Workspace &workspace, const std::optional<QUrl> &url);
     // The address a row opens at this moment (the document rows read remote configuration).
     std::optional<QUrl> address(Link link);
 
     QPushButton *linkButton(Link link) const { return m_links.value(int(link)); }
     QString versionLine() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     Workspace &m_workspace;

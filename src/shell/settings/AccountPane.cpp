@@ -120,12 +120,20 @@ void AccountPane::redraw()
         signOutRow->addStretch(1);
         m_signOut = new QPushButton(localized(QStringLiteral("mac.menu.signOut")), group);
         connect(m_signOut, &QPushButton::clicked, this, [this] {
+            if (m_failure) {
+                m_failure->hide();
+            }
             if (m_dependencies.signOut) {
                 m_dependencies.signOut();
             }
         });
         signOutRow->addWidget(m_signOut);
         rows->addLayout(signOutRow);
+        m_failure = new QLabel(group);
+        m_failure->setWordWrap(true);
+        m_failure->setAlignment(Qt::AlignRight);
+        m_failure->hide();
+        rows->addWidget(m_failure);
         outer->addWidget(group);
         outer->addStretch(1);
         layout()->addWidget(m_details);
@@ -134,6 +142,15 @@ void AccountPane::redraw()
         }
     }
     m_email->setText(email(m_dependencies.auth, m_dependencies.profiles));
+}
+
+void AccountPane::showSignOutFailure(const QString &message)
+{
+    if (!m_failure) {
+        return;
+    }
+    m_failure->setText(message);
+    m_failure->show();
 }
 
 void AccountPane::showEvent(QShowEvent *event)

@@ -46,6 +46,10 @@ public:
     QWidget *details() const { return m_details; }
     QLabel *emailLabel() const { return m_email; }
     QPushButton *signOutButton() const { return m_signOut; }
+    // Says under the sign-out button why the user is still signed in (a locked keyring); the next
+    // sign-out click clears it. Nothing while signed out.
+    void showSignOutFailure(const QString &message);
+    QLabel *signOutFailureLabel() const { return m_failure; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,6 +65,7 @@ private:
     QPointer<QWidget> m_details;
     QPointer<QLabel> m_email;
     QPointer<QPushButton> m_signOut;
+    QPointer<QLabel> m_failure;
     std::optional<CancellationToken> m_refresh; // the refresh of the details now in view
 };
 

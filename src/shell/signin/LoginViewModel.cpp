@@ -1,5 +1,6 @@
 #include "shell/signin/LoginViewModel.h"
 
+#include "core/auth/KeychainError.h"
 #include "core/i18n/Localization.h"
 #include "base/LogCategories.h"
 #include "platform/GoogleSignInError.h"
@@ -254,7 +255,17 @@ void LoginViewModel::reportFailure(const QString &method, Stage stage, std::exce
         qCWarning(lcShell).noquote() << QStringLiteral("Sign-in (%1) failed at %2").arg(method, stageText);
         m_deps.analytics.trackLoginFailed(method, stageText, std::runtime_error("unknown error"));
     }
-    setErrorMessage(localized(kErrorKey));
+    setErrorMessage(failureMessage(error));
+}
+
+QString LoginViewModel::failureMessage(std::exception_ptr error)
+{
+    // A keyring that cannot keep the sign-in is the one failure the user can mend (unlock it, or
+    // set one up): it is named; every other failure gets the general line.
+    if (const std::optional<KeychainError> keyring = KeychainError::behind(error)) {
+        return keyring->description();
+    }
+    return localized(kErrorKey);
 }
 
 QString LoginViewModel::stageName(Stage stage)

@@ -111,6 +111,8 @@ private:
     // A provider's own cancellation (the user closed or refused it, or the attempt was ended).
     static bool isCancellation(std::exception_ptr error);
     void reportFailure(const QString &method, Stage stage, std::exception_ptr error);
+    // The line the user reads for a failed sign-in.
+    static QString failureMessage(std::exception_ptr error);
     static bool isAlive(const QPointer<LoginViewModel> &self) { return self && !self->m_destroying; }
     static QString stageName(Stage stage);
 

@@ -31,7 +31,8 @@ TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages,
       m_menu(std::make_unique<QMenu>()), m_quit([] { QCoreApplication::quit(); })
 {
     for (auto signal : {&AppModel::isSetupCompletedChanged, &AppModel::currentShortcutChanged,
-                        &AppModel::isHotkeyRegisteredChanged, &AppModel::isAccessibilityTrustedChanged}) {
+                        &AppModel::isHotkeyRegisteredChanged, &AppModel::isAccessibilityTrustedChanged,
+                        &AppModel::updaterChanged}) {
         connect(&m_app, signal, this, &TrayMenu::rebuild);
     }
     connect(&m_auth, &AuthService::isAuthenticatedChanged, this, &TrayMenu::rebuild);
@@ -100,7 +101,8 @@ TrayMenu::State TrayMenu::state() const
     state.shortcutText = m_app.shortcutText();
     state.isHotkeyRegistered = m_app.isHotkeyRegistered();
     state.isAccessibilityTrusted = m_app.isAccessibilityTrusted();
-    state.hasUpdater = m_updates != nullptr;
+    // The coordinator makes the checker at start, when one is configured: never under the test host.
+    state.hasUpdater = m_app.updater() != nullptr;
     return state;
 }
 
@@ -120,8 +122,8 @@ void TrayMenu::trigger(Role role)
         m_app.settingsController().show(std::nullopt);
         break;
     case Role::checkForUpdates:
-        if (m_updates) {
-            m_updates->checkForUpdates();
+        if (SoftwareUpdates *updates = m_app.updater()) {
+            updates->checkForUpdates();
         }
         break;
     case Role::signOut:
@@ -140,16 +142,15 @@ void TrayMenu::trigger(Role role)
     }
 }
 
-void TrayMenu::setSoftwareUpdates(SoftwareUpdates *updates)
-{
-    m_updates = updates;
-    rebuild();
-}
-
 void TrayMenu::rebuild()
 {
+    QList<Item> shown = items(state());
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = shown;
     m_menu->clear();
-    for (const Item &item : items(state())) {
+    for (const Item &item : std::as_const(shown)) {
         if (item.role == Role::separator) {
             m_menu->addSeparator();
             continue;

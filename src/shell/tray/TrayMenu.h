@@ -20,10 +20,9 @@ class AccessibilityCapabilityGate;
 class AppModel;
 class AuthService;
 class LanguageManager;
-class SoftwareUpdates;
 
 // The tray icon and its menu: the user's permanent way in. The menu is rebuilt from the
-// coordinator, the session service and the language manager whenever one of them changes; items
+// coordinator, the session service and the language manager whenever what it shows changes; items
 // whose condition does not hold are left out, not disabled. A left click opens the same menu.
 //
 // Without a tray host the app runs on without an icon. Qt decides once per process whether its
@@ -72,8 +71,6 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_icon.get(); }
     // Runs the action of the menu's item with that role (what a click on it does).
     void trigger(Role role);
-    // The update checker, when one is configured: only then does the menu offer "Check for updates".
-    void setSoftwareUpdates(SoftwareUpdates *updates);
     // Replaces what the quit item does (the application's quit by default).
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
@@ -95,7 +92,9 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QDBusServiceWatcher *m_watcher = nullptr; // child
     std::function<void()> m_quit;
-    SoftwareUpdates *m_updates = nullptr;
+    // What the menu shows now; a change announced without a difference leaves the menu alone, so
+    // that an open menu keeps its highlighted item.
+    std::optional<QList<Item>> m_shown;
 };
 
 } // namespace brevilox

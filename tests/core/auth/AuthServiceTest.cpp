@@ -523,6 +523,25 @@ TEST_F(AuthServiceTest, RefreshWithoutAUserOrTokenSendsNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The Account pane cancels its refresh when it leaves the view: a request already sent is aborted
+// and nothing of its answer is stored.
+TEST_F(AuthServiceTest, ARefreshCancelledAfterItWasSentStoresNothing)
+{
+    identity.user = User{QStringLiteral("uid-1"), std::nullopt, std::nullopt};
+    Response slow = Response::json(200, kSessionAnswer);
+    slow.delayMs = 400;
+    server.enqueue("/initializeUserSession", slow);
+    CancellationToken token;
+    Probe probe(completion(service().refreshSession(token)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    token.cancel();
+    ASSERT_TRUE(finish(probe));
+    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::cancelled);
+    QTest::qWait(600); // past the moment the answer would have come
+    EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
+    EXPECT_FALSE(defaults.isLoggedIn());
+}
+
 // --- profile sync -----------------------------------------------------------------------------------
 
 TEST_F(AuthServiceTest, ProfileSyncTable)

@@ -26,6 +26,7 @@
 #include "panel/PanelWindow.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/signin/LoginWindowController.h"
+#include "shell/lifecycle/SoftwareUpdates.h"
 
 #include "ManualScheduler.h"
 #include "fakes/FakeAccessibility.h"
@@ -174,6 +175,7 @@ public:
                     std::make_unique<LoginViewModel>(
                         LoginViewModel::Dependencies{identity, auth, profiles, analytics, scheduler, {}, {}}));
             };
+            factories.updater = updaterFactory;
             m_app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         }
         return *m_app;
@@ -223,6 +225,8 @@ public:
     FakeGlobalInputMonitor monitor;
     TracingHotkeys hotkeys{trace};
     QPointF mouse{500, 300};
+    // Set before app() to have start() make an update checker.
+    std::function<std::unique_ptr<SoftwareUpdates>()> updaterFactory;
 
 private:
     std::unique_ptr<AppModel> m_app;

@@ -1,5 +1,7 @@
 #include "shell/lifecycle/AppModelHarness.h"
 
+#include "core/auth/KeychainError.h"
+#include "net/RestIdentityError.h"
 #include "shell/signin/LoginWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/settings/ShortcutStore.h"
@@ -65,7 +67,8 @@ TEST_F(AppModelTest, WithoutAnIdentityUserNothingIsIdentifiedOrRefreshed)
 
 TEST_F(AppModelTest, SetupCheckTable)
 {
-    enum class SignedIn { no, mark, token };
+    // locked, broken: the keyring cannot answer (a locked one, or no Secret Service at all).
+    enum class SignedIn { no, mark, token, locked, broken };
     struct Case {
         bool completed;
         SignedIn signedIn;
@@ -82,6 +85,9 @@ TEST_F(AppModelTest, SetupCheckTable)
         {false, SignedIn::token, false, false, true},
         {false, SignedIn::no, true, false, true},
         {false, SignedIn::no, false, false, true},
+        // A keyring that cannot answer is no session: the first start shows its window.
+        {false, SignedIn::locked, true, false, true},
+        {false, SignedIn::broken, true, false, true},
     };
     for (const Case &c : cases) {
         AppModelHarness fixture;
@@ -89,8 +95,12 @@ TEST_F(AppModelTest, SetupCheckTable)
             fixture.standard.setBool(AppModel::kSetupCompletedKey, true);
         }
         fixture.defaults.setLoggedIn(c.signedIn == SignedIn::mark);
-        if (c.signedIn == SignedIn::token) {
+        if (c.signedIn == SignedIn::token || c.signedIn == SignedIn::locked) {
             fixture.secrets.inner.items.insert(KeychainManager::kAccount, "token");
+        }
+        fixture.secrets.inner.locked = c.signedIn == SignedIn::locked;
+        if (c.signedIn == SignedIn::broken) {
+            fixture.secrets.inner.failNextRead();
         }
         fixture.accessibility.trusted = c.trusted;
         int setupShows = 0;
@@ -129,7 +139,7 @@ TEST_F(AppModelTest, TrustPollRunsUntilTrustedThenStopsForGood)
     int published = 0;
     QObject::connect(&app(), &AppModel::isAccessibilityTrustedChanged, [&] { ++published; });
     scheduler.advance(2000ms);
-    EXPECT_EQ(published, 1) << "every tick publishes, also unchanged";
+    EXPECT_EQ(published, 0) << "an unchanged trust is not announced again";
     EXPECT_TRUE(app().hasTrustTimer());
 
     accessibility.trusted = true;
@@ -137,6 +147,7 @@ TEST_F(AppModelTest, TrustPollRunsUntilTrustedThenStopsForGood)
     EXPECT_FALSE(app().isAccessibilityTrusted());
     scheduler.advance(1ms);
     EXPECT_TRUE(app().isAccessibilityTrusted());
+    EXPECT_EQ(published, 1);
     EXPECT_FALSE(app().hasTrustTimer());
     EXPECT_TRUE(app().selectionWatcher().isRunning());
 
@@ -284,6 +295,35 @@ TEST_F(AppModelTest, IconOpensThePanelJustBelowTheIcon)
     emit app().floatingIcon().openRequested(QRectF(300, 200, 32, 32), true);
     ASSERT_TRUE(waitForPanel(true));
     EXPECT_EQ(app().panelController().panel().frame().topLeft(), QPointF(300, 240));
+}
+
+// A sign-out that the keyring stopped leaves the user signed in and says why; any other failure is
+// dropped, as before.
+TEST_F(AppModelTest, ASignOutStoppedByTheKeyringIsSaidOthersAreDropped)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr failure;
+        QStringList said;
+    };
+    const QList<Case> cases{
+        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringLocked)),
+         {KeychainError(KeychainError::Kind::locked).description()}},
+        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringError)),
+         {KeychainError(KeychainError::Kind::failed).description()}},
+        {"service down", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::networkError)), {}},
+    };
+    for (const Case &c : cases) {
+        AppModelHarness fixture;
+        fixture.identity.user = IdentityClient::User{QStringLiteral("uid-1"), std::nullopt, std::nullopt};
+        fixture.identity.signOutFailure = c.failure;
+        QStringList said;
+        QObject::connect(&fixture.app(), &AppModel::signOutFailed, [&](const QString &message) { said << message; });
+        fixture.app().signOut();
+        fixture.settle();
+        EXPECT_EQ(said, c.said) << c.name;
+        EXPECT_TRUE(fixture.identity.currentUser()) << c.name;
+    }
 }
 
 TEST_F(AppModelTest, SignOutAndRequestLoginReachTheirTargets)

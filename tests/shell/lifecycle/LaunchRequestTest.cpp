@@ -24,7 +24,9 @@ TEST(LaunchRequestTest, AcceptsOnlyOneSignInCallbackAndNoOptions)
         {"no argument", {}, Kind::Reopen, false},
         {"callback", {"brevilox-auth://signin/callback?state=abc&code=123"}, Kind::Callback, false},
         {"callback without authority", {"brevilox-auth:callback?state=abc"}, Kind::Callback, false},
-        {"scheme in capitals", {"BREVILOX-AUTH:callback"}, Kind::Callback, false},
+        // The scheme exactly: Qt lower-cases a parsed scheme, the check must not.
+        {"scheme in capitals", {"BREVILOX-AUTH:callback?state=abc"}, Kind::Reopen, true},
+        {"scheme in mixed case", {"Brevilox-Auth:callback"}, Kind::Reopen, true},
         // Smuggled options are refused, never read as options or addresses.
         {"option", {"-platform"}, Kind::Invalid, false},
         {"long option", {"--platform=offscreen"}, Kind::Invalid, false},

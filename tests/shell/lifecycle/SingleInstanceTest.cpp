@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <cerrno>
 #include <future>
+#include <vector>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -42,6 +46,8 @@ TEST(SingleInstanceMessageTest, DecodesExactlyTheTwoForms)
         {"url https://example.com/", false},
         {"url file:///etc/passwd", false},
         {"url brevilox-auth:call back", false},
+        {"url BREVILOX-AUTH:callback", false},
+        {"url Brevilox-Auth:callback", false},
         {"url brevilox-auth:call\x01" "back", false},
         {"url brevilox-auth:caf\xc3\xa9", false},
         {"url  brevilox-auth:callback", false},
@@ -67,6 +73,29 @@ TEST(SingleInstanceMessageTest, CallbackSurvivesTheRoundTrip)
 }
 
 namespace {
+
+// A raw client socket made now and connected later: connecting needs no new descriptor.
+int unconnectedSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+bool connectTo(int fd, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof(address.sun_path) - 1);
+    return ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+
+// True when the peer closed the connection (read gives end of file or a reset), without waiting.
+bool closedByPeer(int fd)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -180,13 +209,14 @@ TEST_F(SingleInstanceTest, DropsAPeerThatSendsNothingInTime)
     silent.connectToServer(first.socketPath());
     ASSERT_TRUE(silent.waitForConnected(2000));
     silent.write("reop"); // a partial line, then nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scheduler.pendingCount() == 1; }, 2000));
+    const std::size_t listenCheck = 1; // the primary's own repeating check that it still listens
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scheduler.pendingCount() == listenCheck + 1; }, 2000));
     m_scheduler.advance(SingleInstance::kReadTimeout - 1ms);
     QTest::qWait(10);
     EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
     m_scheduler.advance(1ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 2000));
-    EXPECT_EQ(m_scheduler.pendingCount(), 0u);
+    EXPECT_EQ(m_scheduler.pendingCount(), listenCheck);
 }
 
 TEST_F(SingleInstanceTest, ReplacesASocketLeftBehindOnlyWhileHoldingTheLock)
@@ -229,4 +259,94 @@ TEST_F(SingleInstanceTest, ClosesAFolderOpenToOthers)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(directory()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// Out of descriptors, accept() fails and Qt closes the local server for good (and removes the
+// socket file). The primary notices on its next check and listens again.
+TEST_F(SingleInstanceTest, ListensAgainAfterAcceptFailsForWantOfDescriptors)
+{
+    SingleInstance first(m_scheduler, directory());
+    ASSERT_EQ(first.claim(SingleInstanceMessage::reopen()), Role::Primary);
+    ASSERT_TRUE(first.isListening());
+
+    const int client = unconnectedSocket();
+    ASSERT_GE(client, 0);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor becomes the limit: no new one can be made, accept() included.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool connected = connectTo(client, first.socketPath());
+    const bool stopped = QTest::qWaitFor([&] { return !first.isListening(); }, 2000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ::close(client);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(stopped) << "the injected failure did not reach the server";
+    EXPECT_FALSE(QFile::exists(first.socketPath())) << "Qt removes the socket file as it closes";
+
+    m_scheduler.advance(SingleInstance::kListenCheckInterval);
+    EXPECT_TRUE(first.isListening());
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+    auto again = launchAgain(directory(), SingleInstanceMessage::reopen());
+    EXPECT_EQ(waitWhileServing(again).first, Role::Secondary);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened.size() == 1; }, 2000));
+}
+
+// Idle connections beyond the cap are closed at once; the waiting ones go at their time-out, and
+// the instance serves the next launch.
+TEST_F(SingleInstanceTest, CapsConnectionsThatWaitForTheirAnswer)
+{
+    SingleInstance first(m_scheduler, directory());
+    ASSERT_EQ(first.claim(SingleInstanceMessage::reopen()), Role::Primary);
+
+    constexpr int kIdle = SingleInstance::kMaxWaitingConnections + 24;
+    std::vector<int> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(unconnectedSocket());
+        ASSERT_TRUE(connectTo(idle.back(), first.socketPath()));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::count_if(idle, closedByPeer) == kIdle - SingleInstance::kMaxWaitingConnections; },
+        5000));
+    EXPECT_EQ(first.waitingConnections(), SingleInstance::kMaxWaitingConnections);
+
+    m_scheduler.advance(SingleInstance::kReadTimeout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.waitingConnections() == 0; }, 2000));
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_EQ(exchange(first.socketPath(), "reopen\n"), QByteArray("ok\n"));
+}
+
+// Without XDG_RUNTIME_DIR the instance never settles in a shared place ("/brevilox" as root, or
+// /tmp): it takes the user's own runtime folder, or fails saying why.
+TEST(SingleInstanceDirectoryTest, WithoutTheRuntimeVariableNoSharedPlaceIsUsed)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(SingleInstance::defaultDirectory(), runtime.path() + QStringLiteral("/brevilox"));
+
+    for (const QByteArray &value : {QByteArray(), QByteArray("relative/dir")}) {
+        qputenv("XDG_RUNTIME_DIR", value);
+        const QString directory = SingleInstance::defaultDirectory();
+        const QString own = QStringLiteral("/run/user/%1/brevilox").arg(::getuid());
+        EXPECT_TRUE(directory.isEmpty() || directory == own) << directory.toStdString();
+        if (directory.isEmpty()) {
+            test::ManualScheduler scheduler;
+            SingleInstance instance(scheduler, directory);
+            EXPECT_EQ(instance.claim(SingleInstanceMessage::reopen()), Role::Failed);
+            EXPECT_TRUE(instance.errorString().contains(QStringLiteral("XDG_RUNTIME_DIR")));
+        }
+    }
+    if (wasSet) {
+        qputenv("XDG_RUNTIME_DIR", saved);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
 }

@@ -33,6 +33,11 @@ TEST(AboutPaneLinkRuleTest, OnlyHttpsAndMailtoOpen)
         {QUrl("https://brevilox.com/terms"), true},
         {QUrl("HTTPS://brevilox.com/terms"), true},
         {QUrl("mailto:hello@brevilox.com"), true},
+        {QUrl("mailto:hello@brevilox.com?subject=Hi&body=Hello"), true},
+        // A mail link carries a message, nothing else: no attachment, no copies to others.
+        {QUrl("mailto:hello@brevilox.com?attach=/etc/passwd"), false},
+        {QUrl("MAILTO:hello@brevilox.com?subject=Hi&Attachment=%2Fetc%2Fpasswd"), false},
+        {QUrl("mailto:hello@brevilox.com?bcc=someone@example.com"), false},
         {QUrl("http://brevilox.com/terms"), false},
         {QUrl("file:///etc/passwd"), false},
         {QUrl("javascript:alert(1)"), false},
@@ -81,6 +86,19 @@ TEST_F(AboutPaneTest, TheFirstDocumentPressOpensTheDefaultAndStartsTheOneFetch)
     press(Link::termsOfService); // now plain http: not opened
     EXPECT_EQ(workspace.openedUrls.size(), 2);
     EXPECT_EQ(remote.fetches, 1);
+}
+
+TEST_F(AboutPaneTest, ShowingThePaneStartsTheFetchSoThatTheFirstPressFindsItsResult)
+{
+    remote.remoteValues = {{RemoteConfigManager::kTermsOfServiceKey, "https://docs.example.com/terms"}};
+    pane.show();
+    EXPECT_EQ(remote.fetches, 1);
+    remote.pending.succeed(true);
+    press(Link::termsOfService);
+    EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl("https://docs.example.com/terms")});
+    pane.hide();
+    pane.show();
+    EXPECT_EQ(remote.fetches, 1) << "one fetch for the run";
 }
 
 TEST_F(AboutPaneTest, AFailedFetchKeepsTheDefaultsAndAnEmptyValueOpensNothing)

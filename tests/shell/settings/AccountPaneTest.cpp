@@ -107,3 +107,15 @@ TEST_F(AccountPaneTest, EverySignOutPressStartsASignOut)
     EXPECT_EQ(signOuts, 2);
     EXPECT_TRUE(pane->details()) << "the details stay until the identity user goes";
 }
+
+TEST_F(AccountPaneTest, ASignOutTheKeyringStoppedIsSaidUntilTheNextPress)
+{
+    auto pane = makePane();
+    pane->show();
+    pane->showSignOutFailure(QStringLiteral("Your keyring is locked."));
+    ASSERT_TRUE(pane->signOutFailureLabel());
+    EXPECT_TRUE(pane->signOutFailureLabel()->isVisible());
+    EXPECT_EQ(pane->signOutFailureLabel()->text(), "Your keyring is locked.");
+    QTest::mouseClick(pane->signOutButton(), Qt::LeftButton);
+    EXPECT_FALSE(pane->signOutFailureLabel()->isVisible());
+}

@@ -1,6 +1,8 @@
 #include "shell/signin/LoginViewModel.h"
 
+#include "core/auth/KeychainError.h"
 #include "core/i18n/Localization.h"
+#include "net/RestIdentityError.h"
 #include "platform/GoogleSignInError.h"
 #include "platform/WebSignInError.h"
 
@@ -271,6 +273,34 @@ TEST_F(LoginViewModelTest, EachFailureIsReportedWithItsStageAndOnlyCancellations
         } else {
             EXPECT_EQ(model->errorMessage(), std::nullopt) << c.name;
         }
+    }
+}
+
+// The one failure the user can mend is named: a keyring that is locked, or that could not keep the
+// sign-in (none at all), instead of the general "try again".
+TEST_F(LoginViewModelTest, AKeyringThatCannotKeepTheSignInIsNamed)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr failure;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringLocked)),
+         KeychainError(KeychainError::Kind::locked).description()},
+        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringError, "no backend")),
+         KeychainError(KeychainError::Kind::failed).description()},
+        {"other", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::networkError)),
+         localized(LoginViewModel::kErrorKey)},
+    };
+    ASSERT_NE(cases[0].message, cases[2].message);
+    for (const Case &c : cases) {
+        identity.signInFailure = c.failure;
+        auto flow = model->signInWithGoogle(&window);
+        googleAttempts.last()->outcome.succeed(googleResult());
+        ASSERT_TRUE(waitIdle()) << c.name;
+        EXPECT_EQ(model->errorMessage(), c.message) << c.name;
+        EXPECT_EQ(successes, 0) << c.name;
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace brevilox::test {
@@ -153,9 +156,9 @@ TEST_F(TrayMenuTest, ItemsReachTheirTargets)
 namespace brevilox::test {
 namespace {
 
-TEST_F(TrayMenuTest, CheckForUpdatesExistsOnlyWithAnUpdaterAndStartsAUserCheck)
+TEST(TrayMenuUpdatesTest, CheckForUpdatesComesWithTheCoordinatorsStartAndStartsAUserCheck)
 {
-    EXPECT_EQ(action(Role::checkForUpdates), nullptr);
+    AppModelHarness harness;
     FakeUpdateChecker checker;
     QStringList shown;
     SoftwareUpdates::Presenter presenter{[&] { shown << "activate"; },
@@ -163,13 +166,40 @@ TEST_F(TrayMenuTest, CheckForUpdatesExistsOnlyWithAnUpdaterAndStartsAUserCheck)
                                              shown << "dialog";
                                          },
                                          [&](const QString &, const QString &) { shown << "tray"; }};
-    SoftwareUpdates updates(checker, scheduler, QStringLiteral("1.0.0"), presenter);
-    tray.setSoftwareUpdates(&updates);
-    ASSERT_NE(action(Role::checkForUpdates), nullptr);
-    action(Role::checkForUpdates)->trigger();
+    harness.updaterFactory = [&] {
+        return std::make_unique<SoftwareUpdates>(checker, harness.scheduler, QStringLiteral("1.0.0"), presenter);
+    };
+    TrayMenu tray{harness.app(), harness.auth, harness.languages, harness.gate};
+    const auto hasItem = [&tray] {
+        return std::ranges::any_of(tray.menu().actions(),
+                                   [](QAction *a) { return a->data().toInt() == int(Role::checkForUpdates); });
+    };
+    // Under the test host start() never runs: no checker, no item.
+    EXPECT_EQ(harness.app().updater(), nullptr);
+    EXPECT_FALSE(hasItem());
+
+    harness.app().start();
+    ASSERT_NE(harness.app().updater(), nullptr);
+    ASSERT_TRUE(hasItem());
+    tray.trigger(Role::checkForUpdates);
     checker.settle(UpdateChecker::Outcome::Kind::upToDate, "1.0.0");
     EXPECT_EQ(shown, (QStringList{"activate", "dialog"}));
-    tray.setSoftwareUpdates(nullptr);
+}
+
+TEST_F(TrayMenuTest, UnchangedAnnouncementsKeepTheMenusItems)
+{
+    app().start(); // untrusted: the trust poll ticks every 2 s
+    const QList<QAction *> before = tray.menu().actions();
+    ASSERT_FALSE(before.isEmpty());
+    QPointer<QAction> first = before.first();
+    scheduler.advance(std::chrono::seconds(10));
+    emit auth.isAuthenticatedChanged(); // an announcement without a difference
+    EXPECT_EQ(tray.menu().actions(), before) << "the same items, not rebuilt ones";
+    EXPECT_FALSE(first.isNull());
+
+    accessibility.trusted = true;
+    scheduler.advance(std::chrono::seconds(2));
+    EXPECT_EQ(action(Role::allowAccessibility), nullptr) << "a real change still rebuilds";
 }
 
 } // namespace
