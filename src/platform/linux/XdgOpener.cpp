@@ -1,0 +1,75 @@
+#include "platform/linux/XdgOpener.h"
+
+#include "base/LogCategories.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace brevilox {
+
+XdgOpener::XdgOpener(QObject *parent) : QObject(parent) {}
+
+// A running opener goes with its QProcess, which stops the opener program alone: the browser it
+// started is its child, not ours, and stays.
+XdgOpener::~XdgOpener() = default;
+
+std::optional<XdgOpener::Command> XdgOpener::command(const QUrl &url)
+{
+    const QString address = url.toString(QUrl::FullyEncoded);
+    if (const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !xdgOpen.isEmpty()) {
+        return Command{xdgOpen, {address}};
+    }
+    if (const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio")); !gio.isEmpty()) {
+        return Command{gio, {QStringLiteral("open"), address}};
+    }
+    return std::nullopt;
+}
+
+bool XdgOpener::open(const QUrl &url, std::function<void()> failed)
+{
+    if (!url.isValid() || url.isRelative()) {
+        return false;
+    }
+    const std::optional<Command> opener = command(url);
+    if (!opener) {
+        qCWarning(lcPlatform) << "No opener program (xdg-open or gio) is installed: an address was not opened";
+        return false;
+    }
+    const QString name = QFileInfo(opener->program).fileName();
+    auto *process = new QProcess(this);
+    // Its messages may quote the address: they go nowhere.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto reported = std::make_shared<bool>(false);
+    const auto fail = [failed, reported, name](const char *why) {
+        if (std::exchange(*reported, true)) {
+            return;
+        }
+        qCWarning(lcPlatform).noquote() << QStringLiteral("%1 could not open an address (%2)").arg(name, QLatin1String(why));
+        if (failed) {
+            failed();
+        }
+    };
+    connect(process, &QProcess::errorOccurred, this, [process, fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            fail("it did not start");
+            process->deleteLater();
+        }
+    });
+    connect(process, &QProcess::finished, this, [process, fail](int exitCode, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit) {
+            fail("it crashed");
+        } else if (exitCode != 0) {
+            fail(QByteArray("exit status " + QByteArray::number(exitCode)).constData());
+        }
+        process->deleteLater();
+    });
+    process->start(opener->program, opener->arguments);
+    return true;
+}
+
+} // namespace brevilox
