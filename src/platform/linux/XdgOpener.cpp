@@ -25,6 +25,13 @@ std::optional<XdgOpener::Command> XdgOpener::command(const QUrl &url)
     if (const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio")); !gio.isEmpty()) {
         return Command{gio, {QStringLiteral("open"), address}};
     }
+    // Debian's own choice of browser ($BROWSER, then x-www-browser), for web pages only.
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http")) {
+        if (const QString browser = QStandardPaths::findExecutable(QStringLiteral("sensible-browser")); !browser.isEmpty()) {
+            return Command{browser, {address}};
+        }
+    }
     return std::nullopt;
 }
 
@@ -35,7 +42,7 @@ bool XdgOpener::open(const QUrl &url, std::function<void()> failed)
     }
     const std::optional<Command> opener = command(url);
     if (!opener) {
-        qCWarning(lcPlatform) << "No opener program (xdg-open or gio) is installed: an address was not opened";
+        qCWarning(lcPlatform) << "No opener program (xdg-open, gio or sensible-browser) is installed: an address was not opened";
         return false;
     }
     const QString name = QFileInfo(opener->program).fileName();

@@ -9,17 +9,17 @@
 
 namespace brevilox {
 
-// Opens addresses with the desktop's opener program, `xdg-open` (else GLib's `gio open`), and
-// listens for its exit status: that is where the desktop tells that no browser (or mail program)
-// could show the address. Qt's QDesktopServices gives no such answer on X11 (it counts a started
+// Opens addresses with the desktop's opener program, `xdg-open` (else GLib's `gio open`, else for
+// web pages Debian's `sensible-browser`), and listens for its exit status: that is where the
+// desktop tells that no browser (or mail program) could show the address. Qt's QDesktopServices gives no such answer on X11 (it counts a started
 // opener as success) and, when it finds no browser, logs the whole address, which for a sign-in
 // page carries its state, challenge, nonce and port. Here nothing of the address is ever logged,
 // and the opener's own output goes nowhere.
 //
 // An opener that ends with status 0 has handed the address on; one that ends otherwise, crashes or
 // cannot be started has failed. One that keeps running (xdg-open on a desktop it does not know
-// runs the browser itself) has not failed. Openers still running when this goes are left to
-// themselves: only the opener program is stopped, never what it started.
+// runs the browser itself) has not failed. When this goes, an opener still running is stopped,
+// but never what it started (the browser is the opener's child, not ours).
 class XdgOpener final : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +37,8 @@ public:
     // otherwise `failed` (optional) is called once, on this thread, if the opener then fails.
     bool open(const QUrl &url, std::function<void()> failed = {});
 
-    // The opener for `url` found on PATH: xdg-open, else gio open; nothing when neither is there.
+    // The opener for `url` found on PATH: xdg-open, else gio open, else (http and https only)
+    // sensible-browser; nothing when none is there.
     static std::optional<Command> command(const QUrl &url);
 };
 

@@ -68,7 +68,7 @@ TEST_F(XdgOpenerTest, TheOpenersExitStatusTellsWhetherTheAddressWasShown)
     }
 }
 
-TEST_F(XdgOpenerTest, GioOpensWithoutXdgOpenAndNeitherMeansNotOpened)
+TEST_F(XdgOpenerTest, GioOpensWithoutXdgOpenAndNoneMeansNotOpened)
 {
     install(QStringLiteral("gio"), QStringLiteral("exit 0"));
     XdgOpener opener;
