@@ -10,10 +10,20 @@
 
 namespace brevilox {
 
+namespace {
+
+// An opener's process that, when it goes, leaves the program running: openers such as
+// sensible-browser replace themselves with the browser, which must outlive us.
+class LeftRunningProcess final : public QProcess {
+public:
+    using QProcess::QProcess;
+    ~LeftRunningProcess() override { setProcessState(QProcess::NotRunning); }
+};
+
+} // namespace
+
 XdgOpener::XdgOpener(QObject *parent) : QObject(parent) {}
 
-// A running opener goes with its QProcess, which stops the opener program alone: the browser it
-// started is its child, not ours, and stays.
 XdgOpener::~XdgOpener() = default;
 
 std::optional<XdgOpener::Command> XdgOpener::command(const QUrl &url)
@@ -46,7 +56,7 @@ bool XdgOpener::open(const QUrl &url, std::function<void()> failed)
         return false;
     }
     const QString name = QFileInfo(opener->program).fileName();
-    auto *process = new QProcess(this);
+    auto *process = new LeftRunningProcess(this);
     // Its messages may quote the address: they go nowhere.
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());

@@ -18,8 +18,8 @@ namespace brevilox {
 //
 // An opener that ends with status 0 has handed the address on; one that ends otherwise, crashes or
 // cannot be started has failed. One that keeps running (xdg-open on a desktop it does not know
-// runs the browser itself) has not failed. When this goes, an opener still running is stopped,
-// but never what it started (the browser is the opener's child, not ours).
+// runs the browser itself) has not failed. Openers still running when this goes run on: they may
+// be the user's browser by now.
 class XdgOpener final : public QObject {
     Q_OBJECT
 public:

@@ -68,6 +68,20 @@ TEST_F(XdgOpenerTest, TheOpenersExitStatusTellsWhetherTheAddressWasShown)
     }
 }
 
+// An opener that became the browser (sensible-browser execs it) outlives the app's opener.
+TEST_F(XdgOpenerTest, AnOpenerStillRunningOutlivesTheOpener)
+{
+    install(QStringLiteral("xdg-open"), QStringLiteral("/bin/sleep 1; echo still-running >> '%1'").arg(record()));
+    int failures = 0;
+    {
+        XdgOpener opener;
+        ASSERT_TRUE(opener.open(address, [&failures] { ++failures; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded().isEmpty(); }, 5000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorded().endsWith(QStringLiteral("still-running")); }, 5000));
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(XdgOpenerTest, GioOpensWithoutXdgOpenAndNoneMeansNotOpened)
 {
     install(QStringLiteral("gio"), QStringLiteral("exit 0"));
