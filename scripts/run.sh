@@ -56,12 +56,13 @@ if [ $dev_server -eq 1 ]; then
   done
   echo "Stand-in server: $(grep -o 'http://[^ ]*' "$dev_dir/dev-server.log" | head -1) (process $server_pid)," \
     "log $dev_dir/dev-server.log"
-  # The browser hands brevilox-auth: addresses to the handler of the user's own desktop settings,
-  # while Brevilox itself keeps its settings in the throwaway folder.
+  # The browser hands brevilox-auth: addresses to the handler of the user's own desktop settings.
   if command -v xdg-mime >/dev/null 2>&1; then
     xdg-mime default brevilox.desktop x-scheme-handler/brevilox-auth || true
   fi
-  export BREVILOX_CONFIG="$dev_dir/server.json" XDG_CONFIG_HOME="$dev_dir/config"
+  # Brevilox keeps its own settings in the throwaway folder; the desktop's settings (XDG_CONFIG_HOME,
+  # where the user's chosen browser is recorded) stay the user's.
+  export BREVILOX_CONFIG="$dev_dir/server.json" BREVILOX_SETTINGS_DIR="$dev_dir/config"
 fi
 
 setsid ./build/src/brevilox "$@" >"$launch_log" 2>&1 </dev/null &

@@ -43,6 +43,7 @@
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11KeyTranslator.h"
 #include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11WindowListExclusion.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "platform/linux/XTestKeyboard.h"
@@ -170,6 +171,8 @@ struct Application::Graph {
                     auto window = std::make_unique<IconWindow>(state);
                     // Shaped by a mask when no compositor can blend its round edge.
                     window->setCompositorWatch(compositor);
+                    // Not a window of the taskbar, the pager or the window switcher.
+                    new X11WindowListExclusion(*window);
                     return window;
                 });
         };
@@ -189,6 +192,7 @@ struct Application::Graph {
                 PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
                                              &LinuxScreens::screens});
             controller->panel().setCompositorWatch(compositor);
+            new X11WindowListExclusion(controller->panel());
             return controller;
         };
         factories.selectionWatcher = [this, pid](FloatingIconController &icon) {

@@ -1,4 +1,6 @@
 #include "base/AppConfig.h"
+
+#include "base/SettingsStore.h"
 #include "base/LogCategories.h"
 
 #include "base/BuildInfo.h"
@@ -6,7 +8,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 
 namespace brevilox {
@@ -25,8 +26,7 @@ AppConfig AppConfig::defaults()
 QStringList AppConfig::configFiles()
 {
     QStringList files{QStringLiteral("/etc/brevilox/config.json"),
-                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                          QStringLiteral("/brevilox/config.json")};
+                      SettingsStore::configDirectory() + QStringLiteral("/config.json")};
     const QString fromEnvironment = qEnvironmentVariable("BREVILOX_CONFIG");
     if (!fromEnvironment.isEmpty()) {
         files.append(fromEnvironment);

@@ -10,8 +10,8 @@
 namespace brevilox {
 
 // The app's configuration: compiled defaults overlaid by JSON files, later files winning:
-// /etc/brevilox/config.json, $XDG_CONFIG_HOME/brevilox/config.json, then the file named by
-// $BREVILOX_CONFIG. An empty value means "not configured": the feature that needs it stays off.
+// /etc/brevilox/config.json, $XDG_CONFIG_HOME/brevilox/config.json (in $BREVILOX_SETTINGS_DIR
+// instead when that is set), then the file named by $BREVILOX_CONFIG. An empty value means "not configured": the feature that needs it stays off.
 struct AppConfig {
     // The version pair sent to the backend; absent values fall back where they are used.
     std::optional<QString> shortVersion;

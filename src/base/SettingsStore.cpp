@@ -148,6 +148,11 @@ SettingsStore::~SettingsStore()
 
 QString SettingsStore::configDirectory()
 {
+    // A folder of its own for development runs, so the rest of the user's desktop settings (the
+    // chosen browser among them) stay where they are.
+    if (const QString own = qEnvironmentVariable("BREVILOX_SETTINGS_DIR"); !own.isEmpty()) {
+        return own;
+    }
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/brevilox");
 }
 

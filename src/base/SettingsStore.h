@@ -46,6 +46,7 @@ public:
     // back to the standard store when the group's file cannot be used.
     static SettingsStore &sharedDefaults();
     static SettingsStore &standard();
+    // $XDG_CONFIG_HOME/brevilox, or the folder named by BREVILOX_SETTINGS_DIR when that is set.
     static QString configDirectory();
 
     QString filePath() const;

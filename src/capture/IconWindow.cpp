@@ -4,6 +4,8 @@
 #include "capture/IconHostView.h"
 #include "capture/WindowMasking.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 namespace brevilox {
@@ -35,7 +37,8 @@ void IconWindow::setCompositorWatch(CompositorWatch &watch)
         const int side = std::min(kSide, int(std::ceil(FloatingIconView::kDiscDiameter * m_icon->currentScale())) + 1);
         const int offset = (kSide - side) / 2;
         return QRegion(QRect(offset, offset, side, side), QRegion::Ellipse);
-    });
+    }, Qt::white); // the disc's own white: the ring's outer edge blends into it
+
     disconnect(m_scaleConnection);
     m_scaleConnection = connect(m_icon, &FloatingIconView::scaleChanged, this, [this] { m_masking->update(); });
 }
@@ -43,6 +46,14 @@ void IconWindow::setCompositorWatch(CompositorWatch &watch)
 bool IconWindow::isMasked() const
 {
     return m_masking && m_masking->isMasked();
+}
+
+void IconWindow::paintEvent(QPaintEvent *)
+{
+    if (m_masking) {
+        QPainter painter(this);
+        m_masking->paintBackdrop(painter);
+    }
 }
 
 void IconWindow::setFrame(const QRectF &frame)

@@ -27,7 +27,8 @@ public:
     ~IconWindow() override;
 
     // Follows `watch` (which must outlive the window): without a compositor the window is cut to
-    // the icon's disc, as large as it is drawn. Without a watch the window counts on a compositor.
+    // the icon's disc, as large as it is drawn, and filled white under the icon so that the ring's
+    // edge blends into white, not black. Without a watch the window counts on a compositor.
     void setCompositorWatch(CompositorWatch &watch);
     bool isMasked() const;
 
@@ -42,6 +43,9 @@ public:
     void setHelpText(const QString &text) override;
     void setHandlers(std::function<void(bool entered)> onHover, std::function<void()> onClick,
                      std::function<void()> onMove) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     IconHostView *m_host;

@@ -1,11 +1,13 @@
 #include "capture/WindowMasking.h"
 
+#include <QPainter>
 #include <QWidget>
 
 namespace brevilox {
 
-WindowMasking::WindowMasking(QWidget &window, CompositorWatch &watch, std::function<QRegion()> shape)
-    : m_window(window), m_watch(watch), m_shape(std::move(shape)),
+WindowMasking::WindowMasking(QWidget &window, CompositorWatch &watch, std::function<QRegion()> shape,
+                             QColor backdrop)
+    : m_window(window), m_watch(watch), m_shape(std::move(shape)), m_backdrop(backdrop),
       m_token(watch.addObserver([this](bool compositing) { apply(compositing); }))
 {
     apply(watch.isCompositing());
@@ -20,6 +22,15 @@ void WindowMasking::update()
 {
     if (m_masked) {
         m_window.setMask(m_shape());
+    }
+}
+
+void WindowMasking::paintBackdrop(QPainter &painter) const
+{
+    if (m_masked) {
+        // The whole window, not just the shape: the mask's edge falls on whole device pixels,
+        // and every pixel inside it must be opaque.
+        painter.fillRect(m_window.rect(), m_backdrop);
     }
 }
 

@@ -254,9 +254,23 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
                      })),
                      QUrl::StrictMode);
     m_redirect = listening->redirect;
-    if (!m_workspace.openUrl(address)) {
-        qCWarning(lcPlatform) << "Google sign-in: no browser could be opened";
-        throw GoogleSignInError(GoogleSignInError::kUnknown, QStringLiteral("no browser"));
+    // A browser that does not show the page leaves the listener open: the page opened by hand still
+    // comes back to it. Reported only while this attempt waits for its redirect.
+    const std::weak_ptr<Listening> waiting = listening;
+    const SignInPageEvents events = m_events;
+    const auto browserFailed = [waiting, events] {
+        const std::shared_ptr<Listening> attempt = waiting.lock();
+        if (attempt && !attempt->redirect->isDone() && events.browserFailed) {
+            qCWarning(lcPlatform) << "Google sign-in: no browser showed the consent page; waiting for it to be opened by hand";
+            events.browserFailed();
+        }
+    };
+    const bool opened = m_workspace.openUrlReportingFailure(address, browserFailed);
+    if (events.opened) {
+        events.opened(address);
+    }
+    if (!opened) {
+        browserFailed();
     }
 
     for (;;) {

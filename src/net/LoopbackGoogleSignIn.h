@@ -51,9 +51,11 @@ public:
     // denies access ("access_denied") or cancel() is called; kRefused for another error redirect,
     // a token answer other than 2xx (redirects are answers, never followed) or one without an
     // access token; kNetwork when the token endpoint does not answer within kTokenTimeout;
-    // kUnknown when no listener or browser can be had, or on a second call. A token answer 400
-    // "invalid_grant" ends nothing: the attempt waits for another redirect.
+    // kUnknown when no listener can be had, or on a second call. A browser that does not show the
+    // consent page is told through the page events; the attempt keeps waiting for the redirect. A
+    // token answer 400 "invalid_grant" ends nothing: the attempt waits for another redirect.
     QCoro::Task<GoogleSignInResult> signIn() override;
+    void setPageEvents(SignInPageEvents events) override { m_events = std::move(events); }
     void cancel() override;
 
     // The profile in an ID token's payload (its "name" and "email"), absent when neither is there.
@@ -78,6 +80,7 @@ private:
     CancellationToken m_token;
     bool m_started = false;
     std::shared_ptr<OneShot<Redirect>> m_redirect;
+    SignInPageEvents m_events;
 };
 
 } // namespace brevilox

@@ -2,6 +2,7 @@
 
 #include "capture/WindowMasking.h"
 #include "panel/PanelRootView.h"
+#include "panel/PanelStyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -59,7 +60,7 @@ void PanelWindow::setCompositorWatch(CompositorWatch &watch)
         card.addRoundedRect(QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin),
                             PanelRootView::kCornerRadius, PanelRootView::kCornerRadius);
         return QRegion(card.toFillPolygon().toPolygon());
-    });
+    }, panelColor(BXColor::background())); // the card's own colour: its rounded edge blends into it
 }
 
 void PanelWindow::setShadowMargin(int margin)
@@ -83,6 +84,10 @@ QRectF PanelWindow::frame() const
 void PanelWindow::paintEvent(QPaintEvent *)
 {
     if (m_margin == 0) {
+        if (m_masking) {
+            QPainter painter(this);
+            m_masking->paintBackdrop(painter);
+        }
         return;
     }
     // A soft shadow, a little lower than the card; the compositor blends it with what lies behind.

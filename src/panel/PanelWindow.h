@@ -49,9 +49,10 @@ public:
     void setVisible(bool visible) override;
 
     // Follows `watch` (which must outlive the window): without a compositor the window is cut to the
-    // panel's rounded card, so no black shows outside its corners; with one the window is translucent
-    // and draws the card's shadow around it (the card stays where it is when this changes). Without a
-    // watch the window is the card alone, translucent, without a shadow.
+    // panel's rounded card, so no black shows outside its corners, and filled with the card's colour
+    // under the content, so the card's anti-aliased edge blends into that, not black; with one the
+    // window is translucent and draws the card's shadow around it (the card stays where it is when
+    // this changes). Without a watch the window is the card alone, translucent, without a shadow.
     void setCompositorWatch(CompositorWatch &watch);
     bool isMasked() const;
     bool drawsShadow() const { return m_margin > 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GoogleSignInResult.h"
+#include "platform/SignInPageEvents.h"
 
 #include <QCoro/QCoroTask>
 
@@ -15,6 +16,9 @@ public:
     // Runs the attempt. Throws GoogleSignInError; a cancelled attempt (by the user in the
     // browser, or through cancel()) has the code GoogleSignInError::kCancelled.
     virtual QCoro::Task<GoogleSignInResult> signIn() = 0;
+
+    // Where the attempt reports its page and a browser that did not show it; set before it starts.
+    virtual void setPageEvents(SignInPageEvents events) = 0;
 
     // Ends a running signIn() as cancelled and closes what it listens on; nothing else happens for
     // this attempt afterwards. Does nothing when no signIn() is running.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WebSignInResult.h"
+#include "platform/SignInPageEvents.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -18,6 +19,9 @@ public:
     // lower-case hexadecimal SHA-256 of the caller's raw nonce). Throws WebSignInError; a
     // cancelled attempt throws WebSignInError::cancelled().
     virtual QCoro::Task<WebSignInResult> start(QString state, QString hashedNonce) = 0;
+
+    // Where the attempt reports its page and a browser that did not show it; set before it starts.
+    virtual void setPageEvents(SignInPageEvents events) = 0;
 
     // Ends a running start() as cancelled and stops listening for the answer; nothing else
     // happens for this attempt afterwards. Does nothing when no start() is waiting.

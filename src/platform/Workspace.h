@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace brevilox {
@@ -33,6 +34,14 @@ public:
 
     // Opens `url` with the desktop's handler; false when none could be started.
     virtual bool openUrl(const QUrl &url) = 0;
+    // Opens `url` as openUrl does, and calls `failed` afterwards (at most once, on the UI thread)
+    // when the desktop reports that its handler could not show it: a browser that does not start.
+    // This default cannot tell, and never calls it.
+    virtual bool openUrlReportingFailure(const QUrl &url, std::function<void()> failed)
+    {
+        (void)failed;
+        return openUrl(url);
+    }
     // Opens the desktop's accessibility settings; false when none can be launched.
     virtual bool openAccessibilitySettings() = 0;
 

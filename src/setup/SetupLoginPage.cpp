@@ -4,6 +4,7 @@
 #include "base/LogCategories.h"
 #include "setup/SetupParts.h"
 #include "setup/SetupSignIn.h"
+#include "setup/SignInWaitRow.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -33,6 +34,9 @@ SetupLoginPage::SetupLoginPage(SetupSignIn &login, QWidget *parent) : QWidget(pa
     });
     layout->addWidget(setupParts::centred(m_description, this));
     layout->addWidget(setupParts::gap(22, this));
+    m_wait = new SignInWaitRow(this);
+    connect(m_wait, &SignInWaitRow::cancelRequested, this, [this] { m_login.cancel(); });
+    layout->addWidget(m_wait);
     m_error = new QLabel(this);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
@@ -54,6 +58,7 @@ void SetupLoginPage::refresh()
     QPalette palette = m_error->palette();
     palette.setColor(QPalette::WindowText, message.isEmpty() ? QColor(Qt::transparent) : QColor(0xFF, 0x3B, 0x30));
     m_error->setPalette(palette);
+    m_wait->setState(m_login.isLoading(), m_login.pageAddress());
 }
 
 } // namespace brevilox

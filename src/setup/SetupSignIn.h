@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
@@ -20,6 +21,8 @@ public:
     virtual bool isAppleLoading() const = 0;
     // Empty when there is no message.
     virtual QString errorMessage() const = 0;
+    // The page a waiting flow handed to the browser, for the user to open by hand; empty when none.
+    virtual QUrl pageAddress() const = 0;
     // Both start a flow and return at once; `window` is where the buttons sit (none once it is gone).
     virtual void signInWithGoogle(QWidget *window) = 0;
     virtual void signInWithApple(QWidget *window) = 0;
@@ -28,7 +31,7 @@ public:
     bool isLoading() const { return isGoogleLoading() || isAppleLoading(); }
 
 signals:
-    // A busy flag or the error text changed.
+    // A busy flag, the error text or the page address changed.
     void stateChanged();
     // A sign-in has completed.
     void succeeded();

@@ -13,6 +13,7 @@
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,13 @@ TEST(ApplicationDesktopTest, HotkeyOpensThePanelOnAnotherApplicationsSelection)
         const auto &captured = app.viewModel().captured();
         return captured && captured->text == QStringLiteral("Hello wrold");
     }, 10000));
+    // The panel is no window of the taskbar, the pager or the window switcher.
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(app.panelController().panel().winId()), "_NET_WM_STATE"});
+    ASSERT_TRUE(xprop.waitForFinished(5000));
+    const QString states = QString::fromUtf8(xprop.readAllStandardOutput());
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR") && states.contains("_NET_WM_STATE_SKIP_PAGER"))
+        << states.toStdString();
 
     // The same chord closes it again.
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));

@@ -26,15 +26,16 @@ namespace {
 using test::StatusNotifierHost;
 using test::TargetAppProcess;
 
-// Follows the Google page's redirect to the program's loopback address; hands the Apple-like
-// page's brevilox-auth: address to the program, as the desktop's scheme handler would.
-const char *const kBrowser = R"(#!/bin/sh
+// Follows the Google page's redirect to the program's loopback address; hands the program the
+// brevilox-auth: address that the Apple-like page goes on to, as the desktop's scheme handler would.
+const char *const kBrowser = R"sh(#!/bin/sh
 echo "$1" >> "$BROWSER_LOG"
 case "$1" in
   */google/*) exec curl -s -L -o /dev/null "$1" ;;
-  *) next=$(curl -s -o /dev/null -w '%{redirect_url}' "$1"); exec "$BREVILOX_APP_UNDER_TEST" "$next" ;;
+  *) next=$(curl -s "$1" | sed -n 's/.*http-equiv="refresh" content="0; url=\([^"]*\)".*/\1/p' | sed 's/&amp;/\&/g')
+     exec "$BREVILOX_APP_UNDER_TEST" "$next" ;;
 esac
-)";
+)sh";
 
 QString output(const QString &program, const QStringList &arguments)
 {

@@ -1,4 +1,5 @@
 #include "base/SettingsStore.h"
+#include "base/AppConfig.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -273,3 +275,23 @@ TEST_F(SettingsStoreTest, ALockWhoseOwnerIsGoneIsTakenOverAtOnce)
     EXPECT_LT(elapsed.elapsed(), 2000); // the lock's old time-out was 10 s
     EXPECT_EQ(onDisk().value("at-quit"), "v");
 }
+
+namespace brevilox {
+namespace {
+
+// A development run keeps the app's settings and configuration in a folder of its own, leaving
+// the desktop's settings folder (and the browser chosen there) to the desktop.
+TEST(SettingsFolderTest, BreviloxSettingsDirMovesTheSettingsAndTheConfigurationOnly)
+{
+    const QString desktop = SettingsStore::configDirectory();
+    EXPECT_TRUE(desktop.endsWith(QStringLiteral("/brevilox"))) << desktop.toStdString();
+    qputenv("BREVILOX_SETTINGS_DIR", "/tmp/brevilox-dev-settings");
+    EXPECT_EQ(SettingsStore::configDirectory(), QStringLiteral("/tmp/brevilox-dev-settings"));
+    EXPECT_TRUE(AppConfig::configFiles().contains(QStringLiteral("/tmp/brevilox-dev-settings/config.json")));
+    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/brevilox"), desktop);
+    qunsetenv("BREVILOX_SETTINGS_DIR");
+    EXPECT_EQ(SettingsStore::configDirectory(), desktop);
+}
+
+} // namespace
+} // namespace brevilox

@@ -20,6 +20,7 @@ public:
         int cancels = 0;
         bool destroyed = false;
         PendingOutcome<GoogleSignInResult> outcome;
+        SignInPageEvents events; // what the owner listens on: a test plays the page's events with it
     };
 
     explicit FakeGoogleSignIn(std::shared_ptr<Attempt> attempt) : m_attempt(std::move(attempt)) {}
@@ -32,6 +33,7 @@ public:
         GoogleSignInResult result = co_await attempt->outcome;
         co_return result;
     }
+    void setPageEvents(SignInPageEvents events) override { m_attempt->events = std::move(events); }
     void cancel() override
     {
         ++m_attempt->cancels;

@@ -23,6 +23,7 @@ public:
         int cancels = 0;
         bool destroyed = false;
         PendingOutcome<WebSignInResult> outcome;
+        SignInPageEvents events; // what the owner listens on: a test plays the page's events with it
     };
 
     explicit FakeWebSignIn(std::shared_ptr<Attempt> attempt) : m_attempt(std::move(attempt)) {}
@@ -37,6 +38,7 @@ public:
         WebSignInResult result = co_await attempt->outcome;
         co_return result;
     }
+    void setPageEvents(SignInPageEvents events) override { m_attempt->events = std::move(events); }
     void cancel() override
     {
         ++m_attempt->cancels;

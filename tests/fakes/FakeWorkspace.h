@@ -23,6 +23,12 @@ public:
         openedUrls << url;
         return openUrlResult;
     }
+    // Keeps `failed`, so that a test can play the desktop reporting that no browser showed the page.
+    bool openUrlReportingFailure(const QUrl &url, std::function<void()> failed) override
+    {
+        openFailures << std::move(failed);
+        return openUrl(url);
+    }
     bool openAccessibilitySettings() override
     {
         ++settingsOpened;
@@ -44,6 +50,7 @@ public:
 
     mutable int frontmostQueries = 0;
     QList<QUrl> openedUrls;
+    QList<std::function<void()>> openFailures; // one per openUrlReportingFailure, in order
     int settingsOpened = 0;
     QList<std::pair<WindowId, std::chrono::milliseconds>> activations;
 };

@@ -322,6 +322,42 @@ TEST_F(LoopbackGoogleSignInTest, AFloodOfHalfSentRequestsNeitherBlocksTheBrowser
     ASSERT_TRUE(finish(probe));
 }
 
+// A browser that does not show the consent page is told, with the page's address; the listener
+// stays open, so the page opened by hand still signs in.
+TEST_F(LoopbackGoogleSignInTest, ABrowserThatDoesNotShowThePageIsToldAndTheListenerWaits)
+{
+    tokenServer.enqueue("/token", Response::json(200, R"({"access_token": "at-1", "id_token": "x.e30.y"})"));
+    for (const bool startable : {false, true}) {
+        SCOPED_TRACE(startable ? "the opener fails afterwards" : "no opener starts");
+        workspace.openUrlResult = startable;
+        QList<QUrl> pages;
+        int failures = 0;
+        auto signIn = client();
+        signIn->setPageEvents({[&pages](const QUrl &page) { pages << page; }, [&failures] { ++failures; }});
+        TaskProbe<GoogleSignInResult> probe(signIn->signIn());
+        ASSERT_FALSE(workspace.openFailures.isEmpty());
+        if (startable) {
+            EXPECT_EQ(failures, 0);
+            workspace.openFailures.last()();
+        }
+        EXPECT_EQ(failures, 1);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0], workspace.openedUrls.last());
+        EXPECT_FALSE(probe.done());
+        if (!startable) {
+            signIn->cancel();
+            ASSERT_TRUE(finish(probe));
+            continue;
+        }
+        EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=c").arg(sentState())).status, 200);
+        ASSERT_TRUE(finish(probe));
+        EXPECT_FALSE(probe.threw());
+        workspace.openFailures.last()();
+        EXPECT_EQ(failures, 1) << "nothing is told once the attempt ended";
+    }
+    workspace.openUrlResult = true;
+}
+
 TEST_F(LoopbackGoogleSignInTest, UnconfiguredFailsBeforeAnythingOpens)
 {
     const QList<std::pair<const char *, std::function<void(AppConfig &)>>> cases{

@@ -13,6 +13,7 @@ public:
     bool isGoogleLoading() const override { return googleLoading; }
     bool isAppleLoading() const override { return appleLoading; }
     QString errorMessage() const override { return error; }
+    QUrl pageAddress() const override { return page; }
     void signInWithGoogle(QWidget *window) override
     {
         ++googleStarts;
@@ -43,6 +44,7 @@ public:
     bool googleLoading = false;
     bool appleLoading = false;
     QString error;
+    QUrl page;
     int googleStarts = 0;
     int appleStarts = 0;
     int cancels = 0;

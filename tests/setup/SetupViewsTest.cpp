@@ -7,12 +7,14 @@
 #include "setup/SetupProgressBar.h"
 #include "setup/SetupRootView.h"
 #include "setup/SetupStepDots.h"
+#include "setup/SignInWaitRow.h"
 
 #include "design/BXColor.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace brevilox {
@@ -181,6 +183,37 @@ TEST(SetupViewsTest, DemonstrationRunsItsTimerOnlyWhileVisibleAndNeverWithReduce
     frozen.show();
     EXPECT_FALSE(frozen.isAnimating());
     EXPECT_DOUBLE_EQ(frozen.frameTime(), 0.0);
+}
+
+// A flow that waits on the browser disables Back and both buttons; the page itself offers the way
+// out (the sign-in window's cancel control) and, once the page is in the browser, its address.
+TEST(SetupViewsTest, SignInPageOffersAWaitingFlowsCancelAndItsAddress)
+{
+    SetupFixture f;
+    f.build(SetupFacts::atStart(false, false));
+    SetupRootView root(*f.model, f.scheduler, {});
+    root.pressReturn();
+    ASSERT_EQ(f.model->page(), SetupPage::login);
+    auto *wait = root.findChild<SignInWaitRow *>();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(wait->isHidden());
+
+    root.googleButton()->click();
+    EXPECT_FALSE(root.backButton()->isEnabled());
+    EXPECT_FALSE(wait->isHidden());
+    EXPECT_FALSE(wait->cancelButton()->isHidden());
+    EXPECT_TRUE(wait->copyButton()->isHidden()) << "no address yet";
+    f.login->page = QUrl(QStringLiteral("https://accounts.example.com/auth?state=S"));
+    f.login->set(true, false, QStringLiteral("Your browser did not open."));
+    EXPECT_FALSE(wait->copyButton()->isHidden());
+
+    wait->cancelButton()->click();
+    EXPECT_EQ(f.login->cancels, 1);
+    f.login->page.clear();
+    f.login->set(false, false); // the flow ended as cancelled
+    EXPECT_TRUE(wait->isHidden());
+    EXPECT_TRUE(root.backButton()->isEnabled());
+    EXPECT_TRUE(root.googleButton()->isEnabled());
 }
 
 TEST(SetupViewsTest, SignInPageKeepsItsErrorLineAndOffersOnlySafeLinks)

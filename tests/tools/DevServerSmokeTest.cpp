@@ -142,8 +142,13 @@ TEST_F(DevServerSmokeTest, AppleFlowSignsInAndOpensABackendSessionThatProcessesT
     QUrl authorize(m_config.appleAuthorizeBaseURL + "/auth/authorize");
     authorize.setQuery(QUrlQuery{{"client_id", "com.brevilox.app.signin"}, {"state", "st-1"}, {"nonce", hashed}});
     const HttpResult page = call("GET", authorize.toString());
-    ASSERT_EQ(page.status, 302);
-    const QUrl callback = QUrl::fromEncoded(page.location);
+    ASSERT_EQ(page.status, 200);
+    // A page that says the sign-in is done, then sends the browser on to the callback.
+    EXPECT_TRUE(page.body.contains("Signed in as dev.apple@example.com")) << page.body.toStdString();
+    const QRegularExpressionMatch refresh =
+        QRegularExpression(R"re(http-equiv="refresh" content="0; url=([^"]+)")re").match(QString::fromUtf8(page.body));
+    ASSERT_TRUE(refresh.hasMatch()) << page.body.toStdString();
+    const QUrl callback = QUrl::fromEncoded(refresh.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")).toLatin1());
     EXPECT_EQ(callback.scheme(), "brevilox-auth");
     const QUrlQuery items(callback);
     EXPECT_EQ(items.queryItemValue("state"), "st-1");

@@ -531,9 +531,21 @@ DevServer::Reply DevServer::appleAuthorize(const Request &request)
     const QJsonObject user{{"name", QJsonObject{{"firstName", kAppleAccount.firstName}, {"lastName", kAppleAccount.lastName}}},
                            {"email", kAppleAccount.email}};
     const auto encoded = [](const QString &value) { return QUrl::toPercentEncoding(value); };
-    // What the backend's web callback sends the browser to once the provider has posted its answer.
-    return redirect("brevilox-auth://callback?state=" + encoded(state) + "&id_token=" + encoded(DevTokens::make(claims)) +
-                    "&user=" + encoded(QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))));
+    // Where the backend's web callback sends the browser once the provider has posted its answer.
+    const QByteArray callback = "brevilox-auth://callback?state=" + encoded(state) + "&id_token=" +
+                                encoded(DevTokens::make(claims)) + "&user=" +
+                                encoded(QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact)));
+    // A redirect to another scheme leaves a blank tab behind: this page says what happens, then
+    // goes on to the callback (the browser may ask first whether to open Brevilox).
+    const QByteArray target = QString::fromLatin1(callback).toHtmlEscaped().toLatin1();
+    const QByteArray html =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Signed in</title>"
+        "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\"></head><body>"
+        "<h1>Signed in</h1><p>Signed in as " + kAppleAccount.email.toHtmlEscaped().toUtf8() + ". "
+        "Your browser may ask whether to open Brevilox (a brevilox-auth link): allow it. "
+        "You can then close this tab and return to Brevilox.</p>"
+        "<p><a href=\"" + target + "\">Open Brevilox</a></p></body></html>";
+    return {200, html, {{"Content-Type", "text/html; charset=utf-8"}}};
 }
 
 } // namespace brevilox::dev

@@ -45,6 +45,7 @@ public:
     bool isGoogleLoading() const override { return google; }
     bool isAppleLoading() const override { return false; }
     QString errorMessage() const override { return error; }
+    QUrl pageAddress() const override { return google ? QUrl(QStringLiteral("https://accounts.example.com/")) : QUrl(); }
     void signInWithGoogle(QWidget *) override {}
     void signInWithApple(QWidget *) override {}
     void cancel() override {}

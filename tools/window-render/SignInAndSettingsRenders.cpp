@@ -1,4 +1,4 @@
-// The sign-in window in its states (idle, each flow busy, an error) and the settings window on each
+// The sign-in window in its states (idle, each flow busy, no browser, an error) and the settings window on each
 // of its tabs, over the tests' fakes: no provider, identity service or backend is reached.
 #include "WindowRenders.h"
 
@@ -84,6 +84,14 @@ const bool signIn = add(QStringLiteral("sign-in"), [](const Shoot &shoot) {
     auto google = controller->viewModel().signInWithGoogle(&window);
     settle();
     ok = shoot(window, QStringLiteral("sign-in-google-busy")) && ok;
+    // The browser did not show the page: the attempt waits for it to be opened by hand.
+    if (!sample.google.isEmpty()) {
+        const SignInPageEvents &events = sample.google.last()->events;
+        events.opened(QUrl(QStringLiteral("https://accounts.example.com/o/oauth2/v2/auth?state=sample")));
+        events.browserFailed();
+    }
+    settle();
+    ok = shoot(window, QStringLiteral("sign-in-no-browser")) && ok;
     controller->viewModel().cancel();
     settle();
 

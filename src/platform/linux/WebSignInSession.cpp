@@ -42,12 +42,24 @@ QCoro::Task<WebSignInResult> WebSignInSession::start(QString state, QString hash
             router->unregisterAttempt(state);
         }
     };
-    if (!m_workspace.openUrl(*address)) {
-        unregister();
-        qCWarning(lcShell) << "Web sign-in: no browser could be opened";
-        throw WebSignInError::malformedCallback();
-    }
     m_callback = callback;
+    // Reported only while this attempt waits: the opener may answer long after it ended.
+    const std::weak_ptr<OneShot<QUrl>> waiting = callback;
+    const SignInPageEvents events = m_events;
+    const auto browserFailed = [waiting, events] {
+        const std::shared_ptr<OneShot<QUrl>> attempt = waiting.lock();
+        if (attempt && !attempt->isDone() && events.browserFailed) {
+            qCWarning(lcShell) << "Web sign-in: no browser showed the sign-in page; waiting for it to be opened by hand";
+            events.browserFailed();
+        }
+    };
+    const bool opened = m_workspace.openUrlReportingFailure(*address, browserFailed);
+    if (events.opened) {
+        events.opened(*address);
+    }
+    if (!opened) {
+        browserFailed();
+    }
 
     const std::optional<QUrl> url = co_await OneShot<QUrl>::wait(callback);
     // Touch only locals from here: the owner may be destroying this object (its destructor cancels).

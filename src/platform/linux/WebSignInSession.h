@@ -25,8 +25,11 @@ public:
 
     // Throws WebSignInError::malformedCallback, without opening anything, when the addresses are
     // not configured or not safe, when the state is empty or already waiting, or when this object
-    // was started before; the same when the desktop cannot open the page.
+    // was started before. When the desktop cannot open the page (or reports afterwards that no
+    // browser showed it), the page events say so and the attempt keeps waiting: the user may open
+    // the page by hand.
     QCoro::Task<WebSignInResult> start(QString state, QString hashedNonce) override;
+    void setPageEvents(SignInPageEvents events) override { m_events = std::move(events); }
     void cancel() override;
 
 private:
@@ -35,6 +38,7 @@ private:
     QPointer<AuthCallbackRouter> m_router;
     bool m_started = false;
     std::shared_ptr<OneShot<QUrl>> m_callback;
+    SignInPageEvents m_events;
 };
 
 } // namespace brevilox

@@ -7,7 +7,6 @@
 #include "platform/linux/XcbReply.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -67,7 +66,12 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const
 
 qint32 X11Workspace::ownPid() const { return qint32(QCoreApplication::applicationPid()); }
 
-bool X11Workspace::openUrl(const QUrl &url) { return url.isValid() && QDesktopServices::openUrl(url); }
+bool X11Workspace::openUrl(const QUrl &url) { return m_opener.open(url); }
+
+bool X11Workspace::openUrlReportingFailure(const QUrl &url, std::function<void()> failed)
+{
+    return m_opener.open(url, std::move(failed));
+}
 
 std::optional<X11Workspace::Command> X11Workspace::accessibilitySettingsCommand()
 {

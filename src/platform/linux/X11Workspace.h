@@ -2,6 +2,7 @@
 
 #include "base/Scheduler.h"
 #include "platform/Workspace.h"
+#include "platform/linux/XdgOpener.h"
 
 #include <QStringList>
 
@@ -30,7 +31,9 @@ public:
     // so it is never behind a focus change that has not been dispatched yet.
     std::optional<RunningApplication> frontmostApplication() const override;
     qint32 ownPid() const override;
+    // Through XdgOpener: nothing of the address is logged.
     bool openUrl(const QUrl &url) override;
+    bool openUrlReportingFailure(const QUrl &url, std::function<void()> failed) override;
     bool openAccessibilitySettings() override;
     // Asks the window manager to activate `window` as a direct user request (source "pager", so
     // focus-stealing prevention does not refuse it), then checks every activationPoll.
@@ -44,6 +47,7 @@ private:
     bool isActive(WindowId window) const;
 
     Scheduler &m_scheduler;
+    XdgOpener m_opener;
 };
 
 } // namespace brevilox

@@ -31,7 +31,7 @@ public:
     explicit LoginViewModelSignIn(std::unique_ptr<LoginViewModel> login) : m_login(std::move(login))
     {
         for (auto signal : {&LoginViewModel::isGoogleLoadingChanged, &LoginViewModel::isAppleLoadingChanged,
-                            &LoginViewModel::errorMessageChanged}) {
+                            &LoginViewModel::errorMessageChanged, &LoginViewModel::pageAddressChanged}) {
             connect(m_login.get(), signal, this, &SetupSignIn::stateChanged);
         }
         connect(m_login.get(), &LoginViewModel::succeeded, this, &SetupSignIn::succeeded);
@@ -46,6 +46,7 @@ public:
     bool isGoogleLoading() const override { return m_login->isGoogleLoading(); }
     bool isAppleLoading() const override { return m_login->isAppleLoading(); }
     QString errorMessage() const override { return m_login->errorMessageText(); }
+    QUrl pageAddress() const override { return m_login->pageAddress(); }
     // The flows run on by themselves; their outcome reaches us through the signals.
     void signInWithGoogle(QWidget *window) override { m_login->signInWithGoogle(window); }
     void signInWithApple(QWidget *window) override { m_login->signInWithApple(window); }

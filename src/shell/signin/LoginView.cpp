@@ -4,6 +4,7 @@
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
 #include "shell/signin/LoginViewModel.h"
+#include "setup/SignInWaitRow.h"
 #include "shell/signin/SignInButton.h"
 
 #include <QApplication>
@@ -103,15 +104,10 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
     m_apple->setObjectName(QStringLiteral("appleButton"));
     layout->addWidget(m_apple);
 
-    // A flow that waits on the browser can be given up here rather than only by its time-out.
-    m_cancel = new QPushButton(localized(QStringLiteral("mac.login.cancel")), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setFlat(true);
-    m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setFont(fontOf(12, QFont::Normal));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
-                                .arg(BXColor::linkBlue().light().name()));
-    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    // A flow that waits on the browser can be given up here rather than only by its time-out, and
+    // its page opened by hand when no browser came up.
+    m_wait = new SignInWaitRow(this);
+    layout->addWidget(m_wait);
 
     m_errorGap = gap(12, this);
     layout->addWidget(m_errorGap);
@@ -131,7 +127,7 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
             self->m_viewModel->signInWithApple(self->m_window ? self->m_window() : nullptr);
         }
     });
-    connect(m_cancel, &QAbstractButton::clicked, this, [self] {
+    connect(m_wait, &SignInWaitRow::cancelRequested, this, [self] {
         if (self && self->m_viewModel) {
             self->m_viewModel->cancel();
         }
@@ -139,8 +135,13 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
     connect(&viewModel, &LoginViewModel::isGoogleLoadingChanged, this, &LoginView::refresh);
     connect(&viewModel, &LoginViewModel::isAppleLoadingChanged, this, &LoginView::refresh);
     connect(&viewModel, &LoginViewModel::errorMessageChanged, this, &LoginView::refresh);
+    connect(&viewModel, &LoginViewModel::pageAddressChanged, this, &LoginView::refresh);
     refresh();
 }
+
+QPushButton *LoginView::cancelButton() const { return m_wait->cancelButton(); }
+
+QPushButton *LoginView::copyAddressButton() const { return m_wait->copyButton(); }
 
 void LoginView::refresh()
 {
@@ -153,7 +154,7 @@ void LoginView::refresh()
     m_apple->setLoading(apple);
     m_google->setEnabled(!google && !apple);
     m_apple->setEnabled(!google && !apple);
-    m_cancel->setVisible(google || apple);
+    m_wait->setState(google || apple, m_viewModel->pageAddress());
     const auto error = m_viewModel->errorMessage();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());

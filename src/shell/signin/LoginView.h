@@ -12,10 +12,11 @@ namespace brevilox {
 
 class LoginViewModel;
 class SignInButton;
+class SignInWaitRow;
 
 // The sign-in window's content, top to bottom: the application icon, a title, a subtitle, the
-// Google and Apple buttons, a cancel control while a flow waits (on the browser, typically) and
-// the error line while there is an error. Both buttons are disabled while either flow runs; each
+// Google and Apple buttons, the copy-address and cancel controls while a flow waits (on the
+// browser, typically) and the error line while there is an error. Both buttons are disabled while either flow runs; each
 // spins only on its own flag. Texts are looked up when it is built; the window's LocalizedRoot
 // builds it anew on a change of language.
 class LoginView final : public QWidget {
@@ -30,7 +31,8 @@ public:
 
     SignInButton *googleButton() const { return m_google; }
     SignInButton *appleButton() const { return m_apple; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *cancelButton() const;
+    QPushButton *copyAddressButton() const;
     QLabel *errorLabel() const { return m_error; }
 
 private:
@@ -40,7 +42,7 @@ private:
     std::function<QWidget *()> m_window;
     SignInButton *m_google = nullptr;
     SignInButton *m_apple = nullptr;
-    QPushButton *m_cancel = nullptr;
+    SignInWaitRow *m_wait = nullptr;
     QWidget *m_errorGap = nullptr;
     QLabel *m_error = nullptr;
 };

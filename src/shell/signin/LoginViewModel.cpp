@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <utility>
 #include <stdexcept>
 
 namespace brevilox {
@@ -70,6 +71,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
     }
     const QPointer<LoginViewModel> self(this);
     setAppleLoading(true);
+    m_browserErrorShown = false;
     setErrorMessage(std::nullopt);
     m_deps.analytics.trackLoginStarted(kMethodApple);
 
@@ -81,10 +83,12 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
 
     Stage stage = Stage::provider;
     std::exception_ptr failure;
+    const auto pageWait = std::make_shared<bool>(true);
     try {
         if (!session) {
             throw WebSignInError::malformedCallback();
         }
+        session->setPageEvents(pageEvents(pageWait));
         WebSignInResult web;
         {
             const ProviderWait wait(m_deps.scheduler, m_cancel, [session] { session->cancel(); });
@@ -93,6 +97,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         if (!isAlive(self)) {
             co_return;
         }
+        endPageWait(*pageWait);
         stage = Stage::identity;
         const std::optional<QString> displayName = web.fullName ? formattedName(*web.fullName) : std::nullopt;
         // A named credential: g++ 12 mishandles a braced temporary inside a co_await expression.
@@ -113,6 +118,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         co_return;
     }
     if (failure) {
+        endPageWait(*pageWait);
         reportFailure(kMethodApple, stage, failure);
     }
     m_webSession.reset();
@@ -128,16 +134,19 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
     }
     const QPointer<LoginViewModel> self(this);
     setGoogleLoading(true);
+    m_browserErrorShown = false;
     setErrorMessage(std::nullopt);
     m_deps.analytics.trackLoginStarted(kMethodGoogle);
 
     Stage stage = Stage::provider;
     std::exception_ptr failure;
+    const auto pageWait = std::make_shared<bool>(true);
     try {
         const std::shared_ptr<GoogleSignIn> attempt(m_deps.makeGoogleSignIn ? m_deps.makeGoogleSignIn() : nullptr);
         if (!attempt) {
             throw GoogleSignInError(GoogleSignInError::kUnconfigured, QStringLiteral("not available"));
         }
+        attempt->setPageEvents(pageEvents(pageWait));
         GoogleSignInResult result;
         {
             const ProviderWait wait(m_deps.scheduler, m_cancel, [attempt] { attempt->cancel(); });
@@ -146,6 +155,7 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         if (!isAlive(self)) {
             co_return;
         }
+        endPageWait(*pageWait);
         if (!result.idToken) {
             throw LoginError::missingToken();
         }
@@ -169,6 +179,7 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         co_return;
     }
     if (failure) {
+        endPageWait(*pageWait);
         reportFailure(kMethodGoogle, stage, failure);
     }
     setGoogleLoading(false);
@@ -343,6 +354,40 @@ std::optional<QString> LoginViewModel::formattedName(const PersonName &name)
         return std::nullopt;
     }
     return parts.join(QLatin1Char(' '));
+}
+
+// --- the page in the browser -------------------------------------------------------------------
+
+SignInPageEvents LoginViewModel::pageEvents(std::shared_ptr<bool> waiting)
+{
+    const QPointer<LoginViewModel> self(this);
+    return {[self, waiting](const QUrl &address) {
+                if (*waiting && isAlive(self) && self->m_pageAddress != address) {
+                    self->m_pageAddress = address;
+                    emit self->pageAddressChanged();
+                }
+            },
+            [self, waiting] {
+                if (*waiting && isAlive(self)) {
+                    self->m_browserErrorShown = true;
+                    self->setErrorMessage(localized(kBrowserErrorKey));
+                }
+            }};
+}
+
+void LoginViewModel::endPageWait(bool &waiting)
+{
+    if (!std::exchange(waiting, false)) {
+        return;
+    }
+    if (!m_pageAddress.isEmpty()) {
+        m_pageAddress.clear();
+        emit pageAddressChanged();
+    }
+    // The browser's failure was about this wait; what comes next says what it must.
+    if (std::exchange(m_browserErrorShown, false)) {
+        setErrorMessage(std::nullopt);
+    }
 }
 
 // --- published state ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <exception>
@@ -30,7 +31,10 @@ namespace brevilox {
 // to analytics and corrects the identity user's display name before emitting succeeded().
 //
 // A provider step that waits on the browser always ends: cancel() (the view's cancel control) and
-// a time-out of kProviderTimeout end it as a cancellation. An owner that destroys this object
+// a time-out of kProviderTimeout end it as a cancellation. While it waits, pageAddress() is the
+// page handed to the browser, for the user to open by hand; when the desktop reports that no
+// browser showed it, the error text says so and the step keeps waiting (that text goes when the
+// step ends). An owner that destroys this object
 // mid-flow cancels the attempt; nothing is reported or called afterwards.
 class LoginViewModel final : public QObject {
     Q_OBJECT
@@ -61,6 +65,7 @@ public:
     static inline const QString kStageSession = QStringLiteral("session");
     static inline const QString kFallbackProfileName = QStringLiteral("User");
     static inline const QString kErrorKey = QStringLiteral("mac.login.error");
+    static inline const QString kBrowserErrorKey = QStringLiteral("mac.login.error.browser");
 
     explicit LoginViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~LoginViewModel() override;
@@ -69,6 +74,9 @@ public:
     bool isAppleLoading() const { return m_isAppleLoading; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // The page the waiting provider step handed to the browser; empty when none waits. Shown to
+    // the user to copy, never logged (it carries the attempt's state).
+    QUrl pageAddress() const { return m_pageAddress; }
     // An web sign-in attempt is held (from its creation to the end of its flow).
     bool hasWebSession() const { return m_webSession != nullptr; }
 
@@ -100,6 +108,7 @@ signals:
     void errorMessageChanged();
     // A sign-in has completed; sent while its busy flag is still set.
     void succeeded();
+    void pageAddressChanged();
 
 private:
     enum class Stage { provider, identity, session };
@@ -119,11 +128,17 @@ private:
     void setGoogleLoading(bool loading);
     void setAppleLoading(bool loading);
     void setErrorMessage(const std::optional<QString> &message);
+    // What a provider step tells about its page, heard while `waiting` holds true; ending the wait
+    // sets it false, takes the address back and the browser's error with it.
+    SignInPageEvents pageEvents(std::shared_ptr<bool> waiting);
+    void endPageWait(bool &waiting);
 
     Dependencies m_deps;
     bool m_isGoogleLoading = false;
     bool m_isAppleLoading = false;
     std::optional<QString> m_errorMessage;
+    QUrl m_pageAddress;
+    bool m_browserErrorShown = false;
     std::shared_ptr<WebSignIn> m_webSession;
     // Cancelled by cancel() (then replaced) and by the destructor; provider steps listen to it.
     CancellationToken m_cancel;

@@ -178,17 +178,43 @@ TEST_F(WebSignInSessionTest, FailsBeforeOpeningAnythingWhenItCannotStart)
     EXPECT_EQ(kindOf(probe), Kind::malformedCallback);
     EXPECT_TRUE(workspace.openedUrls.isEmpty());
 
-    workspace.openUrlResult = false;
-    WebSignInSession noBrowser(configured(), workspace, router);
-    auto second = start(noBrowser);
-    EXPECT_EQ(kindOf(second), Kind::malformedCallback);
-    EXPECT_EQ(router.pendingCount(), 0) << "an attempt that never opened waits for nothing";
-
-    workspace.openUrlResult = true;
     router.registerAttempt(QStringLiteral("taken"), [](const QUrl &) {});
     WebSignInSession taken(configured(), workspace, router);
     auto third = start(taken, QStringLiteral("taken"));
     EXPECT_EQ(kindOf(third), Kind::malformedCallback);
+}
+
+// A browser that cannot be started at all, or that the desktop reports as failed afterwards, is
+// told to the owner along with the page's address; the attempt keeps waiting, and the page opened
+// by hand completes it. A report that comes after the attempt ended is dropped.
+TEST_F(WebSignInSessionTest, ABrowserThatDoesNotShowThePageIsToldAndTheAttemptWaitsForTheCallback)
+{
+    for (const bool startable : {false, true}) {
+        SCOPED_TRACE(startable ? "the opener fails afterwards" : "no opener starts");
+        workspace.openUrlResult = startable;
+        QList<QUrl> pages;
+        int failures = 0;
+        WebSignInSession session(configured(), workspace, router);
+        session.setPageEvents({[&pages](const QUrl &page) { pages << page; }, [&failures] { ++failures; }});
+        const int reports = int(workspace.openFailures.size());
+        auto probe = start(session);
+        ASSERT_EQ(workspace.openFailures.size(), reports + 1);
+        if (startable) {
+            EXPECT_EQ(failures, 0);
+            workspace.openFailures.last()();
+        }
+        EXPECT_EQ(failures, 1);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0], workspace.openedUrls.last());
+        EXPECT_FALSE(probe.done()) << "still waiting for the page opened by hand";
+
+        EXPECT_TRUE(router.deliver(QUrl("brevilox-auth://callback?state=S&id_token=T")));
+        ASSERT_TRUE(probe.done());
+        ASSERT_FALSE(probe.threw());
+        workspace.openFailures.last()();
+        EXPECT_EQ(failures, 1) << "nothing is told once the attempt ended";
+    }
+    workspace.openUrlResult = true;
 }
 
 TEST_F(WebSignInSessionTest, CancelAndDestructionEndTheAttemptAsCancelledAndStopListening)

@@ -443,6 +443,52 @@ TEST_F(LoginViewModelTest, CancelAndTheTimeOutEndAWaitingAttemptAsCancelled)
     EXPECT_EQ(successes, 0);
 }
 
+// While a provider step waits, its page's address is offered; a browser that did not show it puts
+// the browser's error up while the step keeps waiting, and that error goes when the step ends:
+// cancelled (nothing shown), completed, or failed (the general error instead).
+TEST_F(LoginViewModelTest, ABrowserThatDidNotShowThePageIsShownWhileTheStepWaits)
+{
+    const QUrl page(QStringLiteral("https://accounts.example.com/auth?state=S"));
+    const QString browserError = localized(LoginViewModel::kBrowserErrorKey);
+    enum class End { cancel, succeed, fail };
+    for (const bool apple : {true, false}) {
+        for (const End end : {End::cancel, End::succeed, End::fail}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(apple ? "apple" : "google").arg(int(end)).toStdString());
+            identity.user.reset();
+            auto flow = apple ? model->signInWithApple(&window) : model->signInWithGoogle(&window);
+            SignInPageEvents &events = apple ? webAttempts.last()->events : googleAttempts.last()->events;
+            ASSERT_TRUE(events.opened && events.browserFailed);
+            EXPECT_TRUE(model->pageAddress().isEmpty());
+            events.opened(page);
+            EXPECT_EQ(model->pageAddress(), page);
+            events.browserFailed();
+            EXPECT_EQ(model->errorMessage(), browserError);
+            EXPECT_FALSE(idle()) << "the step still waits for the page opened by hand";
+
+            if (end == End::cancel) {
+                model->cancel();
+            } else if (apple && end == End::succeed) {
+                webAttempts.last()->outcome.succeed(webResult());
+            } else if (apple) {
+                webAttempts.last()->outcome.fail(std::make_exception_ptr(WebSignInError::stateMismatch()));
+            } else if (end == End::succeed) {
+                googleAttempts.last()->outcome.succeed(googleResult());
+            } else {
+                googleAttempts.last()->outcome.fail(std::make_exception_ptr(GoogleSignInError(GoogleSignInError::kRefused)));
+            }
+            ASSERT_TRUE(waitIdle());
+            EXPECT_TRUE(model->pageAddress().isEmpty());
+            EXPECT_EQ(model->errorMessage(), end == End::fail ? std::optional(localized(LoginViewModel::kErrorKey))
+                                                              : std::nullopt);
+            // A report after the step ended changes nothing.
+            events.browserFailed();
+            events.opened(page);
+            EXPECT_TRUE(model->pageAddress().isEmpty());
+            EXPECT_NE(model->errorMessage(), browserError);
+        }
+    }
+}
+
 TEST_F(LoginViewModelTest, AnOwnerDestroyedMidFlowCancelsAndCallsNothingAfterwards)
 {
     auto apple = model->signInWithApple(&window);
