@@ -7,6 +7,7 @@
 #include "core/i18n/Localization.h"
 #include "base/TimerScheduler.h"
 #include "net/LoopbackGoogleSignIn.h"
+#include "platform/linux/ProcNetTcpPeerOwner.h"
 #include "platform/linux/WebSignInSession.h"
 #include "platform/linux/X11Workspace.h"
 #include "shell/signin/LoginView.h"
@@ -50,6 +51,7 @@ TEST(SignInBrowserDesktopTest, AnOpenerThatFailsShowsTheErrorInTheSignInWindow)
     test::SignInServices<TimerScheduler> services;
     X11Workspace workspace(services.scheduler);
     AuthCallbackRouter router;
+    ProcNetTcpPeerOwner peers;
     const AppConfig config = providers();
     LanguageManager languages(services.defaults);
     LoginWindowController controller(
@@ -57,7 +59,7 @@ TEST(SignInBrowserDesktopTest, AnOpenerThatFailsShowsTheErrorInTheSignInWindow)
         std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
             services.identity, services.auth, services.profiles, services.analytics, services.scheduler,
             [&] { return std::make_unique<WebSignInSession>(config, workspace, router); },
-            [&] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, services.scheduler); }}));
+            [&] { return std::make_unique<LoopbackGoogleSignIn>(config, workspace, services.scheduler, peers); }}));
     controller.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
     LoginViewModel &model = controller.viewModel();
