@@ -15,12 +15,12 @@
 namespace brevilox {
 
 class AccessibilityCapabilityGate;
-class DesktopMotionSetting;
 class AnalyticsManager;
 class AppModel;
 class KeychainManager;
 class LanguageManager;
 class LoginViewModel;
+class MotionPreference;
 class UserDefaultsManager;
 
 // The first-run set-up window's owner. It builds window and flow model on a show when there is
@@ -42,8 +42,9 @@ public:
         AnalyticsManager &analytics;
         AccessibilityCapabilityGate &gate;
         std::function<std::unique_ptr<LoginViewModel>()> makeLoginViewModel;
-        // Whether the desktop asks for reduced motion; none means: ask the desktop's settings portal.
-        std::function<bool()> reducesMotion;
+        // Whether the desktop asks for reduced motion; none means motion is never reduced. Outlives
+        // the controller.
+        const MotionPreference *motion = nullptr;
     };
 
     SetupWindowController();
@@ -70,7 +71,6 @@ private:
     void windowClosed();
 
     std::unique_ptr<Dependencies> m_deps;
-    std::unique_ptr<DesktopMotionSetting> m_motion;
     QPointer<SetupWindow> m_window;
     QPointer<SetupModel> m_model;
     int m_showCount = 0;

@@ -5,10 +5,12 @@
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
+#include "fakes/FakeTrayHostWatch.h"
 #include "fakes/FakeUpdateChecker.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 namespace brevilox::test {
@@ -96,7 +98,8 @@ protected:
         return nullptr;
     }
 
-    TrayMenu tray{app(), auth, languages, gate};
+    FakeTrayHostWatch hosts;
+    TrayMenu tray{app(), auth, languages, gate, hosts};
 };
 
 TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
@@ -143,6 +146,21 @@ TEST_F(TrayMenuTest, ItemsReachTheirTargets)
     action(Role::quit)->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no tray host here; the app runs on without an icon";
+}
+
+TEST_F(TrayMenuTest, TheIconIsMadeOnlyOnceAHostIsThere)
+{
+    EXPECT_EQ(tray.trayIcon(), nullptr);
+    emit hosts.hostMayHaveRegistered(); // the watcher came, without a host yet
+    EXPECT_EQ(tray.trayIcon(), nullptr);
+    hosts.setHostRegistered(true);
+    ASSERT_NE(tray.trayIcon(), nullptr);
+    QSystemTrayIcon *icon = tray.trayIcon();
+    EXPECT_EQ(icon->contextMenu(), &tray.menu());
+    const int asked = hosts.questions;
+    hosts.setHostRegistered(true); // a second host: the one icon stays
+    EXPECT_EQ(tray.trayIcon(), icon);
+    EXPECT_EQ(hosts.questions, asked) << "nothing asks about trays once the icon exists";
 }
 
 } // namespace
