@@ -62,14 +62,8 @@ void SelectionWatcher::start()
         })) {
         m_monitors.append(*token);
     }
-    for (const auto kind : {WorkspaceNotifications::Kind::applicationActivated,
-                            WorkspaceNotifications::Kind::activeSpaceChanged}) {
-        m_workspaceObservers.append(m_environment.workspace.addObserver(kind, [self] {
-            if (self) {
-                self->cancel();
-            }
-        }));
-    }
+    connect(&m_environment.workspace, &WorkspaceNotifications::applicationActivated, this, &SelectionWatcher::cancel);
+    connect(&m_environment.workspace, &WorkspaceNotifications::activeSpaceChanged, this, &SelectionWatcher::cancel);
 }
 
 void SelectionWatcher::stop()
@@ -81,11 +75,8 @@ void SelectionWatcher::stop()
     for (const auto token : std::as_const(m_monitors)) {
         m_environment.input.removeMonitor(token);
     }
-    for (const auto token : std::as_const(m_workspaceObservers)) {
-        m_environment.workspace.removeObserver(token);
-    }
+    disconnect(&m_environment.workspace, nullptr, this, nullptr);
     m_monitors.clear();
-    m_workspaceObservers.clear();
     cancel();
 }
 

@@ -81,7 +81,6 @@ private:
     bool m_isPanelOpen = false;
     bool m_isRunning = false;
     QList<GlobalInputMonitor::Token> m_monitors;
-    QList<WorkspaceNotifications::Token> m_workspaceObservers;
     std::optional<QPointF> m_mouseDownLocation;
     std::optional<quint16> m_selectingKey;
     std::optional<CancellationToken> m_pending;

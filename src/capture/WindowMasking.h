@@ -2,6 +2,7 @@
 
 #include "platform/CompositorWatch.h"
 
+#include <QMetaObject>
 #include <QRegion>
 
 #include <functional>
@@ -32,7 +33,7 @@ private:
     QWidget &m_window;
     CompositorWatch &m_watch;
     std::function<QRegion()> m_shape;
-    CompositorWatch::Token m_token;
+    QMetaObject::Connection m_connection;
     bool m_masked = false;
 };
 

@@ -17,7 +17,6 @@ using test::FakeGlobalInputMonitor;
 using test::FakeWorkspaceNotifications;
 using test::ManualScheduler;
 using Event = GlobalInputMonitor::Event;
-using Kind = WorkspaceNotifications::Kind;
 
 namespace {
 
@@ -156,8 +155,8 @@ TEST_F(SelectionWatcherTest, OtherKeysScrollsAndSwitchesHideTheIconAndCancelTheP
     const std::function<void()> interruptions[] = {
         [&] { input.send(key(GlobalInputMonitor::keyDown, 4)); },
         [&] { input.send(mouse(GlobalInputMonitor::scrollWheel, {})); },
-        [&] { workspace.post(Kind::applicationActivated); },
-        [&] { workspace.post(Kind::activeSpaceChanged); },
+        [&] { emit workspace.applicationActivated(); },
+        [&] { emit workspace.activeSpaceChanged(); },
     };
     for (const auto &interrupt : interruptions) {
         click({500, 500}, {500, 500}, 2);
