@@ -63,18 +63,17 @@ void HotkeyManager::unregister()
     if (m_hotKeyRef) {
         m_backend.unregisterHotkey(*m_hotKeyRef);
     }
-    if (m_handlerRef) {
-        m_backend.removeHandler(*m_handlerRef);
+    if (m_pressConnection) {
+        QObject::disconnect(m_pressConnection);
     }
     m_hotKeyRef.reset();
-    m_handlerRef.reset();
 }
 
 bool HotkeyManager::registerShortcut(const std::optional<Shortcut> &shortcut)
 {
     unregister();
-    // The handler is removed before this manager goes away (destructor), so `this` stays valid.
-    m_handlerRef = m_backend.installHandler([this] { handlePress(); });
+    // The connection goes before this manager does (destructor), so `this` stays valid.
+    m_pressConnection = QObject::connect(&m_backend, &HotkeyBackend::pressed, [this] { handlePress(); });
     const Shortcut chosen = shortcut.value_or(Shortcut::defaultShortcut());
     m_hotKeyRef = m_backend.registerHotkey(chosen.keyCode, chosen.modifiers);
     return m_hotKeyRef.has_value();
@@ -82,7 +81,7 @@ bool HotkeyManager::registerShortcut(const std::optional<Shortcut> &shortcut)
 
 void HotkeyManager::handlePress()
 {
-    // Any hot-key press delivered to this handler is the shortcut's.
+    // Any hot-key press of the backend is the shortcut's: it holds no other.
     if (m_onPress) {
         m_onPress();
     }

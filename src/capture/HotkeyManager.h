@@ -3,6 +3,7 @@
 #include "platform/HotkeyBackend.h"
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QString>
 
 #include <functional>
@@ -11,8 +12,8 @@
 namespace brevilox {
 
 // Owns the one system-wide shortcut that opens and closes the panel: registers it with the
-// backend, installs the handler that receives its presses, and calls the press action.
-// At most one hot key and one handler exist per manager; destroying it unregisters.
+// backend, follows the backend's presses, and calls the press action.
+// At most one hot key and one connection exist per manager; destroying it unregisters.
 class HotkeyManager {
 public:
     // A shortcut: a virtual key code, shortcut modifier bits (command 0x100, shift 0x200, option
@@ -40,10 +41,10 @@ public:
     HotkeyManager &operator=(const HotkeyManager &) = delete;
 
     // Replaces any earlier registration with `shortcut` (the default one when absent). True when
-    // the shortcut is now registered; false when the system refused it (the handler then stays
-    // installed, but no hot key exists).
+    // the shortcut is now registered; false when the system refused it (the presses are then
+    // still followed, but no hot key exists).
     bool registerShortcut(const std::optional<Shortcut> &shortcut = std::nullopt);
-    // Removes the hot key and the handler.
+    // Removes the hot key and stops following presses.
     void unregister();
 
     bool isRegistered() const { return m_hotKeyRef.has_value(); }
@@ -53,7 +54,7 @@ private:
 
     HotkeyBackend &m_backend;
     std::optional<HotkeyBackend::HotkeyRef> m_hotKeyRef;
-    std::optional<HotkeyBackend::HandlerRef> m_handlerRef;
+    QMetaObject::Connection m_pressConnection;
     const std::function<void()> m_onPress;
 };
 

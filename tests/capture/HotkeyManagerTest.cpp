@@ -25,7 +25,7 @@ protected:
 TEST_F(HotkeyManagerTest, RegisterWithoutShortcutRegistersControlOptionM)
 {
     EXPECT_TRUE(manager.registerShortcut());
-    EXPECT_EQ(backend.log, (QStringList{"installHandler 1", "registerHotkey 46 6144 -> 2"}));
+    EXPECT_EQ(backend.log, (QStringList{"connected", "registerHotkey 46 6144 -> 1"}));
     EXPECT_TRUE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 1);
 }
@@ -36,8 +36,8 @@ TEST_F(HotkeyManagerTest, RegisteringAgainRemovesTheOldRegistrationFirst)
     backend.log.clear();
     // The same shortcut again: it is only free because the old hot key goes first.
     EXPECT_TRUE(manager.registerShortcut(Shortcut::defaultShortcut()));
-    EXPECT_EQ(backend.log, (QStringList{"unregisterHotkey 2", "removeHandler 1", "installHandler 3",
-                                        "registerHotkey 46 6144 -> 4"}));
+    EXPECT_EQ(backend.log, (QStringList{"unregisterHotkey 1", "disconnected", "connected",
+                                        "registerHotkey 46 6144 -> 2"}));
     backend.press(keyM, controlOption);
     EXPECT_EQ(presses, 1); // one handler, one action
 }
@@ -49,21 +49,21 @@ TEST_F(HotkeyManagerTest, RefusedShortcutLeavesNoHotkeyAndALaterRegisterWorks)
     EXPECT_FALSE(manager.registerShortcut(Shortcut{15, 0x1100, QStringLiteral("⌃⌘R")}));
     EXPECT_FALSE(manager.isRegistered());
     EXPECT_TRUE(backend.hotkeys.isEmpty());
-    EXPECT_EQ(backend.handlers.size(), 1); // the handler stays until the next register
+    EXPECT_EQ(backend.handlerCount(), 1); // presses are followed until the next register
     EXPECT_FALSE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 0);
 
     backend.log.clear();
     EXPECT_TRUE(manager.registerShortcut());
-    EXPECT_EQ(backend.log, (QStringList{"removeHandler 3", "installHandler 4", "registerHotkey 46 6144 -> 5"}));
-    EXPECT_EQ(backend.handlers.size(), 1);
+    EXPECT_EQ(backend.log, (QStringList{"disconnected", "connected", "registerHotkey 46 6144 -> 2"}));
+    EXPECT_EQ(backend.handlerCount(), 1);
 }
 
 TEST_F(HotkeyManagerTest, WhileUnregisteredPressesDoNothing)
 {
     ASSERT_TRUE(manager.registerShortcut());
     manager.unregister();
-    EXPECT_EQ(backend.log.mid(2), (QStringList{"unregisterHotkey 2", "removeHandler 1"}));
+    EXPECT_EQ(backend.log.mid(2), (QStringList{"unregisterHotkey 1", "disconnected"}));
     EXPECT_FALSE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 0);
     manager.unregister(); // idle: nothing to remove
@@ -81,7 +81,7 @@ TEST_F(HotkeyManagerTest, DestroyingTheManagerUnregisters)
         ASSERT_TRUE(scoped.registerShortcut(Shortcut{keyM, 0x100, QStringLiteral("⌘M")}));
     }
     EXPECT_TRUE(backend.hotkeys.isEmpty());
-    EXPECT_TRUE(backend.handlers.isEmpty());
+    EXPECT_EQ(backend.handlerCount(), 0);
 }
 
 TEST(HotkeyShortcutTest, JsonKeepsTheKeyOrderAndRoundTrips)

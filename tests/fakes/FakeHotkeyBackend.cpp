@@ -1,19 +1,26 @@
 #include "fakes/FakeHotkeyBackend.h"
 
+#include <QMetaMethod>
+
 namespace brevilox::test {
 
-std::optional<HotkeyBackend::HandlerRef> FakeHotkeyBackend::installHandler(std::function<void()> onPress)
+int FakeHotkeyBackend::handlerCount() const
 {
-    const HandlerRef ref = m_nextRef++;
-    handlers.insert(ref, std::move(onPress));
-    log << QStringLiteral("installHandler %1").arg(ref);
-    return ref;
+    return receivers(SIGNAL(pressed()));
 }
 
-void FakeHotkeyBackend::removeHandler(HandlerRef handler)
+void FakeHotkeyBackend::connectNotify(const QMetaMethod &signal)
 {
-    handlers.remove(handler);
-    log << QStringLiteral("removeHandler %1").arg(handler);
+    if (signal == QMetaMethod::fromSignal(&HotkeyBackend::pressed)) {
+        log << QStringLiteral("connected");
+    }
+}
+
+void FakeHotkeyBackend::disconnectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&HotkeyBackend::pressed)) {
+        log << QStringLiteral("disconnected");
+    }
 }
 
 std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
@@ -43,10 +50,7 @@ bool FakeHotkeyBackend::press(quint32 keyCode, quint32 modifiers)
 {
     for (const Hotkey &hotkey : hotkeys) {
         if (hotkey.keyCode == keyCode && hotkey.modifiers == modifiers) {
-            const auto current = handlers; // a handler may change the table
-            for (const auto &handler : current) {
-                handler();
-            }
+            emit pressed();
             return true;
         }
     }

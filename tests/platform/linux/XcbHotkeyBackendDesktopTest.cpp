@@ -116,8 +116,7 @@ class XcbHotkeyBackendDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handler = backend.installHandler([this] { ++presses; });
-        ASSERT_TRUE(handler);
+        QObject::connect(&backend, &HotkeyBackend::pressed, [this] { ++presses; });
     }
     bool press(const QString &chord)
     {
@@ -127,7 +126,6 @@ protected:
     }
 
     XcbHotkeyBackend backend;
-    std::optional<HotkeyBackend::HandlerRef> handler;
     int presses = 0;
 };
 

@@ -61,12 +61,10 @@ private:
 
 class TracingHotkeys final : public HotkeyBackend {
 public:
-    explicit TracingHotkeys(QStringList &trace) : m_trace(trace) {}
-    std::optional<HandlerRef> installHandler(std::function<void()> onPress) override
+    explicit TracingHotkeys(QStringList &trace) : m_trace(trace)
     {
-        return inner.installHandler(std::move(onPress));
+        connect(&inner, &HotkeyBackend::pressed, this, &HotkeyBackend::pressed);
     }
-    void removeHandler(HandlerRef handler) override { inner.removeHandler(handler); }
     std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override
     {
         const auto ref = inner.registerHotkey(keyCode, modifiers);
