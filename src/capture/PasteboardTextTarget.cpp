@@ -57,7 +57,7 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
     // on the next poll. The deadline is the last poll's time, so the outcome is the poll's.
     Pasteboard &pasteboard = m_pasteboard;
     const Completion<bool> changed;
-    const Pasteboard::ListenerId listener = pasteboard.addChangeListener([&pasteboard, from, changed] {
+    const auto listener = QObject::connect(&pasteboard, &Pasteboard::changed, [&pasteboard, from, changed] {
         if (pasteboard.changeCount() != from) {
             changed.complete(true);
         }
@@ -66,7 +66,7 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
         changed.complete(pasteboard.changeCount() != from);
     });
     const bool result = co_await changed;
-    pasteboard.removeChangeListener(listener);
+    QObject::disconnect(listener);
     m_scheduler.cancel(deadline);
     co_return result;
 }

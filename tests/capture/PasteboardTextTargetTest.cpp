@@ -337,7 +337,7 @@ TEST_F(PasteboardTextTargetTest, CaptureWakesOnTheCopyUpToTheOldCeiling)
             EXPECT_EQ(probe.value().text, QStringLiteral("picked"));
         }
         t.scheduler.advance(5ms); // a copy after the deadline must not disturb anything
-        EXPECT_TRUE(t.pasteboard.listeners.empty());
+        EXPECT_EQ(t.pasteboard.changeReceivers(), 0);
     }
 }
 
