@@ -43,25 +43,34 @@ void SelectionWatcher::start()
         return;
     }
     m_isRunning = true;
-    QPointer<SelectionWatcher> self = this;
-    const auto add = [&](quint64 mask, void (SelectionWatcher::*handler)(const GlobalInputMonitor::Event &)) {
-        if (auto token = m_environment.input.addMonitor(mask, [self, handler](const GlobalInputMonitor::Event &e) {
-                if (self) {
-                    (self->*handler)(e);
-                }
-            })) {
+    for (const quint64 mask : {GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp,
+                               GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp,
+                               quint64(GlobalInputMonitor::scrollWheel)}) {
+        if (const auto token = m_environment.input.addMonitor(mask)) {
             m_monitors.append(*token);
         }
-    };
-    add(GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp, &SelectionWatcher::handleMouse);
-    add(GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp, &SelectionWatcher::handleKey);
-    if (auto token = m_environment.input.addMonitor(GlobalInputMonitor::scrollWheel, [self](const auto &) {
-            if (self) {
-                self->cancel();
-            }
-        })) {
-        m_monitors.append(*token);
     }
+    connect(&m_environment.input, &GlobalInputMonitor::monitoredEvent, this,
+            [this](GlobalInputMonitor::Token monitor, const GlobalInputMonitor::Event &event) {
+                if (!m_monitors.contains(monitor)) {
+                    return;
+                }
+                switch (event.type) {
+                case GlobalInputMonitor::leftMouseDown:
+                case GlobalInputMonitor::leftMouseUp:
+                    handleMouse(event);
+                    break;
+                case GlobalInputMonitor::keyDown:
+                case GlobalInputMonitor::keyUp:
+                    handleKey(event);
+                    break;
+                case GlobalInputMonitor::scrollWheel:
+                    cancel();
+                    break;
+                default:
+                    break;
+                }
+            });
     connect(&m_environment.workspace, &WorkspaceNotifications::applicationActivated, this, &SelectionWatcher::cancel);
     connect(&m_environment.workspace, &WorkspaceNotifications::activeSpaceChanged, this, &SelectionWatcher::cancel);
 }
@@ -75,6 +84,7 @@ void SelectionWatcher::stop()
     for (const auto token : std::as_const(m_monitors)) {
         m_environment.input.removeMonitor(token);
     }
+    disconnect(&m_environment.input, nullptr, this, nullptr);
     disconnect(&m_environment.workspace, nullptr, this, nullptr);
     m_monitors.clear();
     cancel();

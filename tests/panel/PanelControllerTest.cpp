@@ -31,13 +31,14 @@ using Reason = PanelVisibilityPolicy::OpenReason;
 // Forwards to a fake monitor and tells the test when a monitor comes or goes.
 class TracingMonitor final : public GlobalInputMonitor {
 public:
-    std::optional<Token> addMonitor(quint64 mask, Handler handler) override
+    TracingMonitor() { connect(&inner, &GlobalInputMonitor::monitoredEvent, this, &GlobalInputMonitor::monitoredEvent); }
+    std::optional<Token> addMonitor(quint64 mask) override
     {
         masks << mask;
         if (onChange) {
             onChange("monitor");
         }
-        return inner.addMonitor(mask, std::move(handler));
+        return inner.addMonitor(mask);
     }
     void removeMonitor(Token token) override
     {

@@ -44,7 +44,7 @@ quint32 stateBitOfKeysym(quint32 keysym)
 
 } // namespace
 
-X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : QObject(parent), m_source(source) {}
+X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : GlobalInputMonitor(parent), m_source(source) {}
 
 X11InputMonitor::~X11InputMonitor()
 {
@@ -77,13 +77,13 @@ bool X11InputMonitor::ensureSelected()
     return true;
 }
 
-std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mask, Handler handler)
+std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mask)
 {
     if (!ensureSelected()) {
         return std::nullopt;
     }
     const Token token = m_nextToken++;
-    m_monitors.emplace(token, std::make_pair(mask, std::move(handler)));
+    m_monitors.emplace(token, mask);
     return token;
 }
 
@@ -176,10 +176,10 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
 
 void X11InputMonitor::deliver(const Event &event)
 {
-    const auto monitors = m_monitors; // a handler may remove monitors
-    for (const auto &[token, monitor] : monitors) {
-        if ((monitor.first & event.type) && m_monitors.count(token)) {
-            monitor.second(event);
+    const auto monitors = m_monitors; // a receiver may remove monitors
+    for (const auto &[token, mask] : monitors) {
+        if ((mask & event.type) && m_monitors.count(token)) {
+            emit monitoredEvent(token, event);
         }
     }
 }

@@ -29,7 +29,13 @@ protected:
         const auto all = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp |
                          GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp | GlobalInputMonitor::scrollWheel |
                          GlobalInputMonitor::rightMouseDown | GlobalInputMonitor::otherMouseDown;
-        ASSERT_TRUE(monitor.addMonitor(all, [this](const Event &e) { events.append(e); }));
+        const auto token = monitor.addMonitor(all);
+        ASSERT_TRUE(token);
+        QObject::connect(&monitor, &GlobalInputMonitor::monitoredEvent, [this, all = *token](auto from, const Event &e) {
+            if (from == all) {
+                events.append(e);
+            }
+        });
     }
     bool waitForEvents(int count) { return QTest::qWaitFor([&] { return events.size() >= count; }, 5000); }
 
@@ -108,8 +114,13 @@ TEST_F(X11InputMonitorDesktopTest, ReportsScrollsAndIgnoresClicksOnOwnWindows)
 TEST_F(X11InputMonitorDesktopTest, RemovedMonitorsHearNothing)
 {
     QList<Event> second;
-    const auto token = monitor.addMonitor(GlobalInputMonitor::leftMouseDown, [&](const Event &e) { second.append(e); });
+    const auto token = monitor.addMonitor(GlobalInputMonitor::leftMouseDown);
     ASSERT_TRUE(token);
+    QObject::connect(&monitor, &GlobalInputMonitor::monitoredEvent, [&, removed = *token](auto from, const Event &e) {
+        if (from == removed) {
+            second.append(e);
+        }
+    });
     monitor.removeMonitor(*token);
     ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "1"}));
     ASSERT_TRUE(waitForEvents(2));
