@@ -31,7 +31,7 @@ bool PasteboardTextTarget::keysReleased() const
 {
     // Not only the modifiers: on X11 any key still held (the hotkey's letter) swallows or alters
     // the posted one.
-    return (m_keyboard.modifierFlags() & modifierMask) == 0 && !m_keyboard.isAnyKeyDown();
+    return !(m_keyboard.heldModifiers() & modifierMask) && !m_keyboard.isAnyKeyDown();
 }
 
 QCoro::Task<bool> PasteboardTextTarget::waitForKeyRelease()
@@ -71,10 +71,10 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
     co_return result;
 }
 
-void PasteboardTextTarget::postKey(quint16 keyCode, quint64 flags)
+void PasteboardTextTarget::postKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    m_keyboard.postKeyEvent(keyCode, flags, true);
-    m_keyboard.postKeyEvent(keyCode, flags, false);
+    m_keyboard.postKeyEvent(key, modifiers, true);
+    m_keyboard.postKeyEvent(key, modifiers, false);
 }
 
 CapturedText PasteboardTextTarget::recordOfFrontmost(QString text) const
@@ -126,7 +126,7 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
     if (!keysReleased) {
         throw TextCaptureError::emptySelection();
     }
-    postKey(copyKeyCode, EventFlag::command);
+    postKey(copyKey, Qt::ControlModifier);
 
     const bool changed = co_await waitForChange(before);
     if (!changed) {
@@ -182,7 +182,7 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
             throw TextCaptureError::appNoLongerFrontmost(captured.appName);
         }
     }
-    postKey(pasteKeyCode, EventFlag::command);
+    postKey(pasteKey, Qt::ControlModifier);
 
     // Putting the old content back before the target has read the pasted text would paste the
     // user's previous clipboard (possibly a secret) instead.

@@ -1,7 +1,5 @@
 #include "capture/SelectionWatcher.h"
 
-#include "platform/ModifierFlags.h"
-
 #include <QPointer>
 
 #include <cmath>
@@ -19,8 +17,8 @@ constexpr double kPointerOffset = 24;
 constexpr double kClampMargin = 2;
 constexpr double kLargestSide = 10000;
 
-constexpr quint16 kKeyA = 0;
-constexpr quint16 kShiftSelectionKeys[] = {123, 124, 126, 125, 115, 119, 116, 121};
+constexpr Qt::Key kShiftSelectionKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
+                                           Qt::Key_Home, Qt::Key_End,   Qt::Key_PageUp, Qt::Key_PageDown};
 
 QRectF grownByOne(const QRectF &rect) { return rect.adjusted(-1, -1, 1, 1); }
 
@@ -159,7 +157,7 @@ void SelectionWatcher::handleMouse(const GlobalInputMonitor::Event &event)
                             event.location.y() - m_mouseDownLocation->y());
     }
     m_mouseDownLocation.reset();
-    if (event.clickCount > 1 || travel >= kDragDistance || (event.modifierFlags & EventFlag::shift)) {
+    if (event.clickCount > 1 || travel >= kDragDistance || event.modifiers.testFlag(Qt::ShiftModifier)) {
         scheduleProbe(kGestureDelay);
     } else {
         cancel();
@@ -168,11 +166,11 @@ void SelectionWatcher::handleMouse(const GlobalInputMonitor::Event &event)
 
 void SelectionWatcher::handleKey(const GlobalInputMonitor::Event &event)
 {
-    const bool selectionKey = isSelectionKey(event.keyCode, event.modifierFlags & EventFlag::shift,
-                                             event.modifierFlags & EventFlag::command);
+    const bool selectionKey = isSelectionKey(event.key, event.modifiers.testFlag(Qt::ShiftModifier),
+                                             event.modifiers.testFlag(Qt::ControlModifier));
     if (event.type == GlobalInputMonitor::keyDown) {
         if (selectionKey) {
-            m_selectingKey = event.keyCode;
+            m_selectingKey = event.key;
         } else {
             cancel();
         }
@@ -182,7 +180,7 @@ void SelectionWatcher::handleKey(const GlobalInputMonitor::Event &event)
         return;
     }
     // Compared by key code only: releasing Shift before the arrow still ends the gesture.
-    if (m_selectingKey == event.keyCode) {
+    if (m_selectingKey == event.key) {
         m_selectingKey.reset();
         scheduleProbe(kGestureDelay);
     } else if (selectionKey) {
@@ -195,12 +193,12 @@ bool SelectionWatcher::isIconEnabled(const SettingsStore &store)
     return store.boolValue(QStringLiteral("mac_selection_icon_enabled")).value_or(true);
 }
 
-bool SelectionWatcher::isSelectionKey(quint16 keyCode, bool shiftHeld, bool commandHeld)
+bool SelectionWatcher::isSelectionKey(Qt::Key key, bool shiftHeld, bool controlHeld)
 {
-    if (commandHeld && keyCode == kKeyA) {
+    if (controlHeld && key == Qt::Key_A) {
         return true;
     }
-    return shiftHeld && std::find(std::begin(kShiftSelectionKeys), std::end(kShiftSelectionKeys), keyCode) !=
+    return shiftHeld && std::find(std::begin(kShiftSelectionKeys), std::end(kShiftSelectionKeys), key) !=
                             std::end(kShiftSelectionKeys);
 }
 

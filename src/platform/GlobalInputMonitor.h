@@ -28,8 +28,8 @@ public:
         EventMask type = leftMouseDown;
         QPointF location;          // the pointer, global logical coordinates (y down)
         int clickCount = 1;        // mouse events: 2 for a double click, and so on
-        quint16 keyCode = 0;       // key events: the app's virtual key code
-        quint64 modifierFlags = 0; // the app's event flags (EventFlag in ModifierFlags.h)
+        Qt::Key key = Qt::Key_unknown;   // key events
+        Qt::KeyboardModifiers modifiers = {}; // Shift, Control, Alt and Meta held
     };
 
     using Token = quint64;

@@ -132,7 +132,7 @@ public: // the table cases below act on the fixture
     {
         GlobalInputMonitor::Event event;
         event.type = GlobalInputMonitor::keyDown;
-        event.keyCode = 0;
+        event.key = Qt::Key_A;
         monitor.inner.send(event);
     }
     // The panel window reports a press inside it.

@@ -113,7 +113,7 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
     }
     const uint32_t detail = reinterpret_cast<xcb_input_raw_key_press_event_t *>(raw)->detail;
 
-    // Where the pointer is and which modifiers are down, as of now.
+    // Where the pointer is, as of now.
     const XcbReply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_source.connection(), xcb_query_pointer(m_source.connection(), m_source.root()), nullptr));
     if (!pointer) {
@@ -122,21 +122,20 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     Event event;
     event.location = QPointF(pointer->root_x / ratio, pointer->root_y / ratio);
-    const quint32 serverState = pointer->mask;
 
     const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
     const quint32 keysym = isKey ? m_source.baseKeysym(uint8_t(detail)) : 0;
     if (const quint32 bit = stateBitOfKeysym(keysym)) {
         m_heldModifiers = type == XCB_INPUT_RAW_KEY_PRESS ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
     }
-    event.modifierFlags = X11KeyMap::eventFlagsForState(m_heldModifiers | (serverState & (1 << 1)));
+    event.modifiers = X11KeyMap::modifiersForState(m_heldModifiers);
 
     if (isKey) {
         if (X11KeyMap::isModifierKeysym(keysym) || QGuiApplication::focusWindow() != nullptr) {
             return;
         }
         event.type = type == XCB_INPUT_RAW_KEY_PRESS ? keyDown : keyUp;
-        event.keyCode = X11KeyMap::keyCodeForKeysym(keysym);
+        event.key = X11KeyMap::keyForKeysym(keysym);
         deliver(event);
         return;
     }

@@ -70,15 +70,15 @@ TEST_F(X11InputMonitorDesktopTest, ReportsKeysWithTheirCodesAndFlagsButNotModifi
     ASSERT_TRUE(waitForEvents(2));
     ASSERT_EQ(events.size(), 2); // Shift itself is not reported
     EXPECT_EQ(events[0].type, GlobalInputMonitor::keyDown);
-    EXPECT_EQ(events[0].keyCode, 124);
-    EXPECT_TRUE(events[0].modifierFlags & 0x20000);
+    EXPECT_EQ(events[0].key, Qt::Key_Right);
+    EXPECT_TRUE(events[0].modifiers & Qt::ShiftModifier);
     EXPECT_EQ(events[1].type, GlobalInputMonitor::keyUp);
 
     events.clear();
     ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
     ASSERT_TRUE(waitForEvents(2));
-    EXPECT_EQ(events[0].keyCode, 0);
-    EXPECT_TRUE(events[0].modifierFlags & 0x100000); // Ctrl counts as the shortcut modifier
+    EXPECT_EQ(events[0].key, Qt::Key_A);
+    EXPECT_EQ(events[0].modifiers, Qt::ControlModifier);
 }
 
 TEST_F(X11InputMonitorDesktopTest, ReportsScrollsAndIgnoresClicksOnOwnWindows)
