@@ -2,7 +2,6 @@
 
 #include "platform/HotkeyBackend.h"
 
-#include <QByteArray>
 #include <QMetaObject>
 #include <QString>
 
@@ -16,23 +15,17 @@ namespace brevilox {
 // At most one hot key and one connection exist per manager; destroying it unregisters.
 class HotkeyManager {
 public:
-    // A shortcut: a virtual key code, shortcut modifier bits (command 0x100, shift 0x200, option
-    // 0x800, control 0x1000) and the text shown for it, made by whoever creates the shortcut.
+    // A shortcut: a key, the modifiers held with it (Ctrl, Alt, Shift, Meta = Super) and the text
+    // shown for it, made by whoever creates the shortcut.
     struct Shortcut {
-        quint32 keyCode = 46;
-        quint32 modifiers = 0x1800;
+        Qt::Key key = Qt::Key_M;
+        Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::AltModifier;
         QString display = QStringLiteral("⌃⌥M");
 
         bool operator==(const Shortcut &) const = default;
 
-        // Control, option and M.
+        // Ctrl, Alt and M.
         static Shortcut defaultShortcut() { return {}; }
-
-        // {"keyCode":…,"modifiers":…,"display":…}, keys in this order.
-        QByteArray toJson() const;
-        // Strict: all three keys required, the numbers whole and within 32 bits, the display a
-        // string; anything else fails the whole value. Unknown keys are ignored.
-        static std::optional<Shortcut> fromJson(const QByteArray &json);
     };
 
     HotkeyManager(HotkeyBackend &backend, std::function<void()> onPress);

@@ -179,7 +179,7 @@ void SelectionWatcher::handleKey(const GlobalInputMonitor::Event &event)
     if (event.type != GlobalInputMonitor::keyUp) {
         return;
     }
-    // Compared by key code only: releasing Shift before the arrow still ends the gesture.
+    // Compared by key only: releasing Shift before the arrow still ends the gesture.
     if (m_selectingKey == event.key) {
         m_selectingKey.reset();
         scheduleProbe(kGestureDelay);

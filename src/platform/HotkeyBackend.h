@@ -6,9 +6,8 @@
 
 namespace brevilox {
 
-// System-wide keyboard shortcuts (on X11 key grabs on the root window). Key codes are the app's
-// virtual key codes; modifiers are the shortcut bits command 0x100, shift 0x200, option 0x800,
-// control 0x1000. Everything runs on the UI thread, and the signal is emitted there.
+// System-wide keyboard shortcuts (on X11 key grabs on the root window): a Qt key with Ctrl, Alt,
+// Shift and Meta (Super) held. Everything runs on the UI thread, and the signal is emitted there.
 class HotkeyBackend : public QObject {
     Q_OBJECT
 public:
@@ -18,8 +17,8 @@ public:
     ~HotkeyBackend() override;
 
     // Registers the shortcut. Absent when the system refuses it, e.g. because another application
-    // holds the same shortcut.
-    virtual std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) = 0;
+    // holds the same shortcut, or cannot make it (a key the platform layer does not know).
+    virtual std::optional<HotkeyRef> registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
     virtual void unregisterHotkey(HotkeyRef hotkey) = 0;
 
 signals:

@@ -1,5 +1,6 @@
 #include "fakes/FakeHotkeyBackend.h"
 
+#include <QKeySequence>
 #include <QMetaMethod>
 
 namespace brevilox::test {
@@ -23,19 +24,16 @@ void FakeHotkeyBackend::disconnectNotify(const QMetaMethod &signal)
     }
 }
 
-std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
+std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    const QString call = QStringLiteral("registerHotkey %1 %2").arg(keyCode).arg(modifiers);
-    bool held = taken.contains({keyCode, modifiers});
-    for (const Hotkey &hotkey : hotkeys) {
-        held = held || (hotkey.keyCode == keyCode && hotkey.modifiers == modifiers);
-    }
-    if (held) {
+    const QKeyCombination chord(modifiers, key);
+    const QString call = QStringLiteral("registerHotkey ") + QKeySequence(chord).toString();
+    if (taken.contains(chord) || hotkeys.values().contains(chord)) {
         log << call + QStringLiteral(" -> refused");
         return std::nullopt;
     }
     const HotkeyRef ref = m_nextRef++;
-    hotkeys.insert(ref, Hotkey{keyCode, modifiers});
+    hotkeys.insert(ref, chord);
     log << call + QStringLiteral(" -> %1").arg(ref);
     return ref;
 }
@@ -46,15 +44,13 @@ void FakeHotkeyBackend::unregisterHotkey(HotkeyRef hotkey)
     log << QStringLiteral("unregisterHotkey %1").arg(hotkey);
 }
 
-bool FakeHotkeyBackend::press(quint32 keyCode, quint32 modifiers)
+bool FakeHotkeyBackend::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    for (const Hotkey &hotkey : hotkeys) {
-        if (hotkey.keyCode == keyCode && hotkey.modifiers == modifiers) {
-            emit pressed();
-            return true;
-        }
+    if (!hotkeys.values().contains(QKeyCombination(modifiers, key))) {
+        return false;
     }
-    return false;
+    emit pressed();
+    return true;
 }
 
 } // namespace brevilox::test

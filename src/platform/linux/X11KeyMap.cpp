@@ -13,31 +13,8 @@ constexpr quint32 kControlMask = 1 << 2;
 constexpr quint32 kMod1Mask = 1 << 3;
 constexpr quint32 kMod4Mask = 1 << 6;
 
-struct Entry {
-    quint32 keysym;
-    quint16 code;
-};
-
-// The unshifted keysym of each key the app knows, with its virtual key code.
-constexpr Entry kTable[] = {
-    {XK_a, 0}, {XK_s, 1}, {XK_d, 2}, {XK_f, 3}, {XK_h, 4}, {XK_g, 5}, {XK_z, 6}, {XK_x, 7}, {XK_c, 8},
-    {XK_v, 9}, {XK_b, 11}, {XK_q, 12}, {XK_w, 13}, {XK_e, 14}, {XK_r, 15}, {XK_y, 16}, {XK_t, 17},
-    {XK_1, 18}, {XK_2, 19}, {XK_3, 20}, {XK_4, 21}, {XK_6, 22}, {XK_5, 23}, {XK_equal, 24}, {XK_9, 25},
-    {XK_7, 26}, {XK_minus, 27}, {XK_8, 28}, {XK_0, 29}, {XK_bracketright, 30}, {XK_o, 31}, {XK_u, 32},
-    {XK_bracketleft, 33}, {XK_i, 34}, {XK_p, 35}, {XK_Return, 36}, {XK_l, 37}, {XK_j, 38},
-    {XK_apostrophe, 39}, {XK_k, 40}, {XK_semicolon, 41}, {XK_backslash, 42}, {XK_comma, 43},
-    {XK_slash, 44}, {XK_n, 45}, {XK_m, 46}, {XK_period, 47}, {XK_Tab, 48}, {XK_space, 49}, {XK_grave, 50},
-    {XK_BackSpace, 51}, {XK_Escape, 53},
-    {XK_Super_R, 54}, {XK_Super_L, 55}, {XK_Shift_L, 56}, {XK_Caps_Lock, 57}, {XK_Alt_L, 58},
-    {XK_Control_L, 59}, {XK_Shift_R, 60}, {XK_Alt_R, 61}, {XK_Control_R, 62},
-    {XK_F1, 122}, {XK_F2, 120}, {XK_F3, 99}, {XK_F4, 118}, {XK_F5, 96}, {XK_F6, 97}, {XK_F7, 98},
-    {XK_F8, 100}, {XK_F9, 101}, {XK_F10, 109}, {XK_F11, 103}, {XK_F12, 111},
-    {XK_Home, 115}, {XK_Prior, 116}, {XK_Delete, 117}, {XK_End, 119}, {XK_Next, 121},
-    {XK_Left, 123}, {XK_Right, 124}, {XK_Down, 125}, {XK_Up, 126},
-};
-
-// The same keys with their Qt keys (letters and digits are ranges, below). Left before right:
-// a key Qt does not tell apart is posted and grabbed as the left one.
+// The keys the program knows, with their Qt keys (letters and digits are ranges, below). Left
+// before right: a key Qt does not tell apart is posted and grabbed as the left one.
 struct QtEntry {
     quint32 keysym;
     Qt::Key key;
@@ -139,64 +116,25 @@ Qt::KeyboardModifiers X11KeyMap::modifiersForState(quint32 xState)
     return modifiers;
 }
 
-quint16 X11KeyMap::keyCodeForKeysym(quint32 keysym)
-{
-    keysym = canonicalKeysym(keysym);
-    for (const Entry &entry : kTable) {
-        if (entry.keysym == keysym) {
-            return entry.code;
-        }
-    }
-    return kUnknownKeyCode;
-}
-
-std::optional<quint32> X11KeyMap::keysymForKeyCode(quint16 keyCode)
-{
-    for (const Entry &entry : kTable) {
-        if (entry.code == keyCode) {
-            return entry.keysym;
-        }
-    }
-    return std::nullopt;
-}
-
 bool X11KeyMap::isModifierKeysym(quint32 keysym)
 {
     return (keysym >= XK_Shift_L && keysym <= XK_Hyper_R) || keysym == XK_ISO_Level3_Shift ||
            keysym == XK_ISO_Level5_Shift || keysym == XK_Mode_switch || keysym == XK_Num_Lock;
 }
 
-quint32 X11KeyMap::hotkeyModifiersForState(quint32 xState)
-{
-    quint32 bits = 0;
-    if (xState & kControlMask) {
-        bits |= HotkeyModifier::control;
-    }
-    if (xState & kMod1Mask) {
-        bits |= HotkeyModifier::option;
-    }
-    if (xState & kShiftMask) {
-        bits |= HotkeyModifier::shift;
-    }
-    if (xState & kMod4Mask) {
-        bits |= HotkeyModifier::command;
-    }
-    return bits;
-}
-
-quint32 X11KeyMap::stateForHotkeyModifiers(quint32 hotkeyModifiers)
+quint32 X11KeyMap::stateForModifiers(Qt::KeyboardModifiers modifiers)
 {
     quint32 state = 0;
-    if (hotkeyModifiers & HotkeyModifier::control) {
-        state |= kControlMask;
-    }
-    if (hotkeyModifiers & HotkeyModifier::option) {
-        state |= kMod1Mask;
-    }
-    if (hotkeyModifiers & HotkeyModifier::shift) {
+    if (modifiers & Qt::ShiftModifier) {
         state |= kShiftMask;
     }
-    if (hotkeyModifiers & HotkeyModifier::command) {
+    if (modifiers & Qt::ControlModifier) {
+        state |= kControlMask;
+    }
+    if (modifiers & Qt::AltModifier) {
+        state |= kMod1Mask;
+    }
+    if (modifiers & Qt::MetaModifier) {
         state |= kMod4Mask;
     }
     return state;

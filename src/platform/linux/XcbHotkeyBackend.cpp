@@ -156,15 +156,15 @@ void XcbHotkeyBackend::ungrab(Hotkey &hotkey)
     hotkey.keycodes.clear();
 }
 
-std::optional<HotkeyBackend::HotkeyRef> XcbHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
+std::optional<HotkeyBackend::HotkeyRef> XcbHotkeyBackend::registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    const std::optional<quint32> keysym = X11KeyMap::keysymForKeyCode(quint16(keyCode));
-    if (!keysym || keyCode > 0xFFFF) {
+    const std::optional<quint32> keysym = X11KeyMap::keysymForKey(key);
+    if (!keysym) {
         return std::nullopt;
     }
     Hotkey hotkey;
     hotkey.keysym = *keysym;
-    hotkey.state = uint16_t(X11KeyMap::stateForHotkeyModifiers(modifiers));
+    hotkey.state = uint16_t(X11KeyMap::stateForModifiers(modifiers));
     if (!grab(hotkey)) {
         return std::nullopt;
     }

@@ -34,7 +34,7 @@ public:
     explicit XcbHotkeyBackend(QObject *parent = nullptr);
     ~XcbHotkeyBackend() override;
 
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override;
+    std::optional<HotkeyRef> registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers) override;
     void unregisterHotkey(HotkeyRef hotkey) override;
 
 private:

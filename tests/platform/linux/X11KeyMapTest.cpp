@@ -5,32 +5,6 @@
 
 using namespace brevilox;
 
-TEST(X11KeyMap, KeysymsMapToTheAppsKeyCodes)
-{
-    const std::pair<quint32, quint16> cases[] = {
-        {XK_a, 0}, {XK_A, 0}, {XK_m, 46}, {XK_M, 46}, {XK_Return, 36}, {XK_KP_Enter, 36},
-        {XK_Escape, 53}, {XK_BackSpace, 51}, {XK_Delete, 117}, {XK_KP_Delete, 117}, {XK_space, 49},
-        {XK_F1, 122}, {XK_F12, 111}, {XK_Left, 123}, {XK_Right, 124}, {XK_Down, 125}, {XK_Up, 126},
-        {XK_Home, 115}, {XK_End, 119}, {XK_Prior, 116}, {XK_Next, 121}, {XK_KP_5, 23}, {XK_5, 23},
-        {XK_Control_L, 59}, {XK_Super_L, 55},
-        {XK_eacute, X11KeyMap::kUnknownKeyCode}, {XK_Print, X11KeyMap::kUnknownKeyCode},
-    };
-    for (const auto &[keysym, code] : cases) {
-        EXPECT_EQ(X11KeyMap::keyCodeForKeysym(keysym), code) << std::hex << keysym;
-    }
-    EXPECT_NE(X11KeyMap::kUnknownKeyCode, 0); // 0 is A
-}
-
-TEST(X11KeyMap, EveryKnownCodeRoundTripsThroughItsKeysym)
-{
-    for (quint16 code = 0; code < 128; ++code) {
-        if (const auto keysym = X11KeyMap::keysymForKeyCode(code)) {
-            EXPECT_EQ(X11KeyMap::keyCodeForKeysym(*keysym), code);
-        }
-    }
-    EXPECT_FALSE(X11KeyMap::keysymForKeyCode(X11KeyMap::kUnknownKeyCode));
-}
-
 TEST(X11KeyMap, KeysymsMapToQtKeysAndBack)
 {
     const std::pair<quint32, Qt::Key> cases[] = {
@@ -56,9 +30,9 @@ TEST(X11KeyMap, ModifierVocabularies)
     constexpr quint32 shift = 1, lock = 2, control = 4, alt = 8, super = 64;
     EXPECT_EQ(X11KeyMap::modifiersForState(control | lock), Qt::ControlModifier); // a lock is no modifier
     EXPECT_EQ(X11KeyMap::modifiersForState(shift | alt | super), Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    EXPECT_EQ(X11KeyMap::hotkeyModifiersForState(control | alt), 0x1000u | 0x800u); // the default ⌃⌥
-    EXPECT_EQ(X11KeyMap::hotkeyModifiersForState(super | shift), 0x100u | 0x200u);
-    EXPECT_EQ(X11KeyMap::stateForHotkeyModifiers(0x1000 | 0x800 | 0x200 | 0x100), control | alt | shift | super);
+    EXPECT_EQ(X11KeyMap::stateForModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
+                                           Qt::MetaModifier | Qt::KeypadModifier),
+              control | alt | shift | super);
     EXPECT_TRUE(X11KeyMap::isModifierKeysym(XK_Shift_R));
     EXPECT_FALSE(X11KeyMap::isModifierKeysym(XK_a));
 }

@@ -65,10 +65,10 @@ public:
     {
         connect(&inner, &HotkeyBackend::pressed, this, &HotkeyBackend::pressed);
     }
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override
+    std::optional<HotkeyRef> registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers) override
     {
-        const auto ref = inner.registerHotkey(keyCode, modifiers);
-        m_trace << QStringLiteral("hotkey %1 %2").arg(keyCode).arg(ref ? "ok" : "refused");
+        const auto ref = inner.registerHotkey(key, modifiers);
+        m_trace << QStringLiteral("hotkey %1 %2").arg(QKeySequence(key).toString(), ref ? "ok" : "refused");
         return ref;
     }
     void unregisterHotkey(HotkeyRef hotkey) override { inner.unregisterHotkey(hotkey); }

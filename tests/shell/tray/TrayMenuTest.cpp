@@ -122,7 +122,8 @@ TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
     EXPECT_EQ(action(Role::allowAccessibility), nullptr);
     EXPECT_EQ(action(Role::hotkeyTaken), nullptr);
 
-    app().updateShortcut(HotkeyManager::Shortcut{49, 0x0900, QStringLiteral("⌥⌘Space")});
+    app().updateShortcut(
+        HotkeyManager::Shortcut{Qt::Key_Space, Qt::AltModifier | Qt::MetaModifier, QStringLiteral("⌥⌘Space")});
     EXPECT_EQ(action(Role::open)->text(), QStringLiteral("Open Brevilox (Alt+Super+Space)"));
 
     languages.setLanguage(QStringLiteral("de"));
