@@ -65,6 +65,9 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("brevilox"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A logout or `kill` quits like the menu's Quit: the settings' last save still runs. Caught from
+    // before the instance announces itself, so a signal right after that waits for the event loop.
+    QuitSignals quitSignals;
     TimerScheduler scheduler;
     SingleInstance instance(scheduler, SingleInstance::defaultDirectory());
     const SingleInstanceMessage message = request.kind() == LaunchRequest::Kind::Callback
@@ -86,8 +89,6 @@ int main(int argc, char **argv)
             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     }
 
-    // A logout or `kill` quits like the menu's Quit: the settings' last save still runs.
-    QuitSignals quitSignals;
     Application application;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &application, [&application] {
         qCInfo(lcShell) << "reopen received from a second launch";
