@@ -39,6 +39,9 @@
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "net/RestIdentityClient.h"
 #include "net/SignedFeedUpdateChecker.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/PortalMotionPreference.h"
+#include "platform/linux/StatusNotifierHostWatch.h"
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11KeyTranslator.h"
@@ -51,7 +54,6 @@
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "shell/settings/AboutPane.h"
 #include "shell/lifecycle/AppModel.h"
-#include "shell/lifecycle/AutostartLoginItem.h"
 #include "shell/settings/DeferredWidget.h"
 #include "shell/settings/AccountPane.h"
 #include "shell/settings/GeneralPane.h"
@@ -102,6 +104,8 @@ struct Application::Graph {
     XTestKeyboard keyboard;
     X11InputMonitor input{events};
     XcbHotkeyBackend hotkeys;
+    StatusNotifierHostWatch trayHosts;
+    PortalMotionPreference motion;
     QtKeychainSecretStore secrets{scheduler};
     HttpAnalyticsClient analyticsClient{scheduler};
     LinuxSystemInfo system;
@@ -218,8 +222,9 @@ struct Application::Graph {
         app = std::make_unique<AppModel>(std::move(services), std::move(factories));
         // Every set-up window signs in with a sign-in view model of its own.
         app->setupController().configure(
-            {*app, languages, scheduler, defaults, keychain, analytics, gate, [this] { return makeLoginViewModel(); }, {}});
-        tray = std::make_unique<TrayMenu>(*app, auth, languages, gate);
+            {*app, languages, scheduler, defaults, keychain, analytics, gate, [this] { return makeLoginViewModel(); },
+             &motion});
+        tray = std::make_unique<TrayMenu>(*app, auth, languages, gate, trayHosts);
         general = std::make_unique<GeneralSettingsModel>(app.get(), app.get(), loginItem);
         // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
         QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),

@@ -5,14 +5,13 @@
 #include "app/QuitSignals.h"
 #include "base/LogCategories.h"
 #include "base/TimerScheduler.h"
-#include "shell/lifecycle/DesktopRegistration.h"
+#include "platform/linux/DesktopRegistration.h"
 #include "shell/lifecycle/LaunchRequest.h"
 #include "shell/lifecycle/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStandardPaths>
 
 #include <sys/resource.h>
 
@@ -29,22 +28,6 @@ bool runsFromBuildTree()
 #else
     return false;
 #endif
-}
-
-void registerWithDesktop()
-{
-    QString error;
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    if (!DesktopRegistration::writeDesktopEntry(
-            program, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &error)) {
-        qCWarning(lcShell).noquote() << "not registered with the desktop:" << error;
-        return;
-    }
-    const QString mimeApps =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
-    if (DesktopRegistration::registerSchemeHandler(mimeApps, &error) == DesktopRegistration::Handler::Failed) {
-        qCWarning(lcShell).noquote() << "not registered for sign-in callbacks:" << error;
-    }
 }
 
 // Every connection, pipe and watch holds a descriptor; a flood of connections from other local
@@ -122,7 +105,8 @@ int main(int argc, char **argv)
     }
 
     if (runsFromBuildTree()) {
-        registerWithDesktop();
+        DesktopRegistration::registerWithUserDesktop(
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     }
 
     Application application;
@@ -138,8 +122,9 @@ int main(int argc, char **argv)
         application.openUrl(url);
     });
 
-    // A test host runs the application without its start-up, whatever the variable's value.
-    if (!qEnvironmentVariableIsSet("XCTestConfigurationFilePath")) {
+    // BREVILOX_NO_STARTUP set (any value, empty too) runs the application without its start-up: a
+    // test host drives it itself.
+    if (!qEnvironmentVariableIsSet("BREVILOX_NO_STARTUP")) {
         application.start();
     }
     if (request.kind() == LaunchRequest::Kind::Callback) {

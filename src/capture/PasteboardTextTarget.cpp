@@ -32,7 +32,7 @@ bool PasteboardTextTarget::keysReleased(const Keyboard &keyboard)
 {
     // Not only the modifiers: on X11 any key still held (the hotkey's letter) swallows or alters
     // the posted one.
-    return (keyboard.modifierFlags() & modifierMask) == 0 && !keyboard.isAnyKeyDown();
+    return !(keyboard.heldModifiers() & modifierMask) && !keyboard.isAnyKeyDown();
 }
 
 QCoro::Task<bool> PasteboardTextTarget::focusMayBePasswordField()
@@ -70,7 +70,7 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
     // on the next poll. The deadline is the last poll's time, so the outcome is the poll's.
     Pasteboard &pasteboard = m_pasteboard;
     const Completion<bool> changed;
-    const Pasteboard::ListenerId listener = pasteboard.addChangeListener([&pasteboard, from, changed] {
+    const auto listener = QObject::connect(&pasteboard, &Pasteboard::changed, [&pasteboard, from, changed] {
         if (pasteboard.changeCount() != from) {
             changed.complete(true);
         }
@@ -79,15 +79,15 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
         changed.complete(pasteboard.changeCount() != from);
     });
     const bool result = co_await changed;
-    pasteboard.removeChangeListener(listener);
+    QObject::disconnect(listener);
     m_scheduler.cancel(deadline);
     co_return result;
 }
 
-void PasteboardTextTarget::postKey(quint16 keyCode, quint64 flags)
+void PasteboardTextTarget::postKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    m_keyboard.postKeyEvent(keyCode, flags, true);
-    m_keyboard.postKeyEvent(keyCode, flags, false);
+    m_keyboard.postKeyEvent(key, modifiers, true);
+    m_keyboard.postKeyEvent(key, modifiers, false);
 }
 
 CapturedText PasteboardTextTarget::recordOfFrontmost(QString text) const
@@ -150,7 +150,7 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
         throw TextCaptureError::secureField();
     }
     const Duration posted = m_scheduler.now();
-    postKey(copyKeyCode, EventFlag::command);
+    postKey(copyKey, Qt::ControlModifier);
 
     const bool changed = co_await waitForChange(before);
     if (!changed) {
@@ -223,7 +223,7 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
         restoreIfUnchanged(saved, ours);
         throw TextCaptureError::secureField();
     }
-    postKey(pasteKeyCode, EventFlag::command);
+    postKey(pasteKey, Qt::ControlModifier);
 
     // Putting the old content back before the target has read the pasted text would paste the
     // user's previous clipboard (possibly a secret) instead.

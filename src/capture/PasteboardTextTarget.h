@@ -25,8 +25,9 @@ class PasteboardTextTarget final : public TextTarget {
 public:
     using Duration = Scheduler::Duration;
 
-    // The shift, control, option and command bits of the event flags.
-    static constexpr quint64 modifierMask = 0x1E0000;
+    // The held modifiers that would join a posted key (Super, which the chords never use, is left
+    // out).
+    static constexpr Qt::KeyboardModifiers modifierMask{Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier};
     static constexpr Duration pollInterval{15};
     // Keys are waited for at most this many polls.
     static constexpr int modifierReleasePolls = 40;
@@ -34,8 +35,8 @@ public:
     // 15 ms polls of old); its change notification ends the wait sooner.
     static constexpr int changePolls = 20;
     static constexpr Duration changeDeadline = changePolls * pollInterval;
-    static constexpr quint16 copyKeyCode = 8;  // C
-    static constexpr quint16 pasteKeyCode = 9; // V
+    static constexpr Qt::Key copyKey = Qt::Key_C;
+    static constexpr Qt::Key pasteKey = Qt::Key_V;
     // After a paste the saved items come back once the target has read the pasted text, but never
     // sooner than the settle time (some targets read twice) and no later than the ceiling (a
     // target that never reads must not keep the user's clipboard away for long).
@@ -74,7 +75,7 @@ private:
     // Whether the focused element is a password field or cannot be told apart from one. An
     // application that offers no focused element over accessibility is none.
     QCoro::Task<bool> focusMayBePasswordField();
-    void postKey(quint16 keyCode, quint64 flags);
+    void postKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
     // Restores only while the pasteboard still holds what our own step left there (change count
     // `ours`): newer content from the user or another application is left alone.
     void restoreIfUnchanged(const PasteboardSnapshot &snapshot, qint64 ours);

@@ -1,7 +1,5 @@
 #include "capture/SelectionWatcher.h"
 
-#include "platform/ModifierFlags.h"
-
 #include <QPointer>
 
 #include <cmath>
@@ -19,8 +17,8 @@ constexpr double kPointerOffset = 24;
 constexpr double kClampMargin = 2;
 constexpr double kLargestSide = 10000;
 
-constexpr quint16 kKeyA = 0;
-constexpr quint16 kShiftSelectionKeys[] = {123, 124, 126, 125, 115, 119, 116, 121};
+constexpr Qt::Key kShiftSelectionKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
+                                           Qt::Key_Home, Qt::Key_End,   Qt::Key_PageUp, Qt::Key_PageDown};
 
 QRectF grownByOne(const QRectF &rect) { return rect.adjusted(-1, -1, 1, 1); }
 
@@ -43,33 +41,36 @@ void SelectionWatcher::start()
         return;
     }
     m_isRunning = true;
-    QPointer<SelectionWatcher> self = this;
-    const auto add = [&](quint64 mask, void (SelectionWatcher::*handler)(const GlobalInputMonitor::Event &)) {
-        if (auto token = m_environment.input.addMonitor(mask, [self, handler](const GlobalInputMonitor::Event &e) {
-                if (self) {
-                    (self->*handler)(e);
-                }
-            })) {
+    for (const quint64 mask : {GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp,
+                               GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp,
+                               quint64(GlobalInputMonitor::scrollWheel)}) {
+        if (const auto token = m_environment.input.addMonitor(mask)) {
             m_monitors.append(*token);
         }
-    };
-    add(GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp, &SelectionWatcher::handleMouse);
-    add(GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp, &SelectionWatcher::handleKey);
-    if (auto token = m_environment.input.addMonitor(GlobalInputMonitor::scrollWheel, [self](const auto &) {
-            if (self) {
-                self->cancel();
-            }
-        })) {
-        m_monitors.append(*token);
     }
-    for (const auto kind : {WorkspaceNotifications::Kind::applicationActivated,
-                            WorkspaceNotifications::Kind::activeSpaceChanged}) {
-        m_workspaceObservers.append(m_environment.workspace.addObserver(kind, [self] {
-            if (self) {
-                self->cancel();
-            }
-        }));
-    }
+    connect(&m_environment.input, &GlobalInputMonitor::monitoredEvent, this,
+            [this](GlobalInputMonitor::Token monitor, const GlobalInputMonitor::Event &event) {
+                if (!m_monitors.contains(monitor)) {
+                    return;
+                }
+                switch (event.type) {
+                case GlobalInputMonitor::leftMouseDown:
+                case GlobalInputMonitor::leftMouseUp:
+                    handleMouse(event);
+                    break;
+                case GlobalInputMonitor::keyDown:
+                case GlobalInputMonitor::keyUp:
+                    handleKey(event);
+                    break;
+                case GlobalInputMonitor::scrollWheel:
+                    cancel();
+                    break;
+                default:
+                    break;
+                }
+            });
+    connect(&m_environment.workspace, &WorkspaceNotifications::applicationActivated, this, &SelectionWatcher::cancel);
+    connect(&m_environment.workspace, &WorkspaceNotifications::activeSpaceChanged, this, &SelectionWatcher::cancel);
 }
 
 void SelectionWatcher::stop()
@@ -81,11 +82,9 @@ void SelectionWatcher::stop()
     for (const auto token : std::as_const(m_monitors)) {
         m_environment.input.removeMonitor(token);
     }
-    for (const auto token : std::as_const(m_workspaceObservers)) {
-        m_environment.workspace.removeObserver(token);
-    }
+    disconnect(&m_environment.input, nullptr, this, nullptr);
+    disconnect(&m_environment.workspace, nullptr, this, nullptr);
     m_monitors.clear();
-    m_workspaceObservers.clear();
     cancel();
 }
 
@@ -158,7 +157,7 @@ void SelectionWatcher::handleMouse(const GlobalInputMonitor::Event &event)
                             event.location.y() - m_mouseDownLocation->y());
     }
     m_mouseDownLocation.reset();
-    if (event.clickCount > 1 || travel >= kDragDistance || (event.modifierFlags & EventFlag::shift)) {
+    if (event.clickCount > 1 || travel >= kDragDistance || event.modifiers.testFlag(Qt::ShiftModifier)) {
         scheduleProbe(kGestureDelay);
     } else {
         cancel();
@@ -167,11 +166,11 @@ void SelectionWatcher::handleMouse(const GlobalInputMonitor::Event &event)
 
 void SelectionWatcher::handleKey(const GlobalInputMonitor::Event &event)
 {
-    const bool selectionKey = isSelectionKey(event.keyCode, event.modifierFlags & EventFlag::shift,
-                                             event.modifierFlags & EventFlag::command);
+    const bool selectionKey = isSelectionKey(event.key, event.modifiers.testFlag(Qt::ShiftModifier),
+                                             event.modifiers.testFlag(Qt::ControlModifier));
     if (event.type == GlobalInputMonitor::keyDown) {
         if (selectionKey) {
-            m_selectingKey = event.keyCode;
+            m_selectingKey = event.key;
         } else {
             cancel();
         }
@@ -180,8 +179,8 @@ void SelectionWatcher::handleKey(const GlobalInputMonitor::Event &event)
     if (event.type != GlobalInputMonitor::keyUp) {
         return;
     }
-    // Compared by key code only: releasing Shift before the arrow still ends the gesture.
-    if (m_selectingKey == event.keyCode) {
+    // Compared by key only: releasing Shift before the arrow still ends the gesture.
+    if (m_selectingKey == event.key) {
         m_selectingKey.reset();
         scheduleProbe(kGestureDelay);
     } else if (selectionKey) {
@@ -194,12 +193,12 @@ bool SelectionWatcher::isIconEnabled(const SettingsStore &store)
     return store.boolValue(QStringLiteral("mac_selection_icon_enabled")).value_or(true);
 }
 
-bool SelectionWatcher::isSelectionKey(quint16 keyCode, bool shiftHeld, bool commandHeld)
+bool SelectionWatcher::isSelectionKey(Qt::Key key, bool shiftHeld, bool controlHeld)
 {
-    if (commandHeld && keyCode == kKeyA) {
+    if (controlHeld && key == Qt::Key_A) {
         return true;
     }
-    return shiftHeld && std::find(std::begin(kShiftSelectionKeys), std::end(kShiftSelectionKeys), keyCode) !=
+    return shiftHeld && std::find(std::begin(kShiftSelectionKeys), std::end(kShiftSelectionKeys), key) !=
                             std::end(kShiftSelectionKeys);
 }
 

@@ -56,7 +56,7 @@ public:
 
     // The "mac_selection_icon_enabled" setting: true unless a bool false is stored.
     static bool isIconEnabled(const SettingsStore &store);
-    static bool isSelectionKey(quint16 keyCode, bool shiftHeld, bool commandHeld);
+    static bool isSelectionKey(Qt::Key key, bool shiftHeld, bool controlHeld);
 
     // Where the icon goes, or nowhere. Rectangles and points in global logical coordinates (y down).
     static std::optional<QRectF> iconFrame(bool isPanelOpen, qint32 ownPID, const SelectionProbeResult &result,
@@ -81,9 +81,8 @@ private:
     bool m_isPanelOpen = false;
     bool m_isRunning = false;
     QList<GlobalInputMonitor::Token> m_monitors;
-    QList<WorkspaceNotifications::Token> m_workspaceObservers;
     std::optional<QPointF> m_mouseDownLocation;
-    std::optional<quint16> m_selectingKey;
+    std::optional<Qt::Key> m_selectingKey;
     std::optional<CancellationToken> m_pending;
     int m_generation = 0;
 };

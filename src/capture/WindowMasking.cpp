@@ -8,14 +8,15 @@ namespace brevilox {
 WindowMasking::WindowMasking(QWidget &window, CompositorWatch &watch, std::function<QRegion()> shape,
                              QColor backdrop)
     : m_window(window), m_watch(watch), m_shape(std::move(shape)), m_backdrop(backdrop),
-      m_token(watch.addObserver([this](bool compositing) { apply(compositing); }))
+      m_connection(QObject::connect(&watch, &CompositorWatch::compositingChanged, &window,
+                                    [this](bool compositing) { apply(compositing); }))
 {
     apply(watch.isCompositing());
 }
 
 WindowMasking::~WindowMasking()
 {
-    m_watch.removeObserver(m_token);
+    QObject::disconnect(m_connection);
 }
 
 void WindowMasking::update()

@@ -3,6 +3,7 @@
 #include "platform/CompositorWatch.h"
 
 #include <QColor>
+#include <QMetaObject>
 #include <QRegion>
 
 #include <functional>
@@ -41,7 +42,7 @@ private:
     CompositorWatch &m_watch;
     std::function<QRegion()> m_shape;
     QColor m_backdrop;
-    CompositorWatch::Token m_token;
+    QMetaObject::Connection m_connection;
     bool m_masked = false;
 };
 

@@ -80,7 +80,7 @@ bool isDeadRefreshToken(const QString &code)
 
 RestIdentityClient::RestIdentityClient(const AppConfig &config, Scheduler &scheduler, SecretStore &secrets,
                                        SettingsStore &store, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler), m_secrets(secrets), m_store(store), m_http(scheduler),
+    : IdentityClient(parent), m_scheduler(scheduler), m_secrets(secrets), m_store(store), m_http(scheduler),
       m_wallClock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
     const auto withoutTrailingSlash = [](QString url) {
@@ -103,15 +103,6 @@ RestIdentityClient::RestIdentityClient(const AppConfig &config, Scheduler &sched
 }
 
 RestIdentityClient::~RestIdentityClient() = default;
-
-IdentityClient::ListenerId RestIdentityClient::addUserListener(Listener listener)
-{
-    const ListenerId id = m_nextListenerId++;
-    m_listeners.insert(id, std::move(listener));
-    return id;
-}
-
-void RestIdentityClient::removeUserListener(ListenerId id) { m_listeners.remove(id); }
 
 QCoro::Task<IdentityClient::User> RestIdentityClient::signInWithGoogle(GoogleCredential credential)
 {
@@ -448,19 +439,7 @@ void RestIdentityClient::setUser(const std::optional<User> &user)
     m_user = user;
     persistUser();
     // Each change is told with its own user, in order, and never inside the call that made it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, user] {
-            const QList<ListenerId> ids = m_listeners.keys();
-            for (const ListenerId id : ids) {
-                const auto it = m_listeners.constFind(id);
-                if (it != m_listeners.constEnd()) {
-                    const Listener listener = *it; // a listener may remove itself
-                    listener(user);
-                }
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, user] { emit userChanged(user); }, Qt::QueuedConnection);
 }
 
 void RestIdentityClient::cacheIdToken(const QString &token, Scheduler::Duration lifetime)

@@ -26,7 +26,7 @@ class SettingsStore;
 // token in the secret store under its own account, so the user survives a restart; the ID token
 // lives in memory only and is refreshed once it has expired. Requests follow no redirect, time
 // out after 30 s on the scheduler and accept answers up to a few megabytes. Used on the UI thread.
-class RestIdentityClient final : public QObject, public IdentityClient {
+class RestIdentityClient final : public IdentityClient {
     Q_OBJECT
 public:
     static constexpr Scheduler::Duration kRequestTimeout = std::chrono::seconds(30);
@@ -48,8 +48,6 @@ public:
 
     bool isConfigured() const override { return m_configured; }
     std::optional<User> currentUser() const override { return m_user; }
-    ListenerId addUserListener(Listener listener) override;
-    void removeUserListener(ListenerId id) override;
     QCoro::Task<User> signInWithGoogle(GoogleCredential credential) override;
     QCoro::Task<User> signInWithApple(AppleCredential credential) override;
     QCoro::Task<QString> idToken() override;
@@ -102,8 +100,6 @@ private:
     bool m_refreshing = false;
     std::exception_ptr m_lastRefreshError;
 
-    ListenerId m_nextListenerId = 1;
-    QMap<ListenerId, Listener> m_listeners;
 };
 
 } // namespace brevilox

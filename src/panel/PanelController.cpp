@@ -57,6 +57,12 @@ PanelController::PanelController(PanelViewModel &viewModel, ContentFactory conte
         [model, content = std::move(content)]() -> QWidget * { return content ? content(*model) : nullptr; }));
     m_panel->setContentView(m_container);
 
+    connect(&m_environment.input, &GlobalInputMonitor::monitoredEvent, this,
+            [this](GlobalInputMonitor::Token monitor, const GlobalInputMonitor::Event &event) {
+                if (m_outsideMonitor == monitor) {
+                    handleOutside(event);
+                }
+            });
     connect(m_container, &HoverContainerView::hoverChanged, this, [this](bool entered) {
         send(Event::of(entered ? Event::Kind::mouseEntered : Event::Kind::mouseExited));
     });
@@ -210,13 +216,8 @@ void PanelController::cancelHideTimer()
 
 void PanelController::installOutsideMonitor()
 {
-    QPointer<PanelController> self(this);
     // Refused: stays empty, and the next completed show tries again.
-    m_outsideMonitor = m_environment.input.addMonitor(kOutsideMask, [self](const GlobalInputMonitor::Event &event) {
-        if (self) {
-            self->handleOutside(event);
-        }
-    });
+    m_outsideMonitor = m_environment.input.addMonitor(kOutsideMask);
 }
 
 void PanelController::removeOutsideMonitor()

@@ -37,20 +37,17 @@ PanelWindow::PanelWindow(QWidget *parent)
 
 PanelWindow::~PanelWindow()
 {
-    if (m_watch) {
-        m_watch->removeObserver(m_watchToken);
-    }
     qApp->removeEventFilter(this);
 }
 
 void PanelWindow::setCompositorWatch(CompositorWatch &watch)
 {
     if (m_watch) {
-        m_watch->removeObserver(m_watchToken);
+        disconnect(m_watch, &CompositorWatch::compositingChanged, this, nullptr);
     }
     m_masking.reset();
     m_watch = &watch;
-    m_watchToken = watch.addObserver([this](bool compositing) {
+    connect(&watch, &CompositorWatch::compositingChanged, this, [this](bool compositing) {
         setShadowMargin(compositing ? kShadowMargin : 0);
         m_masking->update();
     });

@@ -89,7 +89,6 @@ private:
 
     std::unique_ptr<WindowMasking> m_masking;
     CompositorWatch *m_watch = nullptr;
-    quint64 m_watchToken = 0;
     int m_margin = 0; // global pointer minus the window's origin, while dragging by hand
 };
 

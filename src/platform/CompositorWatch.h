@@ -1,24 +1,23 @@
 #pragma once
 
-#include <QtGlobal>
-
-#include <functional>
+#include <QObject>
 
 namespace brevilox {
 
 // Whether a compositing manager runs on the desktop, and when that changes. Without one, a window's
 // transparent pixels show black (nothing blends them with what lies behind), so our round and rounded
-// windows shape themselves with a mask instead. Observers run on the UI thread.
-class CompositorWatch {
+// windows shape themselves with a mask instead. UI thread only.
+class CompositorWatch : public QObject {
+    Q_OBJECT
 public:
-    using Token = quint64;
-
-    virtual ~CompositorWatch() = default;
+    explicit CompositorWatch(QObject *parent = nullptr);
+    ~CompositorWatch() override;
 
     virtual bool isCompositing() const = 0;
-    // `observer` is told the new state each time a compositor starts or stops.
-    virtual Token addObserver(std::function<void(bool compositing)> observer) = 0;
-    virtual void removeObserver(Token token) = 0;
+
+signals:
+    // A compositor started (true) or stopped (false).
+    void compositingChanged(bool compositing);
 };
 
 } // namespace brevilox

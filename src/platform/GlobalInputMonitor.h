@@ -1,17 +1,17 @@
 #pragma once
 
+#include <QObject>
 #include <QPointF>
-#include <QtGlobal>
 
-#include <functional>
 #include <optional>
 
 namespace brevilox {
 
 // System-wide input seen while other applications have the focus (on X11: XInput2 raw events on
 // the root window). Events aimed at our own windows and presses of modifier keys alone are not
-// reported. Handlers run on the UI thread.
-class GlobalInputMonitor {
+// reported. UI thread only.
+class GlobalInputMonitor : public QObject {
+    Q_OBJECT
 public:
     // Event kinds, as mask bits that can be combined for one monitor.
     enum EventMask : quint64 {
@@ -28,18 +28,24 @@ public:
         EventMask type = leftMouseDown;
         QPointF location;          // the pointer, global logical coordinates (y down)
         int clickCount = 1;        // mouse events: 2 for a double click, and so on
-        quint16 keyCode = 0;       // key events: the app's virtual key code
-        quint64 modifierFlags = 0; // the app's event flags (EventFlag in ModifierFlags.h)
+        Qt::Key key = Qt::Key_unknown;   // key events
+        Qt::KeyboardModifiers modifiers = {}; // Shift, Control, Alt and Meta held
     };
 
-    using Handler = std::function<void(const Event &)>;
     using Token = quint64;
 
-    virtual ~GlobalInputMonitor() = default;
+    explicit GlobalInputMonitor(QObject *parent = nullptr);
+    ~GlobalInputMonitor() override;
 
-    // Starts delivering the events of `mask`; absent when the system refuses.
-    virtual std::optional<Token> addMonitor(quint64 mask, Handler handler) = 0;
+    // Starts a monitor of the events of `mask`, told through monitoredEvent(); absent when the
+    // system refuses.
+    virtual std::optional<Token> addMonitor(quint64 mask) = 0;
+    // The monitor is told nothing more, from now on.
     virtual void removeMonitor(Token token) = 0;
+
+signals:
+    // An event for the monitor `monitor`: emitted once for every monitor whose mask covers it.
+    void monitoredEvent(brevilox::GlobalInputMonitor::Token monitor, const brevilox::GlobalInputMonitor::Event &event);
 };
 
 } // namespace brevilox

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace brevilox {
@@ -13,7 +13,8 @@ namespace brevilox {
 // and style-preference calls. Everything that may wait (on the network or the keyring) is a task;
 // failures are thrown as exceptions derived from std::exception and passed on by callers as they
 // come. Used on the UI thread.
-class IdentityClient {
+class IdentityClient : public QObject {
+    Q_OBJECT
 public:
     struct User {
         QString uid;                        // the identity service's user identifier
@@ -33,10 +34,8 @@ public:
         std::optional<QString> fullName;    // Apple gives the name only at the first sign-in
     };
 
-    using ListenerId = quint64;             // 0 is never a registered listener
-    using Listener = std::function<void(const std::optional<User> &user)>;
-
-    virtual ~IdentityClient() = default;
+    explicit IdentityClient(QObject *parent = nullptr);
+    ~IdentityClient() override;
 
     // False when the application's configuration lacks what the service needs: then there is
     // never a user and every sign-in fails.
@@ -44,11 +43,6 @@ public:
 
     // The signed-in user, if any.
     virtual std::optional<User> currentUser() const = 0;
-
-    // Called with the new user (or none) whenever the signed-in user changes; possibly from a
-    // queued call, never before addUserListener() returns.
-    virtual ListenerId addUserListener(Listener listener) = 0;
-    virtual void removeUserListener(ListenerId id) = 0;
 
     // Signs in with the credential and returns the new current user.
     virtual QCoro::Task<User> signInWithGoogle(GoogleCredential credential) = 0;
@@ -63,6 +57,11 @@ public:
 
     // Signs the current user out; on failure the user stays signed in.
     virtual QCoro::Task<> signOut() = 0;
+
+signals:
+    // The signed-in user changed to `user` (or to none). Each change is told with its own user, in
+    // order; possibly from a queued call after the one that made the change.
+    void userChanged(const std::optional<brevilox::IdentityClient::User> &user);
 };
 
 } // namespace brevilox

@@ -1,22 +1,21 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
+#include <Qt>
 
 class QKeyEvent;
 
 namespace brevilox {
 
-// Turns a key press that reached one of our windows into the app's key vocabulary, for the
-// shortcut recorder: the virtual key code (A = 0, Return = 36, …; keys outside the table get a code
-// no rule names, never 0), the shortcut modifier bits held (Ctrl → control 0x1000, Alt → option
-// 0x800, Shift → shift 0x200, Super → command 0x100) and what the key types with no modifier
-// applied (empty for keys that type nothing).
+// Turns a key press that reached one of our windows into what the shortcut recorder needs: the
+// physical key as Qt names it with no modifier applied (Shift+1 is Key_1; keys the platform layer
+// does not know are Qt::Key_unknown), the modifiers held (Ctrl, Alt, Shift, Meta = Super) and what
+// the key types with no modifier applied (empty for keys that type nothing).
 class KeyTranslator {
 public:
     struct Key {
-        quint16 keyCode = 0;
-        quint32 modifiers = 0;
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = {};
         QString characters;
         bool operator==(const Key &) const = default;
     };

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ModifierFlags.h"
+#include <Qt>
 
 namespace brevilox {
 
-// The keyboard as seen by the whole session. Key codes are the app's virtual key codes (C is 8,
-// V is 9); flags are the app's event flags (EventFlag in ModifierFlags.h).
+// The keyboard as seen by the whole session, in Qt's keys and modifiers (Qt::ControlModifier is
+// the Ctrl key, Qt::MetaModifier the Super key).
 class Keyboard {
 public:
     // What the window with the keyboard focus makes of the copy and paste chords.
@@ -21,15 +21,14 @@ public:
     // Asked of the window that has the focus now.
     virtual ClipboardChords clipboardChords() const = 0;
 
-    // The modifier keys held right now, as event flags.
-    virtual quint64 modifierFlags() const = 0;
+    // The modifier keys held right now: Shift, Control, Alt and Meta.
+    virtual Qt::KeyboardModifiers heldModifiers() const = 0;
     // Whether any key at all is held right now (a held key would combine with a posted one).
     virtual bool isAnyKeyDown() const = 0;
-    // Posts one key-down or key-up event of `keyCode` to the session as if typed, with `flags` as
-    // the modifiers held for it (command/control map to the platform's shortcut modifier; copy and
-    // paste into a `shifted` terminal get its Shift). An event that cannot be made, and any command or
-    // control chord while an `untypable` window has the focus, is dropped silently.
-    virtual void postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown) = 0;
+    // Posts one key-down or key-up event of `key` to the session as if typed, with `modifiers` held
+    // for it (copy and paste into a `shifted` terminal get its Shift). An event that cannot be
+    // made, and any Ctrl chord while an `untypable` window has the focus, is dropped silently.
+    virtual void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) = 0;
 };
 
 } // namespace brevilox

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace brevilox {
@@ -22,15 +22,18 @@ using PasteboardItem = QList<PasteboardEntry>;
 // Every item of the pasteboard, in order.
 using PasteboardSnapshot = QList<PasteboardItem>;
 
-// The system clipboard shared with every application (on X11 the CLIPBOARD selection).
-class Pasteboard {
+// The system clipboard shared with every application (on X11 the CLIPBOARD selection). UI thread
+// only.
+class Pasteboard : public QObject {
+    Q_OBJECT
 public:
     // Plain text, UTF-8.
     static constexpr const char *stringType = "text/plain;charset=utf-8";
     // Tells clipboard managers that the content is short-lived and should not be recorded.
     static constexpr const char *transientType = "org.nspasteboard.TransientType";
 
-    virtual ~Pasteboard() = default;
+    explicit Pasteboard(QObject *parent = nullptr);
+    ~Pasteboard() override;
 
     // Grows by at least one on every change of the content, by anyone.
     virtual qint64 changeCount() const = 0;
@@ -49,12 +52,6 @@ public:
     // Whether another application has read the content this process last wrote (since that write).
     virtual bool wasWrittenContentRead() const = 0;
 
-    using ListenerId = quint64;
-    // Calls `onChange` on the UI thread after every change of the content, by anyone (each time
-    // changeCount() grows), until removed. A listener may remove itself, or others, while called.
-    virtual ListenerId addChangeListener(std::function<void()> onChange) = 0;
-    virtual void removeChangeListener(ListenerId id) = 0;
-
     // The text the user last selected in the application of process `pid`, read without posting a
     // key and without touching the clipboard (on X11 the PRIMARY selection, which a client claims
     // when the user selects text in it). Absent when another process or none holds it, when it
@@ -63,6 +60,10 @@ public:
     // Makes `text` also the selection that middle-click and the terminals' Shift+Insert paste (on
     // X11 PRIMARY); this process then serves it. The clipboard is not touched.
     virtual void offerAsSelection(const QString &text) = 0;
+
+signals:
+    // The content changed, by anyone: changeCount() grew.
+    void changed();
 };
 
 } // namespace brevilox

@@ -1,22 +1,20 @@
 #pragma once
 
-#include <QtGlobal>
-
-#include <functional>
+#include <QObject>
 
 namespace brevilox {
 
 // Desktop-wide changes that end whatever the user was selecting: another application became
-// active, or the current virtual desktop changed. Observers run on the UI thread.
-class WorkspaceNotifications {
+// active, or the current virtual desktop changed. UI thread only.
+class WorkspaceNotifications : public QObject {
+    Q_OBJECT
 public:
-    enum class Kind { applicationActivated, activeSpaceChanged };
-    using Token = quint64;
+    explicit WorkspaceNotifications(QObject *parent = nullptr);
+    ~WorkspaceNotifications() override;
 
-    virtual ~WorkspaceNotifications() = default;
-
-    virtual Token addObserver(Kind kind, std::function<void()> observer) = 0;
-    virtual void removeObserver(Token token) = 0;
+signals:
+    void applicationActivated();
+    void activeSpaceChanged();
 };
 
 } // namespace brevilox

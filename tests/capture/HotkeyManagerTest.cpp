@@ -2,9 +2,6 @@
 
 #include "fakes/FakeHotkeyBackend.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <gtest/gtest.h>
 
 namespace brevilox {
@@ -12,8 +9,8 @@ namespace {
 
 using Shortcut = HotkeyManager::Shortcut;
 
-constexpr quint32 keyM = 46;
-constexpr quint32 controlOption = 0x1800;
+constexpr Qt::Key keyM = Qt::Key_M;
+constexpr Qt::KeyboardModifiers controlOption{Qt::ControlModifier | Qt::AltModifier};
 
 class HotkeyManagerTest : public ::testing::Test {
 protected:
@@ -25,7 +22,7 @@ protected:
 TEST_F(HotkeyManagerTest, RegisterWithoutShortcutRegistersControlOptionM)
 {
     EXPECT_TRUE(manager.registerShortcut());
-    EXPECT_EQ(backend.log, (QStringList{"installHandler 1", "registerHotkey 46 6144 -> 2"}));
+    EXPECT_EQ(backend.log, (QStringList{"connected", "registerHotkey Ctrl+Alt+M -> 1"}));
     EXPECT_TRUE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 1);
 }
@@ -36,8 +33,8 @@ TEST_F(HotkeyManagerTest, RegisteringAgainRemovesTheOldRegistrationFirst)
     backend.log.clear();
     // The same shortcut again: it is only free because the old hot key goes first.
     EXPECT_TRUE(manager.registerShortcut(Shortcut::defaultShortcut()));
-    EXPECT_EQ(backend.log, (QStringList{"unregisterHotkey 2", "removeHandler 1", "installHandler 3",
-                                        "registerHotkey 46 6144 -> 4"}));
+    EXPECT_EQ(backend.log, (QStringList{"unregisterHotkey 1", "disconnected", "connected",
+                                        "registerHotkey Ctrl+Alt+M -> 2"}));
     backend.press(keyM, controlOption);
     EXPECT_EQ(presses, 1); // one handler, one action
 }
@@ -45,25 +42,25 @@ TEST_F(HotkeyManagerTest, RegisteringAgainRemovesTheOldRegistrationFirst)
 TEST_F(HotkeyManagerTest, RefusedShortcutLeavesNoHotkeyAndALaterRegisterWorks)
 {
     ASSERT_TRUE(manager.registerShortcut());
-    backend.taken.insert({15, 0x1100}); // held by another application
-    EXPECT_FALSE(manager.registerShortcut(Shortcut{15, 0x1100, QStringLiteral("⌃⌘R")}));
+    backend.taken.append(Qt::ControlModifier | Qt::MetaModifier | Qt::Key_R); // held by another application
+    EXPECT_FALSE(manager.registerShortcut(Shortcut{Qt::Key_R, Qt::ControlModifier | Qt::MetaModifier, QStringLiteral("⌃⌘R")}));
     EXPECT_FALSE(manager.isRegistered());
     EXPECT_TRUE(backend.hotkeys.isEmpty());
-    EXPECT_EQ(backend.handlers.size(), 1); // the handler stays until the next register
+    EXPECT_EQ(backend.handlerCount(), 1); // presses are followed until the next register
     EXPECT_FALSE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 0);
 
     backend.log.clear();
     EXPECT_TRUE(manager.registerShortcut());
-    EXPECT_EQ(backend.log, (QStringList{"removeHandler 3", "installHandler 4", "registerHotkey 46 6144 -> 5"}));
-    EXPECT_EQ(backend.handlers.size(), 1);
+    EXPECT_EQ(backend.log, (QStringList{"disconnected", "connected", "registerHotkey Ctrl+Alt+M -> 2"}));
+    EXPECT_EQ(backend.handlerCount(), 1);
 }
 
 TEST_F(HotkeyManagerTest, WhileUnregisteredPressesDoNothing)
 {
     ASSERT_TRUE(manager.registerShortcut());
     manager.unregister();
-    EXPECT_EQ(backend.log.mid(2), (QStringList{"unregisterHotkey 2", "removeHandler 1"}));
+    EXPECT_EQ(backend.log.mid(2), (QStringList{"unregisterHotkey 1", "disconnected"}));
     EXPECT_FALSE(backend.press(keyM, controlOption));
     EXPECT_EQ(presses, 0);
     manager.unregister(); // idle: nothing to remove
@@ -78,45 +75,10 @@ TEST_F(HotkeyManagerTest, DestroyingTheManagerUnregisters)
 {
     {
         HotkeyManager scoped(backend, [] {});
-        ASSERT_TRUE(scoped.registerShortcut(Shortcut{keyM, 0x100, QStringLiteral("⌘M")}));
+        ASSERT_TRUE(scoped.registerShortcut(Shortcut{keyM, Qt::MetaModifier, QStringLiteral("⌘M")}));
     }
     EXPECT_TRUE(backend.hotkeys.isEmpty());
-    EXPECT_TRUE(backend.handlers.isEmpty());
-}
-
-TEST(HotkeyShortcutTest, JsonKeepsTheKeyOrderAndRoundTrips)
-{
-    EXPECT_EQ(Shortcut::defaultShortcut().toJson(), QByteArray(R"({"keyCode":46,"modifiers":6144,"display":"⌃⌥M"})"));
-    const Shortcut odd{4294967295u, 0x300, QStringLiteral("⇧⌘ \"quoted\" \\ /")};
-    EXPECT_EQ(Shortcut::fromJson(odd.toJson()), odd);
-    EXPECT_EQ(QJsonDocument::fromJson(odd.toJson()).object().value(QStringLiteral("display")).toString(), odd.display);
-}
-
-TEST(HotkeyShortcutTest, DecodingIsStrict)
-{
-    EXPECT_EQ(Shortcut::fromJson(R"({"keyCode": 46, "modifiers": 6144, "display": "⌃⌥M"})"), Shortcut::defaultShortcut());
-    EXPECT_EQ(Shortcut::fromJson(R"({"display": "⌃⌥M", "extra": true, "modifiers": 6144, "keyCode": 46})"),
-              Shortcut::defaultShortcut());
-
-    const char *failures[] = {
-        R"({"keyCode": 46, "modifiers": 6144})",
-        R"({"keyCode": 46, "display": "⌃⌥M"})",
-        R"({"keyCode": null, "modifiers": 6144, "display": "⌃⌥M"})",
-        R"({"keyCode": "46", "modifiers": 6144, "display": "⌃⌥M"})",
-        R"({"keyCode": true, "modifiers": 6144, "display": "⌃⌥M"})",
-        R"({"keyCode": -1, "modifiers": 6144, "display": "⌃⌥M"})",
-        R"({"keyCode": 46.5, "modifiers": 6144, "display": "⌃⌥M"})",
-        R"({"keyCode": 4294967296, "modifiers": 6144, "display": "⌃⌥M"})",
-        R"({"keyCode": 46, "modifiers": 6144, "display": 7})",
-        R"({"keyCode": 46, "modifiers": 6144, "display": null})",
-        R"([46, 6144, "⌃⌥M"])",
-        R"({"keyCode": 46,)",
-        "",
-    };
-    for (const char *json : failures) {
-        SCOPED_TRACE(json);
-        EXPECT_FALSE(Shortcut::fromJson(QByteArray(json)));
-    }
+    EXPECT_EQ(backend.handlerCount(), 0);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using Kind = TextCaptureError::Kind;
 
 const QString textType = QString::fromLatin1(Pasteboard::stringType);
 const QString transientType = QString::fromLatin1(Pasteboard::transientType);
-constexpr quint64 heldHotkeyFlags = EventFlag::control | EventFlag::command | EventFlag::option;
+constexpr Qt::KeyboardModifiers heldHotkeyFlags{Qt::ControlModifier | Qt::AltModifier};
 
 QCoro::Task<bool> applied(TextTarget &target, QString text, CapturedText captured)
 {
@@ -50,7 +50,7 @@ struct Env {
     void copiesOnCtrlC(std::optional<PasteboardSnapshot> content, Scheduler::Duration after = 30ms)
     {
         keyboard.onPost = [this, content, after](const test::FakeKeyboard::Posted &key) {
-            if (key.keyCode == 8 && key.keyDown && key.flags == EventFlag::command && content) {
+            if (key.key == Qt::Key_C && key.keyDown && key.modifiers == Qt::ControlModifier && content) {
                 scheduler.singleShot(after, [this, content] { pasteboard.externalWrite(*content); });
             }
         };
@@ -60,7 +60,7 @@ struct Env {
     void pastesOnCtrlV(Scheduler::Duration after)
     {
         keyboard.onPost = [this, after](const test::FakeKeyboard::Posted &key) {
-            if (key.keyCode == 9 && key.keyDown && key.flags == EventFlag::command) {
+            if (key.key == Qt::Key_V && key.keyDown && key.modifiers == Qt::ControlModifier) {
                 scheduler.singleShot(after, [this] { pasted = pasteboard.externalRead(); });
             }
         };
@@ -69,7 +69,7 @@ struct Env {
     void releaseKeysAt(Scheduler::Duration at)
     {
         scheduler.singleShot(at, [this] {
-            keyboard.flags = 0;
+            keyboard.held = {};
             keyboard.anyKeyDown = false;
         });
     }
@@ -94,7 +94,7 @@ class PasteboardTextTargetTest : public ::testing::Test, public Env {};
 
 TEST_F(PasteboardTextTargetTest, CaptureCopiesOnceKeysAreReleasedAndRestoresEveryItem)
 {
-    keyboard.flags = heldHotkeyFlags;
+    keyboard.held = heldHotkeyFlags;
     releaseKeysAt(100ms); // the user lets go of the hotkey
     copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("  picked text "))});
 
@@ -103,10 +103,10 @@ TEST_F(PasteboardTextTargetTest, CaptureCopiesOnceKeysAreReleasedAndRestoresEver
     EXPECT_TRUE(keyboard.posted.isEmpty());
     scheduler.advance(1ms); // the first check at or after the release: 7 × 15 ms
     ASSERT_EQ(keyboard.posted.size(), 2);
-    EXPECT_EQ(keyboard.posted[0].keyCode, 8);
+    EXPECT_EQ(keyboard.posted[0].key, Qt::Key_C);
     EXPECT_TRUE(keyboard.posted[0].keyDown);
     EXPECT_FALSE(keyboard.posted[1].keyDown);
-    EXPECT_EQ(keyboard.posted[1].flags, EventFlag::command);
+    EXPECT_EQ(keyboard.posted[1].modifiers, Qt::ControlModifier);
 
     scheduler.advance(29ms);
     EXPECT_FALSE(probe.done());
@@ -138,7 +138,7 @@ TEST_F(PasteboardTextTargetTest, AKeyHeldWithoutModifiersAlsoDelaysTheCopy)
 
 TEST_F(PasteboardTextTargetTest, KeysNeverReleasedPostNothing)
 {
-    keyboard.flags = EventFlag::shift;
+    keyboard.held = Qt::ShiftModifier;
     copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("x"))});
     TaskProbe<CapturedText> probe(target.capture());
     scheduler.advance(599ms);
@@ -234,8 +234,8 @@ TEST_F(PasteboardTextTargetTest, ApplyPastesMarkedTextAndRestoresOnceItWasRead)
     const PasteboardItem marked{{textType, "new text"}, {transientType, QByteArray()}};
     EXPECT_EQ(pasteboard.writes[0], QList<PasteboardItem>{marked});
     ASSERT_EQ(keyboard.posted.size(), 2);
-    EXPECT_EQ(keyboard.posted[0].keyCode, 9);
-    EXPECT_EQ(keyboard.posted[0].flags, EventFlag::command);
+    EXPECT_EQ(keyboard.posted[0].key, Qt::Key_V);
+    EXPECT_EQ(keyboard.posted[0].modifiers, Qt::ControlModifier);
 
     scheduler.advance(249ms); // read at 40, but never restored before 250
     EXPECT_EQ(pasted, QStringLiteral("new text"));
@@ -290,7 +290,7 @@ TEST_F(PasteboardTextTargetTest, NewerContentCopiedDuringApplyIsNotOverwritten)
 
 TEST_F(PasteboardTextTargetTest, ApplyWithKeysStillHeldPostsNothingAndFails)
 {
-    keyboard.flags = heldHotkeyFlags;
+    keyboard.held = heldHotkeyFlags;
     TaskProbe<bool> probe(applied(target, QStringLiteral("new"), record));
     scheduler.advance(599ms);
     EXPECT_FALSE(probe.done());
@@ -303,7 +303,7 @@ TEST_F(PasteboardTextTargetTest, ApplyWithKeysStillHeldPostsNothingAndFails)
 
 TEST_F(PasteboardTextTargetTest, ApplyRefusesWhenTheSourceLeftTheFrontDuringTheWait)
 {
-    keyboard.flags = heldHotkeyFlags;
+    keyboard.held = heldHotkeyFlags;
     scheduler.singleShot(50ms, [this] { workspace.frontmost = RunningApplication{200, QStringLiteral("Chat"), 9}; });
     releaseKeysAt(100ms);
     TaskProbe<bool> probe(applied(target, QStringLiteral("new"), record));
@@ -363,7 +363,7 @@ TEST_F(PasteboardTextTargetTest, CaptureWakesOnTheCopyUpToTheOldCeiling)
             EXPECT_EQ(probe.value().text, QStringLiteral("picked"));
         }
         t.scheduler.advance(5ms); // a copy after the deadline must not disturb anything
-        EXPECT_TRUE(t.pasteboard.listeners.empty());
+        EXPECT_EQ(t.pasteboard.changeReceivers(), 0);
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F(PasteboardTextTargetTest, TerminalSelectionIsReadWithoutAnyKeyOrClipboard
         SCOPED_TRACE(testing::Message() << int(c.chords) << " owner " << c.owner.value_or(0));
         Env t;
         t.keyboard.chords = c.chords;
-        t.keyboard.flags = heldHotkeyFlags; // no key is posted, so none needs to be up
+        t.keyboard.held = heldHotkeyFlags; // no key is posted, so none needs to be up
         t.copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("copied"))});
         if (c.owner) {
             t.pasteboard.externalSelect(*c.owner, QStringLiteral("ls -la"));

@@ -2,7 +2,6 @@
 #include "base/Completion.h"
 #include "fakes/FakeGlobalInputMonitor.h"
 #include "fakes/FakeWorkspaceNotifications.h"
-#include "platform/ModifierFlags.h"
 #include "support/ManualScheduler.h"
 
 #include <QTemporaryDir>
@@ -17,7 +16,6 @@ using test::FakeGlobalInputMonitor;
 using test::FakeWorkspaceNotifications;
 using test::ManualScheduler;
 using Event = GlobalInputMonitor::Event;
-using Kind = WorkspaceNotifications::Kind;
 
 namespace {
 
@@ -74,15 +72,16 @@ protected:
         watcher.start();
     }
 
-    static Event mouse(GlobalInputMonitor::EventMask type, QPointF at, int clicks = 1, quint64 flags = 0)
+    static Event mouse(GlobalInputMonitor::EventMask type, QPointF at, int clicks = 1,
+                       Qt::KeyboardModifiers modifiers = {})
     {
-        return Event{type, at, clicks, 0, flags};
+        return Event{type, at, clicks, Qt::Key_unknown, modifiers};
     }
-    static Event key(GlobalInputMonitor::EventMask type, quint16 code, quint64 flags = 0)
+    static Event key(GlobalInputMonitor::EventMask type, Qt::Key pressed, Qt::KeyboardModifiers modifiers = {})
     {
-        return Event{type, {}, 0, code, flags};
+        return Event{type, {}, 0, pressed, modifiers};
     }
-    void click(QPointF down, QPointF up, int clicks = 1, quint64 flags = 0)
+    void click(QPointF down, QPointF up, int clicks = 1, Qt::KeyboardModifiers flags = {})
     {
         input.send(mouse(GlobalInputMonitor::leftMouseDown, down, clicks, flags));
         input.send(mouse(GlobalInputMonitor::leftMouseUp, up, clicks, flags));
@@ -107,15 +106,15 @@ TEST_F(SelectionWatcherTest, GesturesThatEndASelectionProbeAfter120ms)
         const char *name;
         QPointF up;
         int clicks;
-        quint64 flags;
+        Qt::KeyboardModifiers flags;
         bool probes;
     };
     const Case cases[] = {
-        {"plain click", {502, 502}, 1, 0, false},
-        {"double click", {500, 500}, 2, 0, true},
-        {"drag of 4", {504, 500}, 1, 0, true},
-        {"drag just short of 4", {503.9, 500}, 1, 0, false},
-        {"shift-click", {500, 500}, 1, EventFlag::shift, true},
+        {"plain click", {502, 502}, 1, {}, false},
+        {"double click", {500, 500}, 2, {}, true},
+        {"drag of 4", {504, 500}, 1, {}, true},
+        {"drag just short of 4", {503.9, 500}, 1, {}, false},
+        {"shift-click", {500, 500}, 1, Qt::ShiftModifier, true},
     };
     for (const Case &c : cases) {
         const int before = probe.calls;
@@ -132,20 +131,20 @@ TEST_F(SelectionWatcherTest, GesturesThatEndASelectionProbeAfter120ms)
 
 TEST_F(SelectionWatcherTest, KeyboardSelectionProbesOnceAfterTheKeyIsReleased)
 {
-    const quint64 shift = EventFlag::shift;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     for (int i = 0; i < 3; ++i) {
-        input.send(key(GlobalInputMonitor::keyDown, 124, shift));
+        input.send(key(GlobalInputMonitor::keyDown, Qt::Key_Right, shift));
         clock.advance(50ms);
     }
     EXPECT_EQ(probe.calls, 0);
     // Shift is already up when the arrow comes up: still the end of the gesture.
-    input.send(key(GlobalInputMonitor::keyUp, 124, 0));
+    input.send(key(GlobalInputMonitor::keyUp, Qt::Key_Right));
     clock.advance(120ms);
     EXPECT_EQ(probe.calls, 1);
     probe.answer(SelectionProbeResult::nothingFocused());
 
-    input.send(key(GlobalInputMonitor::keyDown, 0, EventFlag::command)); // Ctrl+A
-    input.send(key(GlobalInputMonitor::keyUp, 0, EventFlag::command));
+    input.send(key(GlobalInputMonitor::keyDown, Qt::Key_A, Qt::ControlModifier)); // Ctrl+A
+    input.send(key(GlobalInputMonitor::keyUp, Qt::Key_A, Qt::ControlModifier));
     clock.advance(120ms);
     EXPECT_EQ(probe.calls, 2);
     probe.answer(SelectionProbeResult::nothingFocused()); // the test ends its own work
@@ -154,10 +153,10 @@ TEST_F(SelectionWatcherTest, KeyboardSelectionProbesOnceAfterTheKeyIsReleased)
 TEST_F(SelectionWatcherTest, OtherKeysScrollsAndSwitchesHideTheIconAndCancelTheProbe)
 {
     const std::function<void()> interruptions[] = {
-        [&] { input.send(key(GlobalInputMonitor::keyDown, 4)); },
+        [&] { input.send(key(GlobalInputMonitor::keyDown, Qt::Key_H)); },
         [&] { input.send(mouse(GlobalInputMonitor::scrollWheel, {})); },
-        [&] { workspace.post(Kind::applicationActivated); },
-        [&] { workspace.post(Kind::activeSpaceChanged); },
+        [&] { emit workspace.applicationActivated(); },
+        [&] { emit workspace.activeSpaceChanged(); },
     };
     for (const auto &interrupt : interruptions) {
         click({500, 500}, {500, 500}, 2);

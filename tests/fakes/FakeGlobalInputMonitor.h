@@ -8,23 +8,24 @@ namespace brevilox::test {
 
 // Delivers events that a test sends to every monitor whose mask covers them; can refuse monitors.
 class FakeGlobalInputMonitor final : public GlobalInputMonitor {
+    Q_OBJECT
 public:
-    std::optional<Token> addMonitor(quint64 mask, Handler handler) override
+    std::optional<Token> addMonitor(quint64 mask) override
     {
         if (mask & refusedMask) {
             return std::nullopt;
         }
-        m_monitors.insert(++m_next, {mask, std::move(handler)});
+        m_monitors.insert(++m_next, mask);
         return m_next;
     }
     void removeMonitor(Token token) override { m_monitors.remove(token); }
 
     void send(const Event &event)
     {
-        const auto monitors = m_monitors; // a handler may remove monitors
-        for (const auto &[mask, handler] : monitors) {
-            if (mask & event.type) {
-                handler(event);
+        const auto monitors = m_monitors; // a receiver may remove monitors
+        for (auto it = monitors.cbegin(); it != monitors.cend(); ++it) {
+            if ((it.value() & event.type) && m_monitors.contains(it.key())) {
+                emit monitoredEvent(it.key(), event);
             }
         }
     }
@@ -33,7 +34,7 @@ public:
     quint64 refusedMask = 0;
 
 private:
-    QMap<Token, std::pair<quint64, Handler>> m_monitors;
+    QMap<Token, quint64> m_monitors; // their masks
     Token m_next = 0;
 };
 

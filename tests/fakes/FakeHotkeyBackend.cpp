@@ -1,34 +1,39 @@
 #include "fakes/FakeHotkeyBackend.h"
 
+#include <QKeySequence>
+#include <QMetaMethod>
+
 namespace brevilox::test {
 
-std::optional<HotkeyBackend::HandlerRef> FakeHotkeyBackend::installHandler(std::function<void()> onPress)
+int FakeHotkeyBackend::handlerCount() const
 {
-    const HandlerRef ref = m_nextRef++;
-    handlers.insert(ref, std::move(onPress));
-    log << QStringLiteral("installHandler %1").arg(ref);
-    return ref;
+    return receivers(SIGNAL(pressed()));
 }
 
-void FakeHotkeyBackend::removeHandler(HandlerRef handler)
+void FakeHotkeyBackend::connectNotify(const QMetaMethod &signal)
 {
-    handlers.remove(handler);
-    log << QStringLiteral("removeHandler %1").arg(handler);
-}
-
-std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
-{
-    const QString call = QStringLiteral("registerHotkey %1 %2").arg(keyCode).arg(modifiers);
-    bool held = taken.contains({keyCode, modifiers});
-    for (const Hotkey &hotkey : hotkeys) {
-        held = held || (hotkey.keyCode == keyCode && hotkey.modifiers == modifiers);
+    if (signal == QMetaMethod::fromSignal(&HotkeyBackend::pressed)) {
+        log << QStringLiteral("connected");
     }
-    if (held) {
+}
+
+void FakeHotkeyBackend::disconnectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&HotkeyBackend::pressed)) {
+        log << QStringLiteral("disconnected");
+    }
+}
+
+std::optional<HotkeyBackend::HotkeyRef> FakeHotkeyBackend::registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QKeyCombination chord(modifiers, key);
+    const QString call = QStringLiteral("registerHotkey ") + QKeySequence(chord).toString();
+    if (taken.contains(chord) || hotkeys.values().contains(chord)) {
         log << call + QStringLiteral(" -> refused");
         return std::nullopt;
     }
     const HotkeyRef ref = m_nextRef++;
-    hotkeys.insert(ref, Hotkey{keyCode, modifiers});
+    hotkeys.insert(ref, chord);
     log << call + QStringLiteral(" -> %1").arg(ref);
     return ref;
 }
@@ -39,18 +44,13 @@ void FakeHotkeyBackend::unregisterHotkey(HotkeyRef hotkey)
     log << QStringLiteral("unregisterHotkey %1").arg(hotkey);
 }
 
-bool FakeHotkeyBackend::press(quint32 keyCode, quint32 modifiers)
+bool FakeHotkeyBackend::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    for (const Hotkey &hotkey : hotkeys) {
-        if (hotkey.keyCode == keyCode && hotkey.modifiers == modifiers) {
-            const auto current = handlers; // a handler may change the table
-            for (const auto &handler : current) {
-                handler();
-            }
-            return true;
-        }
+    if (!hotkeys.values().contains(QKeyCombination(modifiers, key))) {
+        return false;
     }
-    return false;
+    emit pressed();
+    return true;
 }
 
 } // namespace brevilox::test

@@ -2,35 +2,36 @@
 
 #include "platform/HotkeyBackend.h"
 
+#include <QKeyCombination>
+#include <QList>
 #include <QMap>
-#include <QSet>
 #include <QStringList>
 
 namespace brevilox::test {
 
 // Hot keys in memory. Shortcuts listed in `taken` (held by "another application") are refused.
-// Records calls in `log` ("installHandler 1", "registerHotkey 46 6144 -> 1",
-// "unregisterHotkey 1", "removeHandler 1").
+// Records calls in `log` ("registerHotkey Ctrl+Alt+M -> 1", "unregisterHotkey 1") and who
+// follows the presses ("connected", "disconnected").
 class FakeHotkeyBackend final : public HotkeyBackend {
+    Q_OBJECT
 public:
-    std::optional<HandlerRef> installHandler(std::function<void()> onPress) override;
-    void removeHandler(HandlerRef handler) override;
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override;
+    std::optional<HotkeyRef> registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers) override;
     void unregisterHotkey(HotkeyRef hotkey) override;
 
-    // The user presses keyCode+modifiers: when a registered hot key matches, every installed
-    // handler is called. Returns whether one matched.
-    bool press(quint32 keyCode, quint32 modifiers);
+    // The user presses key+modifiers: when a registered hot key matches, pressed() is emitted.
+    // Returns whether one matched.
+    bool press(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
-    QSet<std::pair<quint32, quint32>> taken;
+    QList<QKeyCombination> taken;
     QStringList log;
 
-    struct Hotkey {
-        quint32 keyCode;
-        quint32 modifiers;
-    };
-    QMap<HotkeyRef, Hotkey> hotkeys;
-    QMap<HandlerRef, std::function<void()>> handlers;
+    QMap<HotkeyRef, QKeyCombination> hotkeys;
+    // How many receivers follow the presses.
+    int handlerCount() const;
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     quint64 m_nextRef = 1;

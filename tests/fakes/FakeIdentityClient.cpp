@@ -12,17 +12,7 @@ void FakeIdentityClient::rethrowOnce(std::exception_ptr &failure)
 void FakeIdentityClient::setUser(const std::optional<User> &newUser)
 {
     user = newUser;
-    const auto listeners = m_listeners; // a listener may unregister itself
-    for (const Listener &listener : listeners) {
-        listener(user);
-    }
-}
-
-IdentityClient::ListenerId FakeIdentityClient::addUserListener(Listener listener)
-{
-    const ListenerId id = m_nextId++;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    emit userChanged(user);
 }
 
 QCoro::Task<IdentityClient::User> FakeIdentityClient::signInWithGoogle(GoogleCredential credential)

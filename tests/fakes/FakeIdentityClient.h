@@ -2,8 +2,9 @@
 
 #include "platform/IdentityClient.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QMap>
+#include <QMetaMethod>
 
 #include <exception>
 #include <stdexcept>
@@ -11,8 +12,9 @@
 namespace brevilox::test {
 
 // An identity client whose user, token and failures the test sets; it records every call.
-// Listeners are told synchronously by setUser().
+// userChanged is emitted synchronously by setUser().
 class FakeIdentityClient final : public IdentityClient {
+    Q_OBJECT
 public:
     bool configured = true;
     std::optional<User> user;
@@ -30,9 +32,13 @@ public:
     QList<AppleCredential> appleSignIns;
     QStringList displayNameUpdates;
 
-    // Changes the user and tells every listener.
+    // Changes the user and tells every receiver.
     void setUser(const std::optional<User> &newUser);
-    int listenerCount() const { return static_cast<int>(m_listeners.size()); }
+    int listenerCount() const
+    {
+        const QByteArray signal = QSIGNAL_CODE + QMetaMethod::fromSignal(&IdentityClient::userChanged).methodSignature();
+        return receivers(signal.constData());
+    }
 
     static std::exception_ptr failure(const char *message)
     {
@@ -41,8 +47,6 @@ public:
 
     bool isConfigured() const override { return configured; }
     std::optional<User> currentUser() const override { return user; }
-    ListenerId addUserListener(Listener listener) override;
-    void removeUserListener(ListenerId id) override { m_listeners.remove(id); }
     QCoro::Task<User> signInWithGoogle(GoogleCredential credential) override;
     QCoro::Task<User> signInWithApple(AppleCredential credential) override;
     QCoro::Task<QString> idToken() override;
@@ -54,9 +58,6 @@ public:
 
 private:
     static void rethrowOnce(std::exception_ptr &failure);
-
-    ListenerId m_nextId = 1;
-    QMap<ListenerId, Listener> m_listeners;
 };
 
 } // namespace brevilox::test

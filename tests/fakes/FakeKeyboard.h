@@ -13,28 +13,28 @@ namespace brevilox::test {
 class FakeKeyboard final : public Keyboard {
 public:
     struct Posted {
-        quint16 keyCode;
-        quint64 flags;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         bool keyDown;
         Scheduler::Duration at;
     };
 
     ClipboardChords clipboardChords() const override { return chords; }
-    quint64 modifierFlags() const override
+    Qt::KeyboardModifiers heldModifiers() const override
     {
         ++flagQueries;
-        return flags;
+        return held;
     }
     bool isAnyKeyDown() const override { return anyKeyDown; }
-    void postKeyEvent(quint16 keyCode, quint64 eventFlags, bool keyDown) override
+    void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
     {
-        posted.append(Posted{keyCode, eventFlags, keyDown, scheduler ? scheduler->now() : Scheduler::Duration(0)});
+        posted.append(Posted{key, modifiers, keyDown, scheduler ? scheduler->now() : Scheduler::Duration(0)});
         if (onPost) {
             onPost(posted.last());
         }
     }
 
-    quint64 flags = 0;
+    Qt::KeyboardModifiers held;
     bool anyKeyDown = false;
     ClipboardChords chords = ClipboardChords::standard; // of the focused window
     Scheduler *scheduler = nullptr;

@@ -79,19 +79,7 @@ void FakePasteboard::externalSelect(qint32 pid, const QString &text)
 
 void FakePasteboard::notify()
 {
-    const auto called = listeners;
-    for (const auto &[id, listener] : called) {
-        if (listeners.count(id)) {
-            listener();
-        }
-    }
-}
-
-Pasteboard::ListenerId FakePasteboard::addChangeListener(std::function<void()> onChange)
-{
-    const ListenerId id = m_nextListener++;
-    listeners.emplace(id, std::move(onChange));
-    return id;
+    emit changed();
 }
 
 QCoro::Task<std::optional<QString>> FakePasteboard::readSelectionOf(qint32 pid)

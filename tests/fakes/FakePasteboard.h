@@ -5,14 +5,13 @@
 
 #include <QStringList>
 
-#include <functional>
-#include <map>
 
 namespace brevilox::test {
 
 // An in-memory pasteboard. Its own clear() and writeItems() count as changes, as do the other
 // applications' writes a test makes with externalWrite(). Records calls in `log`.
 class FakePasteboard final : public Pasteboard {
+    Q_OBJECT
 public:
     qint64 changeCount() const override { return count; }
     QCoro::Task<PasteboardSnapshot> snapshot() override;
@@ -20,8 +19,6 @@ public:
     void writeItems(const QList<PasteboardItem> &written) override;
     QCoro::Task<std::optional<QString>> readString() override;
     bool wasWrittenContentRead() const override { return writtenContentRead; }
-    ListenerId addChangeListener(std::function<void()> onChange) override;
-    void removeChangeListener(ListenerId id) override { listeners.erase(id); }
     QCoro::Task<std::optional<QString>> readSelectionOf(qint32 pid) override;
     void offerAsSelection(const QString &text) override;
 
@@ -46,7 +43,8 @@ public:
     std::optional<qint32> selectionOwner;
     QString selectionText;
     std::optional<QString> offeredSelection;
-    std::map<ListenerId, std::function<void()>> listeners;
+    // How many receivers follow the changes.
+    int changeReceivers() const { return receivers(SIGNAL(changed())); }
 
     QStringList log;
     QList<QList<PasteboardItem>> writes; // every writeItems() call
@@ -54,7 +52,6 @@ public:
 private:
     QCoro::Task<> delay();
     void notify();
-    ListenerId m_nextListener = 1;
 };
 
 } // namespace brevilox::test

@@ -2,33 +2,17 @@
 
 #include "platform/WorkspaceNotifications.h"
 
-#include <QMap>
-
 namespace brevilox::test {
 
+// Tests emit the signals themselves.
 class FakeWorkspaceNotifications final : public WorkspaceNotifications {
+    Q_OBJECT
 public:
-    Token addObserver(Kind kind, std::function<void()> observer) override
+    // How many receivers follow the two changes.
+    int count() const
     {
-        m_observers.insert(++m_next, {kind, std::move(observer)});
-        return m_next;
+        return receivers(SIGNAL(applicationActivated())) + receivers(SIGNAL(activeSpaceChanged()));
     }
-    void removeObserver(Token token) override { m_observers.remove(token); }
-
-    void post(Kind kind)
-    {
-        const auto observers = m_observers;
-        for (const auto &[k, observer] : observers) {
-            if (k == kind) {
-                observer();
-            }
-        }
-    }
-    int count() const { return static_cast<int>(m_observers.size()); }
-
-private:
-    QMap<Token, std::pair<Kind, std::function<void()>>> m_observers;
-    Token m_next = 0;
 };
 
 } // namespace brevilox::test

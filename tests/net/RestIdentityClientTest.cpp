@@ -69,7 +69,8 @@ protected:
     {
         if (!m_client) {
             m_client = std::make_unique<RestIdentityClient>(config, scheduler, secrets, store);
-            m_client->addUserListener([this](const std::optional<User> &user) { heard.append(user); });
+            QObject::connect(m_client.get(), &IdentityClient::userChanged,
+                             [this](const std::optional<User> &user) { heard.append(user); });
         }
         return *m_client;
     }

@@ -31,13 +31,14 @@ using Reason = PanelVisibilityPolicy::OpenReason;
 // Forwards to a fake monitor and tells the test when a monitor comes or goes.
 class TracingMonitor final : public GlobalInputMonitor {
 public:
-    std::optional<Token> addMonitor(quint64 mask, Handler handler) override
+    TracingMonitor() { connect(&inner, &GlobalInputMonitor::monitoredEvent, this, &GlobalInputMonitor::monitoredEvent); }
+    std::optional<Token> addMonitor(quint64 mask) override
     {
         masks << mask;
         if (onChange) {
             onChange("monitor");
         }
-        return inner.addMonitor(mask, std::move(handler));
+        return inner.addMonitor(mask);
     }
     void removeMonitor(Token token) override
     {
@@ -131,7 +132,7 @@ public: // the table cases below act on the fixture
     {
         GlobalInputMonitor::Event event;
         event.type = GlobalInputMonitor::keyDown;
-        event.keyCode = 0;
+        event.key = Qt::Key_A;
         monitor.inner.send(event);
     }
     // The panel window reports a press inside it.

@@ -73,7 +73,7 @@ protected:
     void copiesOnCtrlC(const QString &text)
     {
         keyboard.onPost = [this, text](const test::FakeKeyboard::Posted &posted) {
-            if (posted.keyCode == PasteboardTextTarget::copyKeyCode && posted.keyDown) {
+            if (posted.key == PasteboardTextTarget::copyKey && posted.keyDown) {
                 pasteboard.externalWrite({test::FakePasteboard::textItem(text)});
             }
         };

@@ -8,7 +8,6 @@
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeRemoteConfig.h"
 #include "fakes/FakeWorkspace.h"
-#include "platform/ModifierFlags.h"
 #include "shell/settings/AboutPane.h"
 #include "shell/settings/GeneralPane.h"
 #include "shell/settings/GeneralSettingsModel.h"
@@ -52,16 +51,16 @@ const bool generalRegistered = add(QStringLiteral("settings"), [](const Shoot &s
 
     model.startRecording();
     ok = shoot(pane, QStringLiteral("general-recording")) && ok;
-    model.handleKey({0, HotkeyModifier::shift, QStringLiteral("a")});
+    model.handleKey({Qt::Key_A, Qt::ShiftModifier, QStringLiteral("a")});
     ok = shoot(pane, QStringLiteral("general-recording-needs-modifier")) && ok;
 
-    model.handleKey({8, HotkeyModifier::control, QStringLiteral("c")}); // the app's own copy chord
+    model.handleKey({Qt::Key_C, Qt::ControlModifier, QStringLiteral("c")}); // the app's own copy chord
     loginItem.failNextChange = true;
     model.setLaunchAtLogin(true);
     ok = shoot(pane, QStringLiteral("general-errors")) && ok;
 
     model.startRecording();
-    model.handleKey({40, HotkeyModifier::control | HotkeyModifier::option, QStringLiteral("k")});
+    model.handleKey({Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("k")});
     model.setLaunchAtLogin(true); // on, and no approval row on Linux
     model.setShowsSelectionIcon(false);
     ok = shoot(pane, QStringLiteral("general-custom-shortcut-launch-on")) && ok;

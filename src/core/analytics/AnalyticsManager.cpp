@@ -35,8 +35,8 @@ AnalyticsManager::AnalyticsManager(AnalyticsClient &client, AppConfig config, En
 
 void AnalyticsManager::setup()
 {
-    // The platform test runner's marker: under it nothing is configured.
-    if (!m_environment("XCTestConfigurationFilePath").isNull()) {
+    // A test host sets BREVILOX_NO_STARTUP (any value, empty too): under it nothing is configured.
+    if (!m_environment("BREVILOX_NO_STARTUP").isNull()) {
         return;
     }
     if (m_config.analyticsProjectKey.isEmpty()) {

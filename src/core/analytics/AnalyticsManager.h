@@ -19,7 +19,7 @@ public:
 
     AnalyticsManager(AnalyticsClient &client, AppConfig config, Environment environment = {});
 
-    // Configures the client, unless running under a test runner or without a project key.
+    // Configures the client, unless BREVILOX_NO_STARTUP is set (a test host) or without a project key.
     void setup();
 
     void trackLoginStarted(const QString &method);

@@ -8,9 +8,7 @@
 #include "core/backend/NetworkError.h"
 #include "base/TransportError.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
-#include <QMetaObject>
 #include <QPointer>
 
 #include <exception>
@@ -73,26 +71,11 @@ AuthService::AuthService(IdentityClient &identity, UserDefaultsManager &defaults
     }
 
     // The client may report from any thread: the report is applied later on the UI thread, in the
-    // order reports were made, and only while this service exists. The application object is the
-    // queue's target because this service might be going away on the UI thread meanwhile.
-    QPointer<AuthService> self(this);
-    m_listenerId = m_identity.addUserListener([self](const std::optional<User> &user) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            app,
-            [self, user] {
-                if (self) {
-                    self->applyUserReport(user);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // order reports were made, and only while this service exists.
+    connect(&m_identity, &IdentityClient::userChanged, this, &AuthService::applyUserReport, Qt::QueuedConnection);
 }
 
-AuthService::~AuthService() { m_identity.removeUserListener(m_listenerId); }
+AuthService::~AuthService() = default;
 
 void AuthService::setCurrentUser(const std::optional<User> &user)
 {

@@ -112,7 +112,6 @@ private:
     AnalyticsManager &m_analytics;
     AppConfig m_config;
     BackendTransport m_transport;
-    IdentityClient::ListenerId m_listenerId = 0;
 
     bool m_isAuthenticated = false;
     std::optional<User> m_currentUser;

@@ -67,17 +67,6 @@ X11CompositorWatch::~X11CompositorWatch()
     }
 }
 
-CompositorWatch::Token X11CompositorWatch::addObserver(std::function<void(bool)> observer)
-{
-    m_observers.emplace(++m_next, std::move(observer));
-    return m_next;
-}
-
-void X11CompositorWatch::removeObserver(Token token)
-{
-    m_observers.erase(token);
-}
-
 void X11CompositorWatch::handle(xcb_generic_event_t *event)
 {
     if ((event->response_type & 0x7F) != m_xfixesEvent) {
@@ -97,10 +86,7 @@ void X11CompositorWatch::setCompositing(bool compositing)
     }
     m_compositing = compositing;
     qCInfo(lcPlatform) << "compositing manager" << (compositing ? "started" : "stopped");
-    const auto observers = m_observers; // an observer may remove itself
-    for (const auto &[token, observer] : observers) {
-        observer(compositing);
-    }
+    emit compositingChanged(compositing);
 }
 
 } // namespace brevilox

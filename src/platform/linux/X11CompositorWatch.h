@@ -4,8 +4,6 @@
 
 #include <xcb/xcb.h>
 
-#include <map>
-
 namespace brevilox {
 
 class X11EventSource;
@@ -15,14 +13,13 @@ class X11EventSource;
 // owner window destroyed, owner client gone) on our own X connection. Without XFixes the state read
 // at the start is kept.
 class X11CompositorWatch final : public CompositorWatch {
+    Q_OBJECT
 public:
     // `source` must outlive the watch; `screen` is the X screen number ($DISPLAY's when -1).
     explicit X11CompositorWatch(X11EventSource &source, int screen = -1);
     ~X11CompositorWatch() override;
 
     bool isCompositing() const override { return m_compositing; }
-    Token addObserver(std::function<void(bool compositing)> observer) override;
-    void removeObserver(Token token) override;
 
 private:
     void handle(xcb_generic_event_t *event);
@@ -33,8 +30,6 @@ private:
     xcb_atom_t m_selection = XCB_NONE;
     int m_xfixesEvent = -1; // the XFixes selection-notify event code, when XFixes is there
     bool m_compositing = false;
-    std::map<Token, std::function<void(bool)>> m_observers;
-    Token m_next = 0;
 };
 
 } // namespace brevilox

@@ -44,7 +44,7 @@ quint32 stateBitOfKeysym(quint32 keysym)
 
 } // namespace
 
-X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : QObject(parent), m_source(source) {}
+X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : GlobalInputMonitor(parent), m_source(source) {}
 
 X11InputMonitor::~X11InputMonitor()
 {
@@ -77,13 +77,13 @@ bool X11InputMonitor::ensureSelected()
     return true;
 }
 
-std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mask, Handler handler)
+std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mask)
 {
     if (!ensureSelected()) {
         return std::nullopt;
     }
     const Token token = m_nextToken++;
-    m_monitors.emplace(token, std::make_pair(mask, std::move(handler)));
+    m_monitors.emplace(token, mask);
     return token;
 }
 
@@ -113,7 +113,7 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
     }
     const uint32_t detail = reinterpret_cast<xcb_input_raw_key_press_event_t *>(raw)->detail;
 
-    // Where the pointer is and which modifiers are down, as of now.
+    // Where the pointer is, as of now.
     const XcbReply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_source.connection(), xcb_query_pointer(m_source.connection(), m_source.root()), nullptr));
     if (!pointer) {
@@ -122,21 +122,20 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     Event event;
     event.location = QPointF(pointer->root_x / ratio, pointer->root_y / ratio);
-    const quint32 serverState = pointer->mask;
 
     const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
     const quint32 keysym = isKey ? m_source.baseKeysym(uint8_t(detail)) : 0;
     if (const quint32 bit = stateBitOfKeysym(keysym)) {
         m_heldModifiers = type == XCB_INPUT_RAW_KEY_PRESS ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
     }
-    event.modifierFlags = X11KeyMap::eventFlagsForState(m_heldModifiers | (serverState & (1 << 1)));
+    event.modifiers = X11KeyMap::modifiersForState(m_heldModifiers);
 
     if (isKey) {
         if (X11KeyMap::isModifierKeysym(keysym) || QGuiApplication::focusWindow() != nullptr) {
             return;
         }
         event.type = type == XCB_INPUT_RAW_KEY_PRESS ? keyDown : keyUp;
-        event.keyCode = X11KeyMap::keyCodeForKeysym(keysym);
+        event.key = X11KeyMap::keyForKeysym(keysym);
         deliver(event);
         return;
     }
@@ -176,10 +175,10 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
 
 void X11InputMonitor::deliver(const Event &event)
 {
-    const auto monitors = m_monitors; // a handler may remove monitors
-    for (const auto &[token, monitor] : monitors) {
-        if ((monitor.first & event.type) && m_monitors.count(token)) {
-            monitor.second(event);
+    const auto monitors = m_monitors; // a receiver may remove monitors
+    for (const auto &[token, mask] : monitors) {
+        if ((mask & event.type) && m_monitors.count(token)) {
+            emit monitoredEvent(token, event);
         }
     }
 }

@@ -4,7 +4,6 @@
 #include "platform/linux/X11EventSource.h"
 
 #include <QElapsedTimer>
-#include <QObject>
 
 #include <map>
 
@@ -15,13 +14,13 @@ namespace brevilox {
 // position is the pointer's when the event is handled (a human's hand is far slower than that).
 // Events over our own visible windows (mouse) or while one of our windows has the focus (keys)
 // are dropped, and so are presses of modifier keys alone.
-class X11InputMonitor final : public QObject, public GlobalInputMonitor {
+class X11InputMonitor final : public GlobalInputMonitor {
     Q_OBJECT
 public:
     explicit X11InputMonitor(X11EventSource &source, QObject *parent = nullptr);
     ~X11InputMonitor() override;
 
-    std::optional<Token> addMonitor(quint64 mask, Handler handler) override;
+    std::optional<Token> addMonitor(quint64 mask) override;
     void removeMonitor(Token token) override;
 
 private:
@@ -33,7 +32,7 @@ private:
     X11EventSource &m_source;
     quint64 m_listener = 0;
     bool m_selected = false;
-    std::map<Token, std::pair<quint64, Handler>> m_monitors;
+    std::map<Token, quint64> m_monitors; // their masks
     Token m_nextToken = 1;
 
     // Modifier state as the raw key events tell it: the server's current state may already be

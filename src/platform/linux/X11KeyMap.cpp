@@ -9,32 +9,31 @@ namespace {
 
 // X state mask bits.
 constexpr quint32 kShiftMask = 1 << 0;
-constexpr quint32 kLockMask = 1 << 1;
 constexpr quint32 kControlMask = 1 << 2;
 constexpr quint32 kMod1Mask = 1 << 3;
 constexpr quint32 kMod4Mask = 1 << 6;
 
-struct Entry {
+// The keys the program knows, with their Qt keys (letters and digits are ranges, below). Left
+// before right: a key Qt does not tell apart is posted and grabbed as the left one.
+struct QtEntry {
     quint32 keysym;
-    quint16 code;
+    Qt::Key key;
 };
-
-// The unshifted keysym of each key the app knows, with its virtual key code.
-constexpr Entry kTable[] = {
-    {XK_a, 0}, {XK_s, 1}, {XK_d, 2}, {XK_f, 3}, {XK_h, 4}, {XK_g, 5}, {XK_z, 6}, {XK_x, 7}, {XK_c, 8},
-    {XK_v, 9}, {XK_b, 11}, {XK_q, 12}, {XK_w, 13}, {XK_e, 14}, {XK_r, 15}, {XK_y, 16}, {XK_t, 17},
-    {XK_1, 18}, {XK_2, 19}, {XK_3, 20}, {XK_4, 21}, {XK_6, 22}, {XK_5, 23}, {XK_equal, 24}, {XK_9, 25},
-    {XK_7, 26}, {XK_minus, 27}, {XK_8, 28}, {XK_0, 29}, {XK_bracketright, 30}, {XK_o, 31}, {XK_u, 32},
-    {XK_bracketleft, 33}, {XK_i, 34}, {XK_p, 35}, {XK_Return, 36}, {XK_l, 37}, {XK_j, 38},
-    {XK_apostrophe, 39}, {XK_k, 40}, {XK_semicolon, 41}, {XK_backslash, 42}, {XK_comma, 43},
-    {XK_slash, 44}, {XK_n, 45}, {XK_m, 46}, {XK_period, 47}, {XK_Tab, 48}, {XK_space, 49}, {XK_grave, 50},
-    {XK_BackSpace, 51}, {XK_Escape, 53},
-    {XK_Super_R, 54}, {XK_Super_L, 55}, {XK_Shift_L, 56}, {XK_Caps_Lock, 57}, {XK_Alt_L, 58},
-    {XK_Control_L, 59}, {XK_Shift_R, 60}, {XK_Alt_R, 61}, {XK_Control_R, 62},
-    {XK_F1, 122}, {XK_F2, 120}, {XK_F3, 99}, {XK_F4, 118}, {XK_F5, 96}, {XK_F6, 97}, {XK_F7, 98},
-    {XK_F8, 100}, {XK_F9, 101}, {XK_F10, 109}, {XK_F11, 103}, {XK_F12, 111},
-    {XK_Home, 115}, {XK_Prior, 116}, {XK_Delete, 117}, {XK_End, 119}, {XK_Next, 121},
-    {XK_Left, 123}, {XK_Right, 124}, {XK_Down, 125}, {XK_Up, 126},
+constexpr QtEntry kQtTable[] = {
+    {XK_equal, Qt::Key_Equal}, {XK_minus, Qt::Key_Minus}, {XK_bracketright, Qt::Key_BracketRight},
+    {XK_bracketleft, Qt::Key_BracketLeft}, {XK_apostrophe, Qt::Key_Apostrophe}, {XK_semicolon, Qt::Key_Semicolon},
+    {XK_backslash, Qt::Key_Backslash}, {XK_comma, Qt::Key_Comma}, {XK_slash, Qt::Key_Slash},
+    {XK_period, Qt::Key_Period}, {XK_grave, Qt::Key_QuoteLeft}, {XK_Return, Qt::Key_Return}, {XK_Tab, Qt::Key_Tab},
+    {XK_space, Qt::Key_Space}, {XK_BackSpace, Qt::Key_Backspace}, {XK_Escape, Qt::Key_Escape},
+    {XK_Super_L, Qt::Key_Super_L}, {XK_Super_R, Qt::Key_Super_R}, {XK_Shift_L, Qt::Key_Shift},
+    {XK_Shift_R, Qt::Key_Shift}, {XK_Caps_Lock, Qt::Key_CapsLock}, {XK_Alt_L, Qt::Key_Alt}, {XK_Alt_R, Qt::Key_Alt},
+    {XK_Control_L, Qt::Key_Control}, {XK_Control_R, Qt::Key_Control},
+    {XK_F1, Qt::Key_F1}, {XK_F2, Qt::Key_F2}, {XK_F3, Qt::Key_F3}, {XK_F4, Qt::Key_F4}, {XK_F5, Qt::Key_F5},
+    {XK_F6, Qt::Key_F6}, {XK_F7, Qt::Key_F7}, {XK_F8, Qt::Key_F8}, {XK_F9, Qt::Key_F9}, {XK_F10, Qt::Key_F10},
+    {XK_F11, Qt::Key_F11}, {XK_F12, Qt::Key_F12},
+    {XK_Home, Qt::Key_Home}, {XK_Prior, Qt::Key_PageUp}, {XK_Delete, Qt::Key_Delete}, {XK_End, Qt::Key_End},
+    {XK_Next, Qt::Key_PageDown}, {XK_Left, Qt::Key_Left}, {XK_Right, Qt::Key_Right}, {XK_Down, Qt::Key_Down},
+    {XK_Up, Qt::Key_Up},
 };
 
 // Keypad keys and their main-keyboard twins.
@@ -50,35 +49,71 @@ constexpr std::pair<quint32, quint32> kKeypadTwins[] = {
     {XK_ISO_Left_Tab, XK_Tab}, {XK_Meta_L, XK_Alt_L}, {XK_Meta_R, XK_Alt_R},
 };
 
-} // namespace
-
-quint16 X11KeyMap::keyCodeForKeysym(quint32 keysym)
+// A letter in lower case, a keypad key as its twin.
+quint32 canonicalKeysym(quint32 keysym)
 {
     if (keysym >= XK_A && keysym <= XK_Z) {
-        keysym += XK_a - XK_A;
+        return keysym + (XK_a - XK_A);
     }
     for (const auto &[keypad, twin] : kKeypadTwins) {
         if (keysym == keypad) {
-            keysym = twin;
-            break;
+            return twin;
         }
     }
-    for (const Entry &entry : kTable) {
-        if (entry.keysym == keysym) {
-            return entry.code;
-        }
-    }
-    return kUnknownKeyCode;
+    return keysym;
 }
 
-std::optional<quint32> X11KeyMap::keysymForKeyCode(quint16 keyCode)
+} // namespace
+
+Qt::Key X11KeyMap::keyForKeysym(quint32 keysym)
 {
-    for (const Entry &entry : kTable) {
-        if (entry.code == keyCode) {
+    keysym = canonicalKeysym(keysym);
+    if (keysym >= XK_a && keysym <= XK_z) {
+        return Qt::Key(Qt::Key_A + int(keysym - XK_a));
+    }
+    if (keysym >= XK_0 && keysym <= XK_9) {
+        return Qt::Key(Qt::Key_0 + int(keysym - XK_0));
+    }
+    for (const QtEntry &entry : kQtTable) {
+        if (entry.keysym == keysym) {
+            return entry.key;
+        }
+    }
+    return Qt::Key_unknown;
+}
+
+std::optional<quint32> X11KeyMap::keysymForKey(Qt::Key key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return XK_a + quint32(key - Qt::Key_A);
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        return XK_0 + quint32(key - Qt::Key_0);
+    }
+    for (const QtEntry &entry : kQtTable) {
+        if (entry.key == key) {
             return entry.keysym;
         }
     }
     return std::nullopt;
+}
+
+Qt::KeyboardModifiers X11KeyMap::modifiersForState(quint32 xState)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (xState & kShiftMask) {
+        modifiers |= Qt::ShiftModifier;
+    }
+    if (xState & kControlMask) {
+        modifiers |= Qt::ControlModifier;
+    }
+    if (xState & kMod1Mask) {
+        modifiers |= Qt::AltModifier;
+    }
+    if (xState & kMod4Mask) {
+        modifiers |= Qt::MetaModifier;
+    }
+    return modifiers;
 }
 
 bool X11KeyMap::isModifierKeysym(quint32 keysym)
@@ -87,55 +122,19 @@ bool X11KeyMap::isModifierKeysym(quint32 keysym)
            keysym == XK_ISO_Level5_Shift || keysym == XK_Mode_switch || keysym == XK_Num_Lock;
 }
 
-quint64 X11KeyMap::eventFlagsForState(quint32 xState)
-{
-    quint64 flags = 0;
-    if (xState & kLockMask) {
-        flags |= EventFlag::capsLock;
-    }
-    if (xState & kShiftMask) {
-        flags |= EventFlag::shift;
-    }
-    if (xState & kControlMask) {
-        flags |= EventFlag::control | EventFlag::command;
-    }
-    if (xState & kMod1Mask) {
-        flags |= EventFlag::option;
-    }
-    return flags;
-}
-
-quint32 X11KeyMap::hotkeyModifiersForState(quint32 xState)
-{
-    quint32 bits = 0;
-    if (xState & kControlMask) {
-        bits |= HotkeyModifier::control;
-    }
-    if (xState & kMod1Mask) {
-        bits |= HotkeyModifier::option;
-    }
-    if (xState & kShiftMask) {
-        bits |= HotkeyModifier::shift;
-    }
-    if (xState & kMod4Mask) {
-        bits |= HotkeyModifier::command;
-    }
-    return bits;
-}
-
-quint32 X11KeyMap::stateForHotkeyModifiers(quint32 hotkeyModifiers)
+quint32 X11KeyMap::stateForModifiers(Qt::KeyboardModifiers modifiers)
 {
     quint32 state = 0;
-    if (hotkeyModifiers & HotkeyModifier::control) {
-        state |= kControlMask;
-    }
-    if (hotkeyModifiers & HotkeyModifier::option) {
-        state |= kMod1Mask;
-    }
-    if (hotkeyModifiers & HotkeyModifier::shift) {
+    if (modifiers & Qt::ShiftModifier) {
         state |= kShiftMask;
     }
-    if (hotkeyModifiers & HotkeyModifier::command) {
+    if (modifiers & Qt::ControlModifier) {
+        state |= kControlMask;
+    }
+    if (modifiers & Qt::AltModifier) {
+        state |= kMod1Mask;
+    }
+    if (modifiers & Qt::MetaModifier) {
         state |= kMod4Mask;
     }
     return state;

@@ -1,5 +1,4 @@
 #include "platform/linux/X11KeyTranslator.h"
-#include "platform/ModifierFlags.h"
 
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11KeyMap.h"
@@ -63,20 +62,9 @@ KeyTranslator::Key X11KeyTranslator::translate(const QKeyEvent &event) const
     }
 
     Key key;
-    key.keyCode = X11KeyMap::keyCodeForKeysym(keysym);
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    if (modifiers & Qt::ControlModifier) {
-        key.modifiers |= HotkeyModifier::control;
-    }
-    if (modifiers & Qt::AltModifier) {
-        key.modifiers |= HotkeyModifier::option;
-    }
-    if (modifiers & Qt::ShiftModifier) {
-        key.modifiers |= HotkeyModifier::shift;
-    }
-    if (modifiers & Qt::MetaModifier) {
-        key.modifiers |= HotkeyModifier::command;
-    }
+    key.key = X11KeyMap::keyForKeysym(keysym);
+    key.modifiers =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
     char utf8[16] = {};
     if (keysym != 0 && xkb_keysym_to_utf8(keysym, utf8, sizeof utf8) > 1) {
         const QString text = QString::fromUtf8(utf8);

@@ -30,7 +30,7 @@ namespace brevilox {
 // window: a request for a text target counts only when it comes from the process of the active
 // window — the application we paste into — and not from a clipboard manager copying every new
 // content at once.
-class X11Pasteboard final : public QObject, public Pasteboard, private QAbstractNativeEventFilter {
+class X11Pasteboard final : public Pasteboard, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     static constexpr const char *passwordManagerHintType = "x-kde-passwordManagerHint";
@@ -49,8 +49,6 @@ public:
     void writeItems(const QList<PasteboardItem> &items) override;
     QCoro::Task<std::optional<QString>> readString() override;
     bool wasWrittenContentRead() const override { return m_writtenContentRead; }
-    ListenerId addChangeListener(std::function<void()> onChange) override;
-    void removeChangeListener(ListenerId id) override;
     QCoro::Task<std::optional<QString>> readSelectionOf(qint32 pid) override;
     void offerAsSelection(const QString &text) override;
 
@@ -103,8 +101,6 @@ private:
     std::map<xcb_atom_t, std::unique_ptr<Transfer>> m_transfers; // by property
     QHash<xcb_atom_t, QString> m_atomNames;
 
-    std::map<ListenerId, std::function<void()>> m_changeListeners;
-    ListenerId m_nextListener = 1;
     qint64 m_changeCount = 1;
     bool m_writtenContentRead = false;
 };

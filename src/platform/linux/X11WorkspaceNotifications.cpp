@@ -6,7 +6,7 @@
 namespace brevilox {
 
 X11WorkspaceNotifications::X11WorkspaceNotifications(X11EventSource &source, QObject *parent)
-    : QObject(parent), m_source(source)
+    : WorkspaceNotifications(parent), m_source(source)
 {
     if (!m_source.isValid()) {
         return;
@@ -27,15 +27,6 @@ X11WorkspaceNotifications::~X11WorkspaceNotifications()
         m_source.removeListener(m_listener);
     }
 }
-
-WorkspaceNotifications::Token X11WorkspaceNotifications::addObserver(Kind kind, std::function<void()> observer)
-{
-    const Token token = m_nextToken++;
-    m_observers.emplace(token, std::make_pair(kind, std::move(observer)));
-    return token;
-}
-
-void X11WorkspaceNotifications::removeObserver(Token token) { m_observers.erase(token); }
 
 void X11WorkspaceNotifications::onEvent(xcb_generic_event_t *event)
 {
@@ -60,24 +51,14 @@ void X11WorkspaceNotifications::onEvent(xcb_generic_event_t *event)
         if (!window || !pid || pid != m_activePid) {
             m_activePid = pid;
             if (window) {
-                post(Kind::applicationActivated);
+                emit applicationActivated();
             }
         }
     } else if (notify->atom == m_currentDesktopAtom) {
         const auto desktop = X11WindowInfo::currentDesktop(c, m_source.root());
         if (desktop != m_desktop) {
             m_desktop = desktop;
-            post(Kind::activeSpaceChanged);
-        }
-    }
-}
-
-void X11WorkspaceNotifications::post(Kind kind)
-{
-    const auto observers = m_observers;
-    for (const auto &[token, observer] : observers) {
-        if (observer.first == kind && m_observers.count(token)) {
-            observer.second();
+            emit activeSpaceChanged();
         }
     }
 }

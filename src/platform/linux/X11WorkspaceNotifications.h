@@ -3,27 +3,20 @@
 #include "platform/WorkspaceNotifications.h"
 #include "platform/linux/X11EventSource.h"
 
-#include <QObject>
-
-#include <map>
 #include <optional>
 
 namespace brevilox {
 
 // Application switches and desktop switches, from the window manager's root-window properties:
 // _NET_ACTIVE_WINDOW moving to a window of another process, and _NET_CURRENT_DESKTOP changing.
-class X11WorkspaceNotifications final : public QObject, public WorkspaceNotifications {
+class X11WorkspaceNotifications final : public WorkspaceNotifications {
     Q_OBJECT
 public:
     explicit X11WorkspaceNotifications(X11EventSource &source, QObject *parent = nullptr);
     ~X11WorkspaceNotifications() override;
 
-    Token addObserver(Kind kind, std::function<void()> observer) override;
-    void removeObserver(Token token) override;
-
 private:
     void onEvent(xcb_generic_event_t *event);
-    void post(Kind kind);
 
     X11EventSource &m_source;
     quint64 m_listener = 0;
@@ -32,8 +25,6 @@ private:
     std::optional<qint32> m_activePid;
     std::optional<xcb_window_t> m_activeWindow;
     std::optional<quint32> m_desktop;
-    std::map<Token, std::pair<Kind, std::function<void()>>> m_observers;
-    Token m_nextToken = 1;
 };
 
 } // namespace brevilox

@@ -7,6 +7,7 @@
 #include "platform/linux/X11WindowInfo.h"
 #include "platform/linux/XcbReply.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QStringList>
 
@@ -21,8 +22,6 @@
 namespace brevilox {
 namespace {
 
-constexpr quint16 kKeyC = 8;
-constexpr quint16 kKeyV = 9;
 
 // The keys held right now: 256 bits, one per keycode.
 std::optional<std::vector<uint8_t>> heldKeys(xcb_connection_t *c)
@@ -78,17 +77,17 @@ void fakeKey(xcb_connection_t *c, bool press, xcb_keycode_t keycode)
 
 } // namespace
 
-quint64 XTestKeyboard::modifierFlags() const
+Qt::KeyboardModifiers XTestKeyboard::heldModifiers() const
 {
     xcb_connection_t *c = QtX11Connection::connection();
     if (!c) {
-        return 0;
+        return {};
     }
     const std::optional<std::vector<uint8_t>> keys = heldKeys(c);
     XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     if (!keys || !mapping) {
-        return 0;
+        return {};
     }
     // Which modifier (Shift, Lock, Control, Mod1..Mod5) each held key is bound to.
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
@@ -102,7 +101,7 @@ quint64 XTestKeyboard::modifierFlags() const
             }
         }
     }
-    return X11KeyMap::eventFlagsForState(state);
+    return X11KeyMap::modifiersForState(state);
 }
 
 bool XTestKeyboard::isAnyKeyDown() const
@@ -189,58 +188,61 @@ Keyboard::ClipboardChords XTestKeyboard::clipboardChords() const
     return chords;
 }
 
-void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
+void XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers, bool keyDown)
 {
     xcb_connection_t *c = QtX11Connection::connection();
-    const std::optional<quint32> keysym = X11KeyMap::keysymForKeyCode(keyCode);
+    const std::optional<quint32> keysym = X11KeyMap::keysymForKey(qtKey);
     if (!c || !keysym) {
-        qCDebug(lcPlatform) << "keyboard: key code" << keyCode << "not posted (no X connection or no keysym)";
+        qCDebug(lcPlatform) << "keyboard: key" << QKeySequence(qtKey).toString() << "not posted (no X connection or no keysym)";
         return;
     }
     const KeyMapping mapping(c);
     const std::optional<xcb_keycode_t> key = mapping.keycode(*keysym);
     if (!key) {
-        qCDebug(lcPlatform) << "keyboard: key code" << keyCode << "not posted, the layout has no such key";
+        qCDebug(lcPlatform) << "keyboard: key" << QKeySequence(qtKey).toString() << "not posted, the layout has no such key";
         return;
     }
-    const bool shortcut = flags & (EventFlag::command | EventFlag::control);
+    const bool shortcut = modifiers & Qt::ControlModifier;
     bool terminalShift = false;
     if (keyDown) {
-        m_terminalChords.erase(keyCode);
-        m_droppedChords.erase(keyCode);
+        m_terminalChords.erase(qtKey);
+        m_droppedChords.erase(qtKey);
         const ClipboardChords chords = shortcut ? clipboardChords() : ClipboardChords::standard;
         if (chords == ClipboardChords::untypable) {
             // The program in the terminal would get it as a control character, ^C as SIGINT.
-            qCDebug(lcPlatform) << "keyboard: chord of key code" << keyCode
+            qCDebug(lcPlatform) << "keyboard: chord of key" << QKeySequence(qtKey).toString()
                                 << "dropped, a terminal without clipboard keys has the focus";
-            m_droppedChords.insert(keyCode);
+            m_droppedChords.insert(qtKey);
             return;
         }
-        if (chords == ClipboardChords::shifted && (keyCode == kKeyC || keyCode == kKeyV) &&
-            !(flags & EventFlag::shift)) {
-            m_terminalChords.insert(keyCode);
+        if (chords == ClipboardChords::shifted && (qtKey == Qt::Key_C || qtKey == Qt::Key_V) &&
+            !(modifiers & Qt::ShiftModifier)) {
+            m_terminalChords.insert(qtKey);
             terminalShift = true;
-            qCDebug(lcPlatform) << "keyboard: a terminal has the focus, Shift added to key code" << keyCode;
+            qCDebug(lcPlatform) << "keyboard: a terminal has the focus, Shift added to key" << QKeySequence(qtKey).toString();
         }
     } else {
-        if (m_droppedChords.erase(keyCode) > 0) {
+        if (m_droppedChords.erase(qtKey) > 0) {
             return;
         }
-        terminalShift = m_terminalChords.erase(keyCode) > 0;
+        terminalShift = m_terminalChords.erase(qtKey) > 0;
     }
 
-    QList<quint32> modifiers;
+    QList<quint32> held;
     if (shortcut) {
-        modifiers << XK_Control_L;
+        held << XK_Control_L;
     }
-    if ((flags & EventFlag::shift) || terminalShift) {
-        modifiers << XK_Shift_L;
+    if ((modifiers & Qt::ShiftModifier) || terminalShift) {
+        held << XK_Shift_L;
     }
-    if (flags & EventFlag::option) {
-        modifiers << XK_Alt_L;
+    if (modifiers & Qt::AltModifier) {
+        held << XK_Alt_L;
+    }
+    if (modifiers & Qt::MetaModifier) {
+        held << XK_Super_L;
     }
     QList<xcb_keycode_t> modifierKeys;
-    for (quint32 modifier : modifiers) {
+    for (quint32 modifier : held) {
         if (const std::optional<xcb_keycode_t> code = mapping.keycode(modifier)) {
             modifierKeys << *code;
         }
@@ -251,7 +253,7 @@ void XTestKeyboard::postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown)
             fakeKey(c, true, code);
         }
         fakeKey(c, true, *key);
-        qCDebug(lcPlatform).nospace() << "keyboard: posted key code " << keyCode << " with " << modifierKeys.size()
+        qCDebug(lcPlatform).nospace() << "keyboard: posted key " << QKeySequence(qtKey).toString() << " with " << modifierKeys.size()
                                       << " modifier(s)";
     } else {
         fakeKey(c, false, *key);

@@ -76,7 +76,7 @@ uint16_t numLockMask(xcb_connection_t *c)
 
 } // namespace
 
-XcbHotkeyBackend::XcbHotkeyBackend(QObject *parent) : QObject(parent)
+XcbHotkeyBackend::XcbHotkeyBackend(QObject *parent) : HotkeyBackend(parent)
 {
     m_connection = QtX11Connection::connection();
     m_root = QtX11Connection::root();
@@ -100,15 +100,6 @@ XcbHotkeyBackend::~XcbHotkeyBackend()
         xcb_flush(m_connection);
     }
 }
-
-std::optional<HotkeyBackend::HandlerRef> XcbHotkeyBackend::installHandler(std::function<void()> onPress)
-{
-    const HandlerRef ref = m_nextRef++;
-    m_handlers.emplace(ref, std::move(onPress));
-    return ref;
-}
-
-void XcbHotkeyBackend::removeHandler(HandlerRef handler) { m_handlers.erase(handler); }
 
 uint16_t XcbHotkeyBackend::lockMasks() const { return kLockMask | m_numLockMask; }
 
@@ -165,15 +156,15 @@ void XcbHotkeyBackend::ungrab(Hotkey &hotkey)
     hotkey.keycodes.clear();
 }
 
-std::optional<HotkeyBackend::HotkeyRef> XcbHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifiers)
+std::optional<HotkeyBackend::HotkeyRef> XcbHotkeyBackend::registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    const std::optional<quint32> keysym = X11KeyMap::keysymForKeyCode(quint16(keyCode));
-    if (!keysym || keyCode > 0xFFFF) {
+    const std::optional<quint32> keysym = X11KeyMap::keysymForKey(key);
+    if (!keysym) {
         return std::nullopt;
     }
     Hotkey hotkey;
     hotkey.keysym = *keysym;
-    hotkey.state = uint16_t(X11KeyMap::stateForHotkeyModifiers(modifiers));
+    hotkey.state = uint16_t(X11KeyMap::stateForModifiers(modifiers));
     if (!grab(hotkey)) {
         return std::nullopt;
     }
@@ -239,12 +230,7 @@ void XcbHotkeyBackend::noteRelease(xcb_keycode_t keycode, xcb_timestamp_t time)
 
 void XcbHotkeyBackend::firePress()
 {
-    const auto handlers = m_handlers;
-    for (const auto &[ref, handler] : handlers) {
-        if (m_handlers.count(ref) && handler) {
-            handler();
-        }
-    }
+    emit pressed();
 }
 
 bool XcbHotkeyBackend::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

@@ -4,7 +4,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QList>
-#include <QObject>
 
 #include <xcb/xcb.h>
 
@@ -16,7 +15,7 @@ namespace brevilox {
 // is grabbed four times, with and without Caps Lock and Num Lock, so that a lit lock does not
 // hide the press. A chord another client already grabs is refused (the server's BadAccess). After
 // a keyboard mapping change the keys are looked up and grabbed again. Presses arrive through Qt's
-// event stream (a native event filter) and reach the handlers in a queued call on the UI thread.
+// event stream (a native event filter) and are signalled in a queued call on the UI thread.
 //
 // A held chord fires once per physical press. The server's key auto-repeat sends a held key again
 // and again: as bare presses when detectable auto-repeat is on for the connection, else as
@@ -25,7 +24,7 @@ namespace brevilox {
 // just before it. A press after a pause longer than any repeat interval counts as new, so that a
 // release that never reached us (another client grabbed the keyboard meanwhile) cannot swallow
 // presses for good.
-class XcbHotkeyBackend final : public QObject, public HotkeyBackend, private QAbstractNativeEventFilter {
+class XcbHotkeyBackend final : public HotkeyBackend, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     // A held key repeats far more often than this (the slowest common setting: a first repeat
@@ -35,9 +34,7 @@ public:
     explicit XcbHotkeyBackend(QObject *parent = nullptr);
     ~XcbHotkeyBackend() override;
 
-    std::optional<HandlerRef> installHandler(std::function<void()> onPress) override;
-    void removeHandler(HandlerRef handler) override;
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override;
+    std::optional<HotkeyRef> registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers) override;
     void unregisterHotkey(HotkeyRef hotkey) override;
 
 private:
@@ -71,7 +68,6 @@ private:
     bool m_regrabQueued = false;
     std::map<HotkeyRef, Hotkey> m_hotkeys;
     std::map<xcb_keycode_t, KeyState> m_keys; // of grabbed keys seen pressed
-    std::map<HandlerRef, std::function<void()>> m_handlers;
     quint64 m_nextRef = 1;
 };
 

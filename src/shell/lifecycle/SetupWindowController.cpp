@@ -6,7 +6,6 @@
 #include "design/LocalizedRoot.h"
 #include "panel/PanelController.h"
 #include "panel/PanelWindow.h"
-#include "setup/DesktopMotionSetting.h"
 #include "setup/SetupLiveFacts.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupRootView.h"
@@ -15,6 +14,7 @@
 #include "shell/lifecycle/SetupHost.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/settings/SettingsWindowController.h"
+#include "platform/MotionPreference.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -78,10 +78,6 @@ SetupWindowController::~SetupWindowController()
 void SetupWindowController::configure(Dependencies dependencies)
 {
     m_deps = std::make_unique<Dependencies>(std::move(dependencies));
-    if (!m_deps->reducesMotion) {
-        m_motion = std::make_unique<DesktopMotionSetting>();
-        m_deps->reducesMotion = [motion = m_motion.get()] { return motion->reducesMotion(); };
-    }
 }
 
 void SetupWindowController::show()
@@ -140,7 +136,9 @@ void SetupWindowController::makeWindow(bool signedIn, bool trusted)
 
     Scheduler *scheduler = &deps.scheduler;
     SetupRootView::Options options;
-    options.reducesMotion = deps.reducesMotion;
+    if (const MotionPreference *motion = deps.motion) {
+        options.reducesMotion = [motion] { return motion->reducesMotion(); };
+    }
     auto *root = new LocalizedRoot(deps.languages, [weakModel, scheduler, options]() -> QWidget * {
         if (!weakModel) {
             return new QWidget;

@@ -16,11 +16,11 @@
 namespace brevilox {
 
 class AccessibilityCapabilityGate;
-class DesktopMotionSetting;
 class AnalyticsManager;
 class KeychainManager;
 class LanguageManager;
 class LoginViewModel;
+class MotionPreference;
 class SetupHost;
 class UserDefaultsManager;
 
@@ -44,8 +44,9 @@ public:
         AnalyticsManager &analytics;
         AccessibilityCapabilityGate &gate;
         std::function<std::unique_ptr<LoginViewModel>()> makeLoginViewModel;
-        // Whether the desktop asks for reduced motion; none means: ask the desktop's settings portal.
-        std::function<bool()> reducesMotion;
+        // Whether the desktop asks for reduced motion; none means motion is never reduced. Outlives
+        // the controller.
+        const MotionPreference *motion = nullptr;
     };
 
     explicit SetupWindowController(QObject *parent = nullptr);
@@ -74,7 +75,6 @@ private:
     void windowClosed();
 
     std::unique_ptr<Dependencies> m_deps;
-    std::unique_ptr<DesktopMotionSetting> m_motion;
     QPointer<SetupWindow> m_window;
     QPointer<SetupModel> m_model;
     bool m_building = false;

@@ -3,7 +3,6 @@
 #include "core/i18n/Localization.h"
 #include "base/LogCategories.h"
 #include "platform/LoginItem.h"
-#include "platform/ModifierFlags.h"
 #include "shell/lifecycle/SelectionIconHost.h"
 #include "shell/settings/ShortcutFormatter.h"
 #include "shell/settings/ShortcutHost.h"
@@ -12,13 +11,8 @@ namespace brevilox {
 
 namespace {
 
-constexpr quint32 kMainModifiers = HotkeyModifier::control | HotkeyModifier::option | HotkeyModifier::command;
-constexpr quint32 kChordModifiers = kMainModifiers | HotkeyModifier::shift;
-
-// Key codes of the app's vocabulary.
-constexpr quint16 kKeyA = 0;
-constexpr quint16 kKeyC = 8;
-constexpr quint16 kKeyV = 9;
+constexpr Qt::KeyboardModifiers kMainModifiers{Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier};
+constexpr Qt::KeyboardModifiers kChordModifiers{kMainModifiers | Qt::ShiftModifier};
 
 } // namespace
 
@@ -50,14 +44,14 @@ SelectionIconHost *GeneralSettingsModel::iconHost() const
     return m_iconHostIsObject && !m_iconHostObject ? nullptr : m_iconHost;
 }
 
-bool GeneralSettingsModel::isReservedChord(quint16 keyCode, quint32 modifiers)
+bool GeneralSettingsModel::isReservedChord(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    const quint32 chord = modifiers & kChordModifiers;
-    if (chord == HotkeyModifier::control) {
-        return keyCode == kKeyC || keyCode == kKeyV || keyCode == kKeyA;
+    const Qt::KeyboardModifiers chord = modifiers & kChordModifiers;
+    if (chord == Qt::ControlModifier) {
+        return key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_A;
     }
-    if (chord == (HotkeyModifier::control | HotkeyModifier::shift)) {
-        return keyCode == kKeyC || keyCode == kKeyV;
+    if (chord == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return key == Qt::Key_C || key == Qt::Key_V;
     }
     return false;
 }
@@ -80,17 +74,17 @@ bool GeneralSettingsModel::handleKey(const KeyTranslator::Key &key)
     if (!m_isRecording) {
         return false;
     }
-    const bool hasMainModifier = (key.modifiers & kMainModifiers) != 0;
-    if (key.keyCode == kEscapeKeyCode && !hasMainModifier) {
+    const bool hasMainModifier = (key.modifiers & kMainModifiers) != Qt::NoModifier;
+    if (key.key == Qt::Key_Escape && !hasMainModifier) {
         stopRecording(true);
         return true;
     }
-    if (hasMainModifier && !ShortcutFormatter::modifierOnlyKeyCodes().contains(key.keyCode)) {
-        const quint32 modifiers = key.modifiers & kChordModifiers;
+    if (hasMainModifier && !ShortcutFormatter::modifierOnlyKeys().contains(key.key)) {
+        const Qt::KeyboardModifiers modifiers = key.modifiers & kChordModifiers;
         const std::optional<QString> characters =
             key.characters.isEmpty() ? std::nullopt : std::optional<QString>(key.characters);
-        const QString display = ShortcutFormatter::display(modifiers, key.keyCode, characters);
-        if (isReservedChord(key.keyCode, modifiers)) {
+        const QString display = ShortcutFormatter::display(modifiers, key.key, characters);
+        if (isReservedChord(key.key, modifiers)) {
             // Refused before the system is asked: the previous hotkey comes back as after a cancel.
             stopRecording(true);
             if (auto *shortcutHost = host()) {
@@ -102,7 +96,7 @@ bool GeneralSettingsModel::handleKey(const KeyTranslator::Key &key)
             return true;
         }
         stopRecording(false);
-        applyShortcut(HotkeyManager::Shortcut{key.keyCode, modifiers, display});
+        applyShortcut(HotkeyManager::Shortcut{key.key, modifiers, display});
         return true;
     }
     m_shortcutError = localized(QStringLiteral("mac.settings.shortcut.needsModifier"));

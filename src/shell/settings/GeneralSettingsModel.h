@@ -23,8 +23,6 @@ class ShortcutHost;
 class GeneralSettingsModel final : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kEscapeKeyCode = 53;
-
     GeneralSettingsModel(ShortcutHost *host, SelectionIconHost *iconHost, LoginItem &loginItem,
                          QObject *parent = nullptr);
 
@@ -54,7 +52,7 @@ public:
     // Chords the app itself sends to other applications (copy, paste, select all in a terminal
     // and elsewhere): grabbed globally, they would reach us instead of the target, and capture
     // would toggle the panel instead of copying.
-    static bool isReservedChord(quint16 keyCode, quint32 modifiers);
+    static bool isReservedChord(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
 signals:
     // After any change of the state above.

@@ -1,5 +1,7 @@
 #include "shell/settings/ShortcutFormatter.h"
 
+#include "shell/settings/ShortcutStore.h"
+
 #include <QStringList>
 
 namespace brevilox {
@@ -7,52 +9,39 @@ namespace brevilox {
 namespace {
 
 struct Modifier {
-    quint32 bit;
+    Qt::KeyboardModifier modifier;
     QChar symbol;
     const char *word;
 };
 
 const Modifier kModifiers[] = {
-    {ShortcutFormatter::kControl, QChar(0x2303), "Ctrl"},
-    {ShortcutFormatter::kOption, QChar(0x2325), "Alt"},
-    {ShortcutFormatter::kShift, QChar(0x21E7), "Shift"},
-    {ShortcutFormatter::kCommand, QChar(0x2318), "Super"},
+    {Qt::ControlModifier, QChar(0x2303), "Ctrl"},
+    {Qt::AltModifier, QChar(0x2325), "Alt"},
+    {Qt::ShiftModifier, QChar(0x21E7), "Shift"},
+    {Qt::MetaModifier, QChar(0x2318), "Super"},
 };
 
 } // namespace
 
-quint32 ShortcutFormatter::shortcutModifiers(Qt::KeyboardModifiers modifiers)
+Qt::KeyboardModifiers ShortcutFormatter::shortcutModifiers(Qt::KeyboardModifiers modifiers)
 {
-    quint32 bits = 0;
-    if (modifiers & Qt::ControlModifier) {
-        bits |= kControl;
-    }
-    if (modifiers & Qt::AltModifier) {
-        bits |= kOption;
-    }
-    if (modifiers & Qt::ShiftModifier) {
-        bits |= kShift;
-    }
-    if (modifiers & Qt::MetaModifier) {
-        bits |= kCommand;
-    }
-    return bits;
+    return modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
 }
 
-QString ShortcutFormatter::modifierSymbols(quint32 modifiers)
+QString ShortcutFormatter::modifierSymbols(Qt::KeyboardModifiers modifiers)
 {
     QString symbols;
     for (const Modifier &modifier : kModifiers) {
-        if (modifiers & modifier.bit) {
+        if (modifiers.testFlag(modifier.modifier)) {
             symbols += modifier.symbol;
         }
     }
     return symbols;
 }
 
-QString ShortcutFormatter::keyName(quint16 keyCode, const std::optional<QString> &characters)
+QString ShortcutFormatter::keyName(Qt::Key key, const std::optional<QString> &characters)
 {
-    const auto named = keyNames().constFind(keyCode);
+    const auto named = keyNames().constFind(key);
     if (named != keyNames().constEnd()) {
         return *named;
     }
@@ -60,12 +49,13 @@ QString ShortcutFormatter::keyName(quint16 keyCode, const std::optional<QString>
     if (!trimmed.isEmpty()) {
         return trimmed.toUpper();
     }
-    return QStringLiteral("#%1").arg(keyCode);
+    return QStringLiteral("#%1").arg(ShortcutStore::keyCodeForKey(key));
 }
 
-QString ShortcutFormatter::display(quint32 modifiers, quint16 keyCode, const std::optional<QString> &characters)
+QString ShortcutFormatter::display(Qt::KeyboardModifiers modifiers, Qt::Key key,
+                                   const std::optional<QString> &characters)
 {
-    return modifierSymbols(modifiers) + keyName(keyCode, characters);
+    return modifierSymbols(modifiers) + keyName(key, characters);
 }
 
 QString ShortcutFormatter::readableText(const QString &display)
@@ -91,26 +81,31 @@ QString ShortcutFormatter::readableText(const QString &display)
     return parts.join(QLatin1Char('+'));
 }
 
-const QHash<quint16, QString> &ShortcutFormatter::keyNames()
+const QHash<int, QString> &ShortcutFormatter::keyNames()
 {
-    static const QHash<quint16, QString> names = {
-        {49, QStringLiteral("Space")}, {36, QStringLiteral("↩")},  {48, QStringLiteral("⇥")},
-        {51, QStringLiteral("⌫")},     {117, QStringLiteral("⌦")}, {53, QStringLiteral("⎋")},
-        {123, QStringLiteral("←")},    {124, QStringLiteral("→")}, {126, QStringLiteral("↑")},
-        {125, QStringLiteral("↓")},    {115, QStringLiteral("↖")}, {119, QStringLiteral("↘")},
-        {116, QStringLiteral("⇞")},    {121, QStringLiteral("⇟")}, {122, QStringLiteral("F1")},
-        {120, QStringLiteral("F2")},   {99, QStringLiteral("F3")}, {118, QStringLiteral("F4")},
-        {96, QStringLiteral("F5")},    {97, QStringLiteral("F6")}, {98, QStringLiteral("F7")},
-        {100, QStringLiteral("F8")},   {101, QStringLiteral("F9")}, {109, QStringLiteral("F10")},
-        {103, QStringLiteral("F11")},  {111, QStringLiteral("F12")},
+    static const QHash<int, QString> names = {
+        {Qt::Key_Space, QStringLiteral("Space")}, {Qt::Key_Return, QStringLiteral("↩")},
+        {Qt::Key_Tab, QStringLiteral("⇥")},       {Qt::Key_Backspace, QStringLiteral("⌫")},
+        {Qt::Key_Delete, QStringLiteral("⌦")},    {Qt::Key_Escape, QStringLiteral("⎋")},
+        {Qt::Key_Left, QStringLiteral("←")},      {Qt::Key_Right, QStringLiteral("→")},
+        {Qt::Key_Up, QStringLiteral("↑")},        {Qt::Key_Down, QStringLiteral("↓")},
+        {Qt::Key_Home, QStringLiteral("↖")},      {Qt::Key_End, QStringLiteral("↘")},
+        {Qt::Key_PageUp, QStringLiteral("⇞")},    {Qt::Key_PageDown, QStringLiteral("⇟")},
+        {Qt::Key_F1, QStringLiteral("F1")},       {Qt::Key_F2, QStringLiteral("F2")},
+        {Qt::Key_F3, QStringLiteral("F3")},       {Qt::Key_F4, QStringLiteral("F4")},
+        {Qt::Key_F5, QStringLiteral("F5")},       {Qt::Key_F6, QStringLiteral("F6")},
+        {Qt::Key_F7, QStringLiteral("F7")},       {Qt::Key_F8, QStringLiteral("F8")},
+        {Qt::Key_F9, QStringLiteral("F9")},       {Qt::Key_F10, QStringLiteral("F10")},
+        {Qt::Key_F11, QStringLiteral("F11")},     {Qt::Key_F12, QStringLiteral("F12")},
     };
     return names;
 }
 
-const QSet<quint16> &ShortcutFormatter::modifierOnlyKeyCodes()
+const QSet<int> &ShortcutFormatter::modifierOnlyKeys()
 {
-    static const QSet<quint16> codes = {55, 54, 56, 60, 58, 61, 59, 62, 57, 63};
-    return codes;
+    static const QSet<int> keys = {Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_Shift, Qt::Key_Alt,
+                                   Qt::Key_Control, Qt::Key_CapsLock, Qt::Key_Meta, Qt::Key_AltGr};
+    return keys;
 }
 
 } // namespace brevilox

@@ -11,14 +11,10 @@
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
+#include "platform/TrayHostWatch.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -26,8 +22,8 @@
 namespace brevilox {
 
 TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages, AccessibilityCapabilityGate &gate,
-                   QObject *parent)
-    : QObject(parent), m_app(app), m_auth(auth), m_languages(languages), m_gate(gate),
+                   TrayHostWatch &hosts, QObject *parent)
+    : QObject(parent), m_app(app), m_auth(auth), m_languages(languages), m_gate(gate), m_hosts(hosts),
       m_menu(std::make_unique<QMenu>()), m_quit([] { QCoreApplication::quit(); })
 {
     for (auto signal : {&AppModel::isSetupCompletedChanged, &AppModel::currentShortcutChanged,
@@ -40,15 +36,7 @@ TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages,
     connect(&m_languages, &LanguageManager::effectiveLanguageChanged, this, &TrayMenu::rebuild);
     rebuild();
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        m_watcher = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration, this);
-        connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayMenu::showIconIfHostExists);
-        // The watcher may come before any host; the host's arrival is announced by the watcher (a
-        // match on the well-known name follows whoever owns it later).
-        bus.connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
-                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(showIconIfHostExists()));
-    }
+    connect(&m_hosts, &TrayHostWatch::hostMayHaveRegistered, this, &TrayMenu::showIconIfHostExists);
     showIconIfHostExists();
     if (!m_icon) {
         qCInfo(lcShell) << "No tray host yet; the icon appears when one registers";
@@ -171,27 +159,9 @@ void TrayMenu::rebuild()
     }
 }
 
-bool TrayMenu::isHostRegistered() const
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kWatcherService)) {
-        return false;
-    }
-    // A plain property read with a short time-out: a stuck watcher must not stall the start.
-    QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return false;
-    }
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
-}
-
 void TrayMenu::showIconIfHostExists()
 {
-    if (m_icon || !isHostRegistered()) {
+    if (m_icon || !m_hosts.isHostRegistered()) {
         return;
     }
     createIcon();

@@ -10,7 +10,6 @@
 #include <optional>
 
 class QAction;
-class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -20,6 +19,7 @@ class AccessibilityCapabilityGate;
 class AppModel;
 class AuthService;
 class LanguageManager;
+class TrayHostWatch;
 
 // The tray icon and its menu: the user's permanent way in. The menu is rebuilt from the
 // coordinator, the session service and the language manager whenever what it shows changes; items
@@ -27,8 +27,8 @@ class LanguageManager;
 //
 // Without a tray host the app runs on without an icon. Qt decides once per process whether its
 // tray icon goes over D-Bus (StatusNotifierItem) or XEmbed, at the first question about trays, so
-// nothing asks before a StatusNotifier host is there: the icon is made as soon as the watcher
-// "org.kde.StatusNotifierWatcher" reports a registered host, at start or whenever it appears.
+// nothing asks before a host is there: the icon is made as soon as the host watch reports one, at
+// start or whenever it appears.
 class TrayMenu final : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +56,9 @@ public:
         bool hasUpdater = false;
     };
 
-    static inline const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-
+    // `hosts` outlives the menu.
     TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages, AccessibilityCapabilityGate &gate,
-             QObject *parent = nullptr);
+             TrayHostWatch &hosts, QObject *parent = nullptr);
     ~TrayMenu() override;
 
     // The items top to bottom for a state, texts in the language in force.
@@ -75,22 +74,20 @@ public:
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
 public slots:
-    // Makes the icon now if a StatusNotifier host is registered on the session bus (also reached by
-    // name from the watcher's D-Bus signal).
+    // Makes the icon now if a tray host is registered.
     void showIconIfHostExists();
 
 private:
     void rebuild();
     void createIcon();
-    bool isHostRegistered() const;
 
     AppModel &m_app;
     AuthService &m_auth;
     LanguageManager &m_languages;
     AccessibilityCapabilityGate &m_gate;
+    TrayHostWatch &m_hosts;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
-    QDBusServiceWatcher *m_watcher = nullptr; // child
     std::function<void()> m_quit;
     // What the menu shows now; a change announced without a difference leaves the menu alone, so
     // that an open menu keeps its highlighted item.

@@ -44,7 +44,7 @@ TEST(AnalyticsManager, SetupConfiguresFromConfigWithLifecycleOnAndScreenViewsOff
 TEST(AnalyticsManager, SetupSkipsUnderTheTestRunnerOrWithoutKeyButEventsStillReachTheClient)
 {
     FakeAnalyticsClient underRunner;
-    AnalyticsManager runner(underRunner, configured(), environment({{"XCTestConfigurationFilePath", ""}}));
+    AnalyticsManager runner(underRunner, configured(), environment({{"BREVILOX_NO_STARTUP", ""}}));
     runner.setup();
     runner.trackSetupStep("welcome");
     EXPECT_FALSE(underRunner.configuration);

@@ -56,12 +56,12 @@ T await(QCoro::Task<T> task)
 class RecordingKeyboard final : public Keyboard {
 public:
     ClipboardChords clipboardChords() const override { return m_keyboard.clipboardChords(); }
-    quint64 modifierFlags() const override { return m_keyboard.modifierFlags(); }
+    Qt::KeyboardModifiers heldModifiers() const override { return m_keyboard.heldModifiers(); }
     bool isAnyKeyDown() const override { return m_keyboard.isAnyKeyDown(); }
-    void postKeyEvent(quint16 keyCode, quint64 flags, bool keyDown) override
+    void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
     {
         ++posted;
-        m_keyboard.postKeyEvent(keyCode, flags, keyDown);
+        m_keyboard.postKeyEvent(key, modifiers, keyDown);
     }
 
     int posted = 0;

@@ -197,8 +197,8 @@ TEST_F(TerminalDesktopTest, TerminalSelectionIsCapturedWithoutSignallingTheProgr
     EXPECT_EQ(captured.value->appPID, terminal.pid());
 
     // Even a copy chord posted straight to the keyboard never reaches it.
-    keyboard.postKeyEvent(PasteboardTextTarget::copyKeyCode, EventFlag::command, true);
-    keyboard.postKeyEvent(PasteboardTextTarget::copyKeyCode, EventFlag::command, false);
+    keyboard.postKeyEvent(PasteboardTextTarget::copyKey, Qt::ControlModifier, true);
+    keyboard.postKeyEvent(PasteboardTextTarget::copyKey, Qt::ControlModifier, false);
     QTest::qWait(300);
     EXPECT_EQ(terminal.interrupts(), 0);
     EXPECT_EQ(X11ClipboardClient().read("UTF8_STRING"), QByteArray("user's text ✓")) << "the clipboard was touched";

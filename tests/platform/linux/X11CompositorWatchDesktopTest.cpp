@@ -19,7 +19,7 @@ TEST(X11CompositorWatchDesktopTest, FollowsTheOwnerOfTheCompositorSelection)
     X11CompositorWatch watch(source);
     EXPECT_FALSE(watch.isCompositing());
     QList<bool> changes;
-    watch.addObserver([&changes](bool compositing) { changes << compositing; });
+    QObject::connect(&watch, &CompositorWatch::compositingChanged, [&changes](bool compositing) { changes << compositing; });
 
     int screenNumber = 0;
     xcb_connection_t *compositor = xcb_connect(nullptr, &screenNumber);

@@ -29,7 +29,13 @@ protected:
         const auto all = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::leftMouseUp |
                          GlobalInputMonitor::keyDown | GlobalInputMonitor::keyUp | GlobalInputMonitor::scrollWheel |
                          GlobalInputMonitor::rightMouseDown | GlobalInputMonitor::otherMouseDown;
-        ASSERT_TRUE(monitor.addMonitor(all, [this](const Event &e) { events.append(e); }));
+        const auto token = monitor.addMonitor(all);
+        ASSERT_TRUE(token);
+        QObject::connect(&monitor, &GlobalInputMonitor::monitoredEvent, [this, all = *token](auto from, const Event &e) {
+            if (from == all) {
+                events.append(e);
+            }
+        });
     }
     bool waitForEvents(int count) { return QTest::qWaitFor([&] { return events.size() >= count; }, 5000); }
 
@@ -64,15 +70,15 @@ TEST_F(X11InputMonitorDesktopTest, ReportsKeysWithTheirCodesAndFlagsButNotModifi
     ASSERT_TRUE(waitForEvents(2));
     ASSERT_EQ(events.size(), 2); // Shift itself is not reported
     EXPECT_EQ(events[0].type, GlobalInputMonitor::keyDown);
-    EXPECT_EQ(events[0].keyCode, 124);
-    EXPECT_TRUE(events[0].modifierFlags & 0x20000);
+    EXPECT_EQ(events[0].key, Qt::Key_Right);
+    EXPECT_TRUE(events[0].modifiers & Qt::ShiftModifier);
     EXPECT_EQ(events[1].type, GlobalInputMonitor::keyUp);
 
     events.clear();
     ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
     ASSERT_TRUE(waitForEvents(2));
-    EXPECT_EQ(events[0].keyCode, 0);
-    EXPECT_TRUE(events[0].modifierFlags & 0x100000); // Ctrl counts as the shortcut modifier
+    EXPECT_EQ(events[0].key, Qt::Key_A);
+    EXPECT_EQ(events[0].modifiers, Qt::ControlModifier);
 }
 
 TEST_F(X11InputMonitorDesktopTest, ReportsScrollsAndIgnoresClicksOnOwnWindows)
@@ -108,8 +114,13 @@ TEST_F(X11InputMonitorDesktopTest, ReportsScrollsAndIgnoresClicksOnOwnWindows)
 TEST_F(X11InputMonitorDesktopTest, RemovedMonitorsHearNothing)
 {
     QList<Event> second;
-    const auto token = monitor.addMonitor(GlobalInputMonitor::leftMouseDown, [&](const Event &e) { second.append(e); });
+    const auto token = monitor.addMonitor(GlobalInputMonitor::leftMouseDown);
     ASSERT_TRUE(token);
+    QObject::connect(&monitor, &GlobalInputMonitor::monitoredEvent, [&, removed = *token](auto from, const Event &e) {
+        if (from == removed) {
+            second.append(e);
+        }
+    });
     monitor.removeMonitor(*token);
     ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "1"}));
     ASSERT_TRUE(waitForEvents(2));

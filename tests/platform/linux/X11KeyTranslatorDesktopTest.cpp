@@ -26,8 +26,8 @@ TEST(X11KeyTranslatorDesktopTest, ShiftedKeyGivesItsUnmodifiedCharacter)
     const QKeyEvent event(QEvent::KeyPress, Qt::Key_M, Qt::ShiftModifier | Qt::ControlModifier, mKeycode, XK_M, 0,
                           QStringLiteral("M"));
     const KeyTranslator::Key key = translator.translate(event);
-    EXPECT_EQ(key.keyCode, 46);
-    EXPECT_EQ(key.modifiers, 0x1200u);
+    EXPECT_EQ(key.key, Qt::Key_M);
+    EXPECT_EQ(key.modifiers, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(key.characters, QStringLiteral("m"));
 }
 

@@ -6,7 +6,6 @@
 
 using namespace brevilox;
 using test::TargetAppProcess;
-using Kind = WorkspaceNotifications::Kind;
 
 TEST(X11WorkspaceNotificationsDesktopTest, ReportsApplicationAndDesktopSwitches)
 {
@@ -15,8 +14,8 @@ TEST(X11WorkspaceNotificationsDesktopTest, ReportsApplicationAndDesktopSwitches)
     X11WorkspaceNotifications notifications(source);
     int activated = 0;
     int desktopChanged = 0;
-    notifications.addObserver(Kind::applicationActivated, [&] { ++activated; });
-    notifications.addObserver(Kind::activeSpaceChanged, [&] { ++desktopChanged; });
+    QObject::connect(&notifications, &WorkspaceNotifications::applicationActivated, [&] { ++activated; });
+    QObject::connect(&notifications, &WorkspaceNotifications::activeSpaceChanged, [&] { ++desktopChanged; });
 
     TargetAppProcess first({"--title", "first"});
     ASSERT_TRUE(first.isReady());

@@ -39,10 +39,10 @@ void setWindowClass(QWidget &widget, const QByteArray &instanceAndClass)
     xcb_flush(c);
 }
 
-void postChord(XTestKeyboard &keyboard, quint16 keyCode, quint64 flags)
+void postChord(XTestKeyboard &keyboard, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    keyboard.postKeyEvent(keyCode, flags, true);
-    keyboard.postKeyEvent(keyCode, flags, false);
+    keyboard.postKeyEvent(key, modifiers, true);
+    keyboard.postKeyEvent(key, modifiers, false);
 }
 
 } // namespace
@@ -51,26 +51,26 @@ TEST(XTestKeyboardDesktopTest, ReportsHeldKeysAndModifiers)
 {
     XTestKeyboard keyboard;
     EXPECT_FALSE(keyboard.isAnyKeyDown());
-    EXPECT_EQ(keyboard.modifierFlags(), 0u);
+    EXPECT_EQ(keyboard.heldModifiers(), Qt::NoModifier);
 
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keydown", "ctrl", "keydown", "shift"}));
-    EXPECT_EQ(keyboard.modifierFlags(), EventFlag::control | EventFlag::command | EventFlag::shift);
+    EXPECT_EQ(keyboard.heldModifiers(), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(keyboard.isAnyKeyDown());
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "shift", "keyup", "ctrl", "keydown", "m"}));
-    EXPECT_EQ(keyboard.modifierFlags(), 0u);
+    EXPECT_EQ(keyboard.heldModifiers(), Qt::NoModifier);
     EXPECT_TRUE(keyboard.isAnyKeyDown()); // a letter held counts too
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"keyup", "m"}));
     EXPECT_FALSE(keyboard.isAnyKeyDown());
 }
 
-TEST(XTestKeyboardDesktopTest, CommandChordsArriveAsCtrlChordsInTheTarget)
+TEST(XTestKeyboardDesktopTest, CtrlChordsArriveInTheTarget)
 {
     TargetAppProcess target({"--text", "replace me"});
     ASSERT_TRUE(target.isReady());
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
     XTestKeyboard keyboard;
-    postChord(keyboard, 0, EventFlag::command); // Ctrl+A: select all
-    postChord(keyboard, 7, 0);                     // x
+    postChord(keyboard, Qt::Key_A, Qt::ControlModifier); // Ctrl+A: select all
+    postChord(keyboard, Qt::Key_X, Qt::NoModifier); // x
     EXPECT_TRUE(target.waitForText("x"));
     EXPECT_FALSE(keyboard.isAnyKeyDown()); // every posted key was released again
 }
@@ -90,10 +90,10 @@ TEST(XTestKeyboardDesktopTest, TerminalsGetTheirOwnCopyAndPasteChordsOrNone)
         setWindowClass(window, windowClass);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        postChord(keyboard, 8, EventFlag::command);
-        postChord(keyboard, 9, EventFlag::command);
-        postChord(keyboard, 0, EventFlag::command);
-        postChord(keyboard, 7, 0); // a plain key still arrives: the end marker
+        postChord(keyboard, Qt::Key_C, Qt::ControlModifier);
+        postChord(keyboard, Qt::Key_V, Qt::ControlModifier);
+        postChord(keyboard, Qt::Key_A, Qt::ControlModifier);
+        postChord(keyboard, Qt::Key_X, Qt::NoModifier); // a plain key still arrives: the end marker
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.chords.size() >= expected.size(); }, 3000));
         QTest::qWait(50);
         EXPECT_EQ(window.chords, expected) << windowClass.constData();

@@ -25,8 +25,8 @@ using test::TargetAppProcess;
 
 namespace {
 
-constexpr quint32 kM = 46;
-constexpr quint32 kCtrlAlt = HotkeyModifier::control | HotkeyModifier::option;
+constexpr Qt::Key kM = Qt::Key_M;
+constexpr Qt::KeyboardModifiers kCtrlAlt{Qt::ControlModifier | Qt::AltModifier};
 constexpr uint16_t kCtrlAltState = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
 // Another client, on a connection of its own.
@@ -116,8 +116,7 @@ class XcbHotkeyBackendDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handler = backend.installHandler([this] { ++presses; });
-        ASSERT_TRUE(handler);
+        QObject::connect(&backend, &HotkeyBackend::pressed, [this] { ++presses; });
     }
     bool press(const QString &chord)
     {
@@ -127,7 +126,6 @@ protected:
     }
 
     XcbHotkeyBackend backend;
-    std::optional<HotkeyBackend::HandlerRef> handler;
     int presses = 0;
 };
 

@@ -62,16 +62,14 @@ private:
 
 class TracingHotkeys final : public HotkeyBackend {
 public:
-    explicit TracingHotkeys(QStringList &trace) : m_trace(trace) {}
-    std::optional<HandlerRef> installHandler(std::function<void()> onPress) override
+    explicit TracingHotkeys(QStringList &trace) : m_trace(trace)
     {
-        return inner.installHandler(std::move(onPress));
+        connect(&inner, &HotkeyBackend::pressed, this, &HotkeyBackend::pressed);
     }
-    void removeHandler(HandlerRef handler) override { inner.removeHandler(handler); }
-    std::optional<HotkeyRef> registerHotkey(quint32 keyCode, quint32 modifiers) override
+    std::optional<HotkeyRef> registerHotkey(Qt::Key key, Qt::KeyboardModifiers modifiers) override
     {
-        const auto ref = inner.registerHotkey(keyCode, modifiers);
-        m_trace << QStringLiteral("hotkey %1 %2").arg(keyCode).arg(ref ? "ok" : "refused");
+        const auto ref = inner.registerHotkey(key, modifiers);
+        m_trace << QStringLiteral("hotkey %1 %2").arg(QKeySequence(key).toString(), ref ? "ok" : "refused");
         return ref;
     }
     void unregisterHotkey(HotkeyRef hotkey) override { inner.unregisterHotkey(hotkey); }

@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using Shortcut = HotkeyManager::Shortcut;
 
-const Shortcut kSpace{49, 0x0900, QStringLiteral("⌥⌘Space")};
+const Shortcut kSpace{Qt::Key_Space, Qt::AltModifier | Qt::MetaModifier, QStringLiteral("⌥⌘Space")};
 
 class AppModelTest : public ::testing::Test, public AppModelHarness {
 protected:
@@ -45,7 +45,7 @@ TEST_F(AppModelTest, StartRunsItsStepsInOrder)
     app().start();
     settle();
 
-    EXPECT_EQ(trace, QStringList({"language", "analytics", "hotkey 46 ok", "identify uid-7", "watcher built"}));
+    EXPECT_EQ(trace, QStringList({"language", "analytics", "hotkey M ok", "identify uid-7", "watcher built"}));
     EXPECT_TRUE(app().isStarted());
     EXPECT_TRUE(app().isHotkeyRegistered());
     EXPECT_TRUE(app().selectionWatcher().isRunning());
@@ -56,7 +56,7 @@ TEST_F(AppModelTest, StartRunsItsStepsInOrder)
 
 TEST_F(AppModelTest, WithoutAnIdentityUserNothingIsIdentifiedOrRefreshed)
 {
-    hotkeys.inner.taken.insert({46, 0x1800});
+    hotkeys.inner.taken.append(Qt::ControlModifier | Qt::AltModifier | Qt::Key_M);
     app().start();
     settle();
     EXPECT_FALSE(trace.join(' ').contains("identify"));
@@ -211,7 +211,7 @@ TEST_F(AppModelTest, UpdateShortcutBeforeStartStoresWithoutRegistering)
     EXPECT_EQ(hotkeys.registeredCount(), 0);
     EXPECT_EQ(ShortcutStore::load(standard), kSpace);
     app().start();
-    EXPECT_EQ(trace.filter("hotkey").constFirst(), QStringLiteral("hotkey 49 ok"));
+    EXPECT_EQ(trace.filter("hotkey").constFirst(), QStringLiteral("hotkey Space ok"));
 }
 
 TEST_F(AppModelTest, UpdateShortcutAcceptedOrRefused)
@@ -224,17 +224,17 @@ TEST_F(AppModelTest, UpdateShortcutAcceptedOrRefused)
     EXPECT_EQ(app().viewModel().shortcutDisplay(), QStringLiteral("Alt+Super+Space"));
 
     // Refused: the old chord is registered again, nothing stored.
-    const Shortcut taken{0, 0x1000, QStringLiteral("⌃A")};
-    hotkeys.inner.taken.insert({0, 0x1000});
+    const Shortcut taken{Qt::Key_A, Qt::ControlModifier, QStringLiteral("⌃A")};
+    hotkeys.inner.taken.append(Qt::ControlModifier | Qt::Key_A);
     trace.clear();
     EXPECT_FALSE(app().updateShortcut(taken));
-    EXPECT_EQ(trace, QStringList({"hotkey 0 refused", "hotkey 49 ok"}));
+    EXPECT_EQ(trace, QStringList({"hotkey A refused", "hotkey Space ok"}));
     EXPECT_TRUE(app().isHotkeyRegistered());
     EXPECT_EQ(app().currentShortcut(), kSpace);
     EXPECT_EQ(ShortcutStore::load(standard), kSpace);
 
     // Refused while the old one was taken meanwhile too: nothing is registered.
-    hotkeys.inner.taken.insert({49, 0x0900});
+    hotkeys.inner.taken.append(Qt::AltModifier | Qt::MetaModifier | Qt::Key_Space);
     EXPECT_FALSE(app().updateShortcut(taken));
     EXPECT_FALSE(app().isHotkeyRegistered());
 
@@ -253,7 +253,7 @@ TEST_F(AppModelTest, SuspendAndResumeTheHotkey)
     app().suspendHotkey();
     EXPECT_EQ(hotkeys.registeredCount(), 0);
     EXPECT_TRUE(app().isHotkeyRegistered()) << "left as it was";
-    hotkeys.inner.taken.insert({46, 0x1800});
+    hotkeys.inner.taken.append(Qt::ControlModifier | Qt::AltModifier | Qt::Key_M);
     app().resumeHotkey();
     EXPECT_FALSE(app().isHotkeyRegistered());
     hotkeys.inner.taken.clear();
@@ -268,12 +268,12 @@ TEST_F(AppModelTest, HotkeyTogglesThePanelAndTheWatcherFollows)
     defaults.setLoggedIn(true);
     app().start();
     mouse = QPointF(600, 400);
-    ASSERT_TRUE(hotkeys.inner.press(46, 0x1800));
+    ASSERT_TRUE(hotkeys.inner.press(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
     ASSERT_TRUE(waitForPanel(true));
     EXPECT_EQ(app().panelController().panel().frame().topLeft(), QPointF(560, 416)) << "placed at the pointer";
     EXPECT_TRUE(app().selectionWatcher().isPanelOpen());
 
-    ASSERT_TRUE(hotkeys.inner.press(46, 0x1800));
+    ASSERT_TRUE(hotkeys.inner.press(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
     EXPECT_FALSE(app().panelController().panel().isShown());
     EXPECT_FALSE(app().selectionWatcher().isPanelOpen());
 }

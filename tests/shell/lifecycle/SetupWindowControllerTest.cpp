@@ -1,7 +1,9 @@
 #include "shell/lifecycle/SetupWindowController.h"
 
 #include "shell/lifecycle/AppModelHarness.h"
+#include "fakes/FakeMotionPreference.h"
 #include "fakes/FakeWebSignIn.h"
+#include "setup/SetupHighlightDemo.h"
 #include "setup/SetupRootView.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/settings/SettingsWindowController.h"
@@ -21,6 +23,7 @@ using test::FakeWebSignIn;
 // sign-in attempts the test settles.
 struct SetupHarness : test::AppModelHarness {
     QList<std::shared_ptr<FakeWebSignIn::Attempt>> webAttempts;
+    test::FakeMotionPreference motion;
     int loginViewModelsMade = 0;
     bool configured = false;
 
@@ -38,7 +41,7 @@ struct SetupHarness : test::AppModelHarness {
                                      identity, auth, profiles, analytics, scheduler, FakeWebSignIn::factory(webAttempts),
                                      {}});
                              },
-                             {}});
+                             &motion});
         }
         return setup;
     }
@@ -131,6 +134,23 @@ TEST(SetupWindowControllerTest, AllSetStoresCompletionAndGetStartedOpensThePanel
     EXPECT_NEAR(panel.frame().center().x(), frame.center().x(), 1.0);
     EXPECT_NEAR(panel.frame().center().y(), frame.center().y(), 1.0);
     EXPECT_EQ(h.app().settingsController().showCount(), 0);
+}
+
+TEST(SetupWindowControllerTest, TheDesktopsReducedMotionStillsTheHighlightDemo)
+{
+    SetupHarness h;
+    h.defaults.setLoggedIn(true);
+    h.accessibility.trusted = true;
+    h.motion.reduces = true;
+    h.showAndWait();
+    h.continueTo(SetupPage::tutorialHighlight);
+    ASSERT_EQ(h.controller().model()->page(), SetupPage::tutorialHighlight);
+    auto *demo = h.controller().window()->findChild<SetupHighlightDemo *>();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_FALSE(demo->isAnimating());
+    EXPECT_DOUBLE_EQ(demo->frameTime(), SetupHighlightDemo::kStillFrame);
+    h.motion.setReducesMotion(false); // read again at the next frame or showing
+    EXPECT_NE(demo->frameTime(), SetupHighlightDemo::kStillFrame);
 }
 
 TEST(SetupWindowControllerTest, OpenSettingsWithOrWithoutAWindow)

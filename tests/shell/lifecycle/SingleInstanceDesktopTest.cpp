@@ -19,7 +19,7 @@ public:
     explicit Launch(const QStringList &arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString()); // no start-up
+        environment.insert(QStringLiteral("BREVILOX_NO_STARTUP"), QString()); // no start-up
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });

@@ -2,7 +2,6 @@
 
 #include "core/i18n/Localization.h"
 #include "fakes/FakeLoginItem.h"
-#include "platform/ModifierFlags.h"
 #include "shell/lifecycle/SelectionIconHost.h"
 #include "shell/settings/ShortcutHost.h"
 
@@ -14,10 +13,11 @@ namespace brevilox::test {
 namespace {
 
 using Shortcut = HotkeyManager::Shortcut;
-constexpr quint32 ctrl = HotkeyModifier::control;
-constexpr quint32 alt = HotkeyModifier::option;
-constexpr quint32 shift = HotkeyModifier::shift;
-constexpr quint32 super = HotkeyModifier::command;
+constexpr Qt::KeyboardModifiers none{};
+constexpr Qt::KeyboardModifiers ctrl{Qt::ControlModifier};
+constexpr Qt::KeyboardModifiers alt{Qt::AltModifier};
+constexpr Qt::KeyboardModifiers shift{Qt::ShiftModifier};
+constexpr Qt::KeyboardModifiers super{Qt::MetaModifier};
 
 // The coordinator's side as the model sees it: what it was asked, and which chords it refuses.
 class RecordingHost final : public QObject, public ShortcutHost, public SelectionIconHost {
@@ -64,22 +64,22 @@ TEST_F(GeneralSettingsModelTest, HandleKeyRules)
     };
     const QString taken = QStringLiteral("%1 is already in use. Choose another shortcut.");
     const QList<Case> cases{
-        {"ctrl+alt+K", {40, ctrl | alt, "k"}, false, std::nullopt, "⌃⌥K", {"update ⌃⌥K"}},
-        {"super+shift+2 takes the unshifted character", {19, super | shift, "2"}, false, std::nullopt, "⇧⌘2",
+        {"ctrl+alt+K", {Qt::Key_K, ctrl | alt, "k"}, false, std::nullopt, "⌃⌥K", {"update ⌃⌥K"}},
+        {"super+shift+2 takes the unshifted character", {Qt::Key_2, super | shift, "2"}, false, std::nullopt, "⇧⌘2",
          {"update ⇧⌘2"}},
-        {"alt+space uses the table name", {49, alt, " "}, false, std::nullopt, "⌥Space", {"update ⌥Space"}},
-        {"alt+escape is a chord", {53, alt, {}}, false, std::nullopt, "⌥⎋", {"update ⌥⎋"}},
-        {"escape alone cancels", {53, 0, {}}, false, std::nullopt, "⌃⌥M", {"resume"}},
-        {"shift+escape cancels", {53, shift, {}}, false, std::nullopt, "⌃⌥M", {"resume"}},
-        {"a key alone", {0, 0, "a"}, true, needsModifier, "⌃⌥M", {}},
-        {"shift alone is not enough", {0, shift, "a"}, true, needsModifier, "⌃⌥M", {}},
-        {"a modifier key waits", {59, ctrl, {}}, true, needsModifier, "⌃⌥M", {}},
-        {"ctrl+C is the app's copy", {8, ctrl, "c"}, false, taken.arg("Ctrl+C"), "⌃⌥M", {"resume"}},
-        {"ctrl+V is the app's paste", {9, ctrl, "v"}, false, taken.arg("Ctrl+V"), "⌃⌥M", {"resume"}},
-        {"ctrl+A is the app's select all", {0, ctrl, "a"}, false, taken.arg("Ctrl+A"), "⌃⌥M", {"resume"}},
-        {"ctrl+shift+C", {8, ctrl | shift, "c"}, false, taken.arg("Ctrl+Shift+C"), "⌃⌥M", {"resume"}},
-        {"ctrl+shift+V", {9, ctrl | shift, "v"}, false, taken.arg("Ctrl+Shift+V"), "⌃⌥M", {"resume"}},
-        {"ctrl+alt+C is free", {8, ctrl | alt, "c"}, false, std::nullopt, "⌃⌥C", {"update ⌃⌥C"}},
+        {"alt+space uses the table name", {Qt::Key_Space, alt, " "}, false, std::nullopt, "⌥Space", {"update ⌥Space"}},
+        {"alt+escape is a chord", {Qt::Key_Escape, alt, {}}, false, std::nullopt, "⌥⎋", {"update ⌥⎋"}},
+        {"escape alone cancels", {Qt::Key_Escape, none, {}}, false, std::nullopt, "⌃⌥M", {"resume"}},
+        {"shift+escape cancels", {Qt::Key_Escape, shift, {}}, false, std::nullopt, "⌃⌥M", {"resume"}},
+        {"a key alone", {Qt::Key_A, none, "a"}, true, needsModifier, "⌃⌥M", {}},
+        {"shift alone is not enough", {Qt::Key_A, shift, "a"}, true, needsModifier, "⌃⌥M", {}},
+        {"a modifier key waits", {Qt::Key_Control, ctrl, {}}, true, needsModifier, "⌃⌥M", {}},
+        {"ctrl+C is the app's copy", {Qt::Key_C, ctrl, "c"}, false, taken.arg("Ctrl+C"), "⌃⌥M", {"resume"}},
+        {"ctrl+V is the app's paste", {Qt::Key_V, ctrl, "v"}, false, taken.arg("Ctrl+V"), "⌃⌥M", {"resume"}},
+        {"ctrl+A is the app's select all", {Qt::Key_A, ctrl, "a"}, false, taken.arg("Ctrl+A"), "⌃⌥M", {"resume"}},
+        {"ctrl+shift+C", {Qt::Key_C, ctrl | shift, "c"}, false, taken.arg("Ctrl+Shift+C"), "⌃⌥M", {"resume"}},
+        {"ctrl+shift+V", {Qt::Key_V, ctrl | shift, "v"}, false, taken.arg("Ctrl+Shift+V"), "⌃⌥M", {"resume"}},
+        {"ctrl+alt+C is free", {Qt::Key_C, ctrl | alt, "c"}, false, std::nullopt, "⌃⌥C", {"update ⌃⌥C"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +96,7 @@ TEST_F(GeneralSettingsModelTest, HandleKeyRules)
 
 TEST_F(GeneralSettingsModelTest, KeysPassWhenNotRecordingAndRecordingStartsOnce)
 {
-    EXPECT_FALSE(model.handleKey({40, ctrl | alt, "k"}));
+    EXPECT_FALSE(model.handleKey({Qt::Key_K, ctrl | alt, "k"}));
     model.startRecording();
     model.startRecording();
     EXPECT_EQ(host->calls, QStringList{"suspend"});
@@ -109,7 +109,7 @@ TEST_F(GeneralSettingsModelTest, ARefusedChordKeepsThePreviousShortcutAndNamesTh
 {
     host->refuseAll = true;
     model.startRecording();
-    model.handleKey(KeyTranslator::Key{40, ctrl | alt, "k"});
+    model.handleKey(KeyTranslator::Key{Qt::Key_K, ctrl | alt, "k"});
     EXPECT_EQ(model.shortcut(), Shortcut{});
     EXPECT_EQ(model.shortcutError(), QStringLiteral("Ctrl+Alt+K is already in use. Choose another shortcut."));
     // An error stays through a cancel and goes at the next start.
@@ -120,7 +120,7 @@ TEST_F(GeneralSettingsModelTest, ARefusedChordKeepsThePreviousShortcutAndNamesTh
 TEST_F(GeneralSettingsModelTest, ResetReturnsToTheDefault)
 {
     model.startRecording();
-    model.handleKey({40, ctrl | alt, "k"});
+    model.handleKey({Qt::Key_K, ctrl | alt, "k"});
     EXPECT_FALSE(model.isDefaultShortcut());
     model.startRecording();
     model.resetShortcut();
@@ -143,7 +143,7 @@ TEST_F(GeneralSettingsModelTest, AGoneHostStillRecordsButAppliesNothing)
 {
     host.reset();
     model.startRecording();
-    EXPECT_TRUE(model.handleKey({40, ctrl | alt, "k"}));
+    EXPECT_TRUE(model.handleKey({Qt::Key_K, ctrl | alt, "k"}));
     EXPECT_FALSE(model.isRecording());
     EXPECT_EQ(model.shortcut(), Shortcut{});
     model.setShowsSelectionIcon(false);

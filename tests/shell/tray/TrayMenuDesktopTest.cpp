@@ -1,7 +1,9 @@
 // The tray icon on a real session bus, shown by a StatusNotifier host of our own that appears only
-// after the app started (as a desktop panel that starts after our autostart would).
+// after the app started (as a desktop panel that starts after our autostart would), watched for
+// by the session bus watch the program uses.
 #include "shell/tray/TrayMenu.h"
 
+#include "platform/linux/StatusNotifierHostWatch.h"
 #include "shell/lifecycle/AppModelHarness.h"
 #include "StatusNotifierHost.h"
 #include "shell/settings/SettingsWindowController.h"
@@ -18,7 +20,8 @@ class TrayMenuDesktopTest : public ::testing::Test, public AppModelHarness {};
 
 TEST_F(TrayMenuDesktopTest, IconAppearsWhenAHostRegistersAndItsMenuWorksOverDBus)
 {
-    TrayMenu tray(app(), auth, languages, gate);
+    StatusNotifierHostWatch hosts;
+    TrayMenu tray(app(), auth, languages, gate, hosts);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no host yet";
 
     // The watcher first, without a host (as a desktop whose panel is still starting): no icon yet.

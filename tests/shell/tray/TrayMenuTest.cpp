@@ -5,11 +5,13 @@
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
+#include "fakes/FakeTrayHostWatch.h"
 #include "fakes/FakeUpdateChecker.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -99,7 +101,8 @@ protected:
         return nullptr;
     }
 
-    TrayMenu tray{app(), auth, languages, gate};
+    FakeTrayHostWatch hosts;
+    TrayMenu tray{app(), auth, languages, gate, hosts};
 };
 
 TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
@@ -122,7 +125,8 @@ TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
     EXPECT_EQ(action(Role::allowAccessibility), nullptr);
     EXPECT_EQ(action(Role::hotkeyTaken), nullptr);
 
-    app().updateShortcut(HotkeyManager::Shortcut{49, 0x0900, QStringLiteral("⌥⌘Space")});
+    app().updateShortcut(
+        HotkeyManager::Shortcut{Qt::Key_Space, Qt::AltModifier | Qt::MetaModifier, QStringLiteral("⌥⌘Space")});
     EXPECT_EQ(action(Role::open)->text(), QStringLiteral("Open Brevilox (Alt+Super+Space)"));
 
     languages.setLanguage(QStringLiteral("de"));
@@ -150,6 +154,21 @@ TEST_F(TrayMenuTest, ItemsReachTheirTargets)
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no tray host here; the app runs on without an icon";
 }
 
+TEST_F(TrayMenuTest, TheIconIsMadeOnlyOnceAHostIsThere)
+{
+    EXPECT_EQ(tray.trayIcon(), nullptr);
+    emit hosts.hostMayHaveRegistered(); // the watcher came, without a host yet
+    EXPECT_EQ(tray.trayIcon(), nullptr);
+    hosts.setHostRegistered(true);
+    ASSERT_NE(tray.trayIcon(), nullptr);
+    QSystemTrayIcon *icon = tray.trayIcon();
+    EXPECT_EQ(icon->contextMenu(), &tray.menu());
+    const int asked = hosts.questions;
+    hosts.setHostRegistered(true); // a second host: the one icon stays
+    EXPECT_EQ(tray.trayIcon(), icon);
+    EXPECT_EQ(hosts.questions, asked) << "nothing asks about trays once the icon exists";
+}
+
 } // namespace
 } // namespace brevilox::test
 
@@ -169,7 +188,8 @@ TEST(TrayMenuUpdatesTest, CheckForUpdatesComesWithTheCoordinatorsStartAndStartsA
     harness.updaterFactory = [&] {
         return std::make_unique<SoftwareUpdates>(checker, harness.scheduler, QStringLiteral("1.0.0"), presenter);
     };
-    TrayMenu tray{harness.app(), harness.auth, harness.languages, harness.gate};
+    FakeTrayHostWatch hosts;
+    TrayMenu tray{harness.app(), harness.auth, harness.languages, harness.gate, hosts};
     const auto hasItem = [&tray] {
         return std::ranges::any_of(tray.menu().actions(),
                                    [](QAction *a) { return a->data().toInt() == int(Role::checkForUpdates); });

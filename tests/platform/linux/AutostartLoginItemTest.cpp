@@ -1,4 +1,4 @@
-#include "shell/lifecycle/AutostartLoginItem.h"
+#include "platform/linux/AutostartLoginItem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/lifecycle/DesktopRegistration.h"
+#include "platform/linux/DesktopRegistration.h"
 
 #include <QDir>
 #include <QFile>

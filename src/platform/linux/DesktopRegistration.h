@@ -36,6 +36,10 @@ public:
     // Adds "x-scheme-handler/brevilox-auth=brevilox.desktop;" to [Default Applications] of the file,
     // keeping every other line as it was, unless the key is set there already.
     static Handler registerSchemeHandler(const QString &mimeAppsPath, QString *error);
+
+    // Both of the above for `program` in the user's own XDG folders; what fails is logged, as
+    // nothing depends on it.
+    static void registerWithUserDesktop(const QString &program);
 };
 
 } // namespace brevilox

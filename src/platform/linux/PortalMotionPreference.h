@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "platform/MotionPreference.h"
+
 #include <QVariant>
 
 class QDBusVariant;
@@ -11,19 +12,16 @@ namespace brevilox {
 // (org.freedesktop.portal.Settings): GNOME's "enable-animations" off, or KDE's animation speed at
 // zero. Asked once, without waiting, and kept current from the portal's change signal; without a
 // portal (or before it answered) motion is not reduced. UI thread only.
-class DesktopMotionSetting final : public QObject {
+class PortalMotionPreference final : public MotionPreference {
     Q_OBJECT
 public:
-    explicit DesktopMotionSetting(QObject *parent = nullptr);
+    explicit PortalMotionPreference(QObject *parent = nullptr);
 
-    bool reducesMotion() const { return m_gnomeReduces || m_kdeReduces; }
+    bool reducesMotion() const override { return m_gnomeReduces || m_kdeReduces; }
 
     // How one portal value reads (the value unwrapped from its D-Bus variants).
     static bool gnomeReduces(const QVariant &enableAnimations);
     static bool kdeReduces(const QVariant &animationDurationFactor);
-
-signals:
-    void changed();
 
 private slots:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);

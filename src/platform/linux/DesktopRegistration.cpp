@@ -1,9 +1,12 @@
-#include "shell/lifecycle/DesktopRegistration.h"
+#include "platform/linux/DesktopRegistration.h"
+
+#include "base/LogCategories.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -158,6 +161,20 @@ DesktopRegistration::Handler DesktopRegistration::registerSchemeHandler(const QS
         return Handler::Failed;
     }
     return Handler::Registered;
+}
+
+void DesktopRegistration::registerWithUserDesktop(const QString &program)
+{
+    QString error;
+    if (!writeDesktopEntry(program, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &error)) {
+        qCWarning(lcShell).noquote() << "not registered with the desktop:" << error;
+        return;
+    }
+    const QString mimeApps =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+    if (registerSchemeHandler(mimeApps, &error) == Handler::Failed) {
+        qCWarning(lcShell).noquote() << "not registered for sign-in callbacks:" << error;
+    }
 }
 
 } // namespace brevilox

@@ -1,6 +1,6 @@
-#include "shell/lifecycle/AutostartLoginItem.h"
+#include "platform/linux/AutostartLoginItem.h"
 
-#include "shell/lifecycle/DesktopRegistration.h"
+#include "platform/linux/DesktopRegistration.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "setup/DesktopMotionSetting.h"
+#include "platform/linux/PortalMotionPreference.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,7 +31,7 @@ QVariant unwrap(QVariant value)
 
 } // namespace
 
-DesktopMotionSetting::DesktopMotionSetting(QObject *parent) : QObject(parent)
+PortalMotionPreference::PortalMotionPreference(QObject *parent) : MotionPreference(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -43,19 +43,19 @@ DesktopMotionSetting::DesktopMotionSetting(QObject *parent) : QObject(parent)
     read(kKdeGroup, kKdeKey);
 }
 
-bool DesktopMotionSetting::gnomeReduces(const QVariant &enableAnimations)
+bool PortalMotionPreference::gnomeReduces(const QVariant &enableAnimations)
 {
     return enableAnimations.metaType() == QMetaType::fromType<bool>() && !enableAnimations.toBool();
 }
 
-bool DesktopMotionSetting::kdeReduces(const QVariant &animationDurationFactor)
+bool PortalMotionPreference::kdeReduces(const QVariant &animationDurationFactor)
 {
     bool ok = false;
     const double factor = animationDurationFactor.toDouble(&ok);
     return ok && factor == 0.0;
 }
 
-void DesktopMotionSetting::read(const QString &group, const QString &key)
+void PortalMotionPreference::read(const QString &group, const QString &key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     call << group << key;
@@ -69,12 +69,12 @@ void DesktopMotionSetting::read(const QString &group, const QString &key)
     });
 }
 
-void DesktopMotionSetting::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void PortalMotionPreference::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
 {
     apply(group, key, unwrap(value.variant()));
 }
 
-void DesktopMotionSetting::apply(const QString &group, const QString &key, const QVariant &value)
+void PortalMotionPreference::apply(const QString &group, const QString &key, const QVariant &value)
 {
     const bool before = reducesMotion();
     if (group == kGnomeGroup && key == kGnomeKey) {
