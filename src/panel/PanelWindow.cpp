@@ -24,8 +24,10 @@ PanelWindow::PanelWindow(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
-    // It holds the focus itself until the user tabs to a control, but is no stop on the way round.
-    setFocusPolicy(Qt::ClickFocus);
+    // It holds the focus itself until the user tabs to a control (activate() gives it), but is no
+    // stop on the way round, and a click on its background or on a button (which takes no focus
+    // by a click) must not pull the focus out of the text box.
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(kSide, kSide);
     // The panel stays light whatever the desktop's colour scheme.
     setPalette(QPalette(QColor(0xEF, 0xEF, 0xEF), QColor(0xFF, 0xFF, 0xFF)));
@@ -272,6 +274,13 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool PanelWindow::focusNextPrevChild(bool next)
 {
+    // Qt also comes here when the focused control disappears (a screen change, a chip list
+    // renewed after a pick). The new screen starts as a fresh one: the window holds the focus and
+    // no control shows a ring the user did not ask for with a key.
+    if (QWidget *current = QApplication::focusWidget(); current && current != this && !current->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     const QList<QWidget *> controls = controlsInReadingOrder(*this);
     if (controls.isEmpty()) {
         return false;

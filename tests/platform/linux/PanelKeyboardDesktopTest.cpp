@@ -35,6 +35,15 @@ void key(const QString &name)
     QTest::qWait(60);
 }
 
+// A real click at `point` of `widget`.
+void click(const QWidget *widget, const QPoint &point)
+{
+    const QPoint at = widget->mapToGlobal(point);
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    QTest::qWait(150);
+}
+
 QString describe(const QWidget *widget)
 {
     if (!widget) {
@@ -133,9 +142,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
     ASSERT_TRUE(editor->isVisible());
 
     // A click into the answer, to its end by key, then typing as the user does.
-    const QPoint end = editor->mapToGlobal(editor->rect().center());
-    ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(end.x()), QString::number(end.y())}));
-    ASSERT_TRUE(xdotool({"click", "1"}));
+    click(editor, editor->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == editor; }, 3000)) << describe(focus()).toStdString();
     key(QStringLiteral("ctrl+End"));
     ASSERT_TRUE(xdotool({"type", "--delay", "30", "!!"}));
@@ -146,6 +153,17 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
         << editor->answer().toStdString();
     EXPECT_EQ(focus(), editor) << describe(focus()).toStdString();
     EXPECT_EQ(graph.model.resultText(), QStringLiteral("Hello world! ok"));
+
+    // A click on a button (copy: it takes no focus by a click) leaves the focus in the box.
+    QWidget *copy = nullptr;
+    for (QAbstractButton *button : controller.panel().findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->accessibleName().startsWith(QStringLiteral("Copy"))) {
+            copy = button;
+        }
+    }
+    ASSERT_NE(copy, nullptr);
+    click(copy, copy->rect().center());
+    EXPECT_EQ(focus(), editor) << describe(focus()).toStdString();
 }
 
 TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInReadingOrder)
@@ -202,7 +220,7 @@ TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInRe
     }
 }
 
-TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedCommandInThePicker)
+TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
 {
     open(QStringLiteral("rewrite"));
     graph.model.setScreen(PanelViewModel::Screen::commandPicker());
@@ -221,6 +239,22 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedCommandInThePicker)
     key(QStringLiteral("space"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::commandPicker; }, 3000))
         << "Space on " << describe(chip).toStdString() << " did nothing";
+
+    // Picked with the mouse, a chip takes no focus and so shows no ring.
+    graph.model.setScreen(PanelViewModel::Screen::commandPicker());
+    QTest::qWait(200);
+    QAbstractButton *picked = nullptr;
+    for (QAbstractButton *button : controller.panel().findChildren<QAbstractButton *>()) {
+        if (button->isCheckable() && button->isVisible()) {
+            picked = button;
+            break;
+        }
+    }
+    ASSERT_TRUE(picked && picked->isCheckable());
+    click(picked, picked->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::commandPicker; }, 3000));
+    QWidget *now = focus();
+    EXPECT_TRUE(!now || now == &controller.panel() || !now->isVisible()) << describe(now).toStdString();
 }
 
 } // namespace
