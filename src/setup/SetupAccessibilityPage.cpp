@@ -105,7 +105,7 @@ void SetupAccessibilityPage::refresh()
     m_showsNotYet = check.showsNotYet;
     QColor color = BXColor::textSecondary().resolved(false);
     color.setAlphaF(m_showsNotYet ? color.alphaF() : 0.0);
-    QPalette palette = m_notYet->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::WindowText, color);
     m_notYet->setPalette(palette);
     m_notYet->setAccessibleName(m_showsNotYet ? m_notYet->text() : QString());

@@ -37,7 +37,7 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
 {
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::Window, BXColor::fillOnAccent().resolved(false));
     palette.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
     setPalette(palette);
@@ -66,7 +66,7 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
+    QPalette dividerPalette; // only the roles set here; the rest from the window
     dividerPalette.setColor(QPalette::Window, BXColor::fillTertiary().resolved(false));
     divider->setPalette(dividerPalette);
     layout->addWidget(divider);

@@ -1,7 +1,7 @@
 #include "setup/SetupWindow.h"
 
 #include "core/i18n/Localization.h"
-#include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "setup/SetupRootView.h"
 
 #include <QCloseEvent>
@@ -18,14 +18,7 @@ SetupWindow::SetupWindow(QWidget *content, QWidget *parent)
     setWindowTitle(localized(QStringLiteral("Set up Brevilox")));
     setObjectName(QStringLiteral("setupWindow"));
     // Light whatever the desktop's appearance: the design tokens resolve by the palette.
-    QPalette light = palette();
-    light.setColor(QPalette::Window, Qt::white);
-    light.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
-    light.setColor(QPalette::Base, Qt::white);
-    light.setColor(QPalette::Text, BXColor::textPrimary().resolved(false));
-    light.setColor(QPalette::Button, Qt::white);
-    light.setColor(QPalette::ButtonText, BXColor::textPrimary().resolved(false));
-    setPalette(light);
+    setPalette(BXLightPalette::make(Qt::white));
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

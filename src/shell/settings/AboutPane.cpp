@@ -62,7 +62,7 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
     nameFont.setPixelSize(18);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    QPalette namePalette = name->palette();
+    QPalette namePalette; // only the roles set here; the rest from the window
     namePalette.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
     name->setPalette(namePalette);
     layout->addWidget(name, 0, Qt::AlignHCenter);
@@ -73,7 +73,7 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
     QFont versionFont = version->font();
     versionFont.setPixelSize(12);
     version->setFont(versionFont);
-    QPalette versionPalette = version->palette();
+    QPalette versionPalette; // only the roles set here; the rest from the window
     versionPalette.setColor(QPalette::WindowText, BXColor::grey().resolved(false));
     version->setPalette(versionPalette);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);

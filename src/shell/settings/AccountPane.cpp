@@ -5,6 +5,7 @@
 #include "core/store/UserDefaultsManager.h"
 #include "core/auth/UserProfileManager.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "shell/settings/SettingsSignInPrompt.h"
 
 #include <QFormLayout>
@@ -36,8 +37,8 @@ AccountPane::AccountPane(Dependencies dependencies, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::Window, BXColor::white().light());
     setPalette(palette);
 
     AuthService &auth = m_dependencies.auth;
@@ -126,6 +127,7 @@ void AccountPane::redraw()
         });
         signOutRow->addWidget(m_signOut);
         rows->addLayout(signOutRow);
+        BXLightPalette::holdOnStyled(*group, BXColor::white().light());
         outer->addWidget(group);
         outer->addStretch(1);
         layout()->addWidget(m_details);

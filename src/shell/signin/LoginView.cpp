@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "design/BXImageLibrary.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/signin/SignInButton.h"
@@ -33,7 +34,7 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, cons
     label->setFont(fontOf(pixelSize, weight));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::WindowText, colour);
     }
@@ -72,7 +73,7 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
 {
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::Window, BXColor::background().light());
     setPalette(palette);
 
@@ -111,6 +112,7 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
     m_cancel->setFont(fontOf(12, QFont::Normal));
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
                                 .arg(BXColor::linkBlue().light().name()));
+    BXLightPalette::holdOnStyled(*m_cancel, BXColor::background().light());
     layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 
     m_errorGap = gap(12, this);

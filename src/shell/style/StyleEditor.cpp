@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "design/BXFlowLayout.h"
 #include "design/BXToast.h"
 #include "shell/settings/SettingsSignInPrompt.h"
@@ -32,8 +33,8 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, cons
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.resolved(parent));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::WindowText, color.light());
     label->setPalette(palette);
     return label;
 }
@@ -45,9 +46,9 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     : QWidget(parent), m_model(new StyleModel(service, resources, this)), m_onRevert(std::move(onRevert))
 {
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
-    palette.setColor(QPalette::Base, BXColor::white().resolved(this));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::Window, BXColor::white().light());
+    palette.setColor(QPalette::Base, BXColor::white().light());
     setPalette(palette);
 
     auto *layout = new QVBoxLayout(this);
@@ -77,6 +78,7 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet(QStringLiteral("color: rgba(0,0,0,30);"));
+    BXLightPalette::holdOnStyled(*divider, BXColor::white().light());
     layout->addWidget(divider);
 
     auto *footer = new QHBoxLayout;
