@@ -15,6 +15,7 @@
 #include "setup/SetupStepDots.h"
 #include "setup/SetupTrayPicture.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
@@ -91,6 +92,14 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
 
 void SetupRootView::pressReturn()
 {
+    // A button the user reached with Tab takes Return itself; otherwise Return is the primary's.
+    if (auto *focused = qobject_cast<SetupPillButton *>(QApplication::focusWidget());
+        focused && isAncestorOf(focused) && focused->isVisible()) {
+        if (!focused->ignoresClicks()) {
+            focused->click();
+        }
+        return;
+    }
     if (m_primary && m_primary->isEnabled() && !m_primary->ignoresClicks()) {
         m_primary->click();
     }
