@@ -3,6 +3,8 @@
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
+#include "design/BXKeyboardFocus.h"
+#include "design/BXLightPalette.h"
 #include "platform/Workspace.h"
 #include "shell/lifecycle/RemoteConfigManager.h"
 
@@ -97,6 +99,13 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(32);
+        // The title is a label inside, so the button has no text of its own to name it or to draw
+        // Qt's focus frame around: it takes its name from the title and shows Tab's focus as a ring.
+        button->setAccessibleName(localized(key));
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setStyleSheet(QStringLiteral("QPushButton:focus { border: %1px solid %2; border-radius: 6px; }")
+                                  .arg(int(BXKeyboardFocus::kRingWidth))
+                                  .arg(BXColor::linkBlue().light().name()));
         auto *content = new QHBoxLayout(button);
         content->setContentsMargins(8, 0, 8, 0);
         auto *title = new QLabel(localized(key), button);
@@ -111,6 +120,7 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
         content->addStretch();
         content->addWidget(symbol);
         connect(button, &QPushButton::clicked, this, [this, link = link] { openLink(m_workspace, address(link)); });
+        BXLightPalette::holdOnStyled(*button, BXColor::white().light());
         rows->addWidget(button);
         m_links << button;
     }

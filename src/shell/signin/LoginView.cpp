@@ -2,8 +2,9 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
-#include "design/BXLightPalette.h"
 #include "design/BXImageLibrary.h"
+#include "design/BXKeyboardFocus.h"
+#include "design/BXLightPalette.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/signin/SignInButton.h"
 
@@ -110,8 +111,11 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setFont(fontOf(12, QFont::Normal));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
-                                .arg(BXColor::linkBlue().light().name()));
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }"
+                                           "QPushButton:focus { border: %2px solid %1; border-radius: 6px; padding: 4px; }")
+                                .arg(BXColor::linkBlue().light().name())
+                                .arg(int(BXKeyboardFocus::kRingWidth)));
     BXLightPalette::holdOnStyled(*m_cancel, BXColor::background().light());
     layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 
