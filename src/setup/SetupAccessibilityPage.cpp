@@ -37,7 +37,7 @@ SetupAccessibilityPage::SetupAccessibilityPage(SetupModel &model, Scheduler &sch
     stepList->addWidget(setupParts::numberedRow(3, localized(QStringLiteral("mac.setup.access.step3")), steps));
     // Qt applications join the accessibility bus only when they start with the switch on.
     stepList->addWidget(setupParts::numberedRow(4, localized(QStringLiteral("mac.setup.access.step4")), steps));
-    layout->addWidget(steps, 0, Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(steps, this)); // a row, not an alignment: see the welcome page
     layout->addWidget(setupParts::gap(22, this));
 
     auto *buttons = new QHBoxLayout;

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -109,14 +110,24 @@ void SetupRootView::showPage(SetupPage page)
 {
     m_dots->setDots(SetupFlow::dots(page));
     m_progress->setProgress(progressFor(page));
-    if (m_page) {
-        m_pageArea->removeWidget(m_page);
-        m_page->hide(); // stops a demonstration's frames at once
-        m_page->deleteLater();
+    if (m_pageScroll) {
+        m_pageArea->removeWidget(m_pageScroll);
+        m_pageScroll->hide(); // stops a demonstration's frames at once
+        m_pageScroll->deleteLater();
     }
     m_page = makePage(page);
-    m_pageArea->addWidget(m_page, 1);
-    m_page->show();
+    // The window keeps its size; a page that needs more height than it has (longer texts in some
+    // languages) scrolls instead of squeezing its rows, so no line is ever cut.
+    m_pageScroll = new QScrollArea(this);
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setFocusPolicy(Qt::NoFocus);
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageScroll->setWidgetResizable(true);
+    m_pageScroll->viewport()->setAutoFillBackground(false);
+    m_pageScroll->setWidget(m_page);
+    m_page->setAutoFillBackground(false);
+    m_pageArea->addWidget(m_pageScroll, 1);
+    m_pageScroll->show();
     buildFooter(page);
 }
 

@@ -5,6 +5,7 @@
 #include "setup/SetupRootView.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -30,6 +31,14 @@ SetupWindow::SetupWindow(QWidget *content, QWidget *parent)
 QPointF SetupWindow::panelAnchor(const QRectF &frame, const QSizeF &panelSize)
 {
     return {frame.center().x() - panelSize.width() / 2 + 40, frame.center().y() - panelSize.height() / 2 - 16};
+}
+
+void SetupWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget()) {
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void SetupWindow::closeEvent(QCloseEvent *event)

@@ -120,6 +120,7 @@ void AccountPane::redraw()
         auto *signOutRow = new QHBoxLayout;
         signOutRow->addStretch(1);
         m_signOut = new QPushButton(localized(QStringLiteral("mac.menu.signOut")), group);
+        m_signOut->setMinimumWidth(m_signOut->sizeHint().width() + 24); // room around a long label
         connect(m_signOut, &QPushButton::clicked, this, [this] {
             if (m_dependencies.signOut) {
                 m_dependencies.signOut();

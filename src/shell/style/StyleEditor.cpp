@@ -83,8 +83,11 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(24, 12, 24, 12);
+    footer->setSpacing(8);
     footer->addStretch(1);
     m_revert = new QPushButton(localized(QStringLiteral("mac.style.revert")), this);
+    // Long labels in some languages fill the style's tight button: real room around the text.
+    m_revert->setMinimumWidth(m_revert->sizeHint().width() + 24);
     m_save = new QPushButton(localized(QStringLiteral("Save")), this);
     SettingsSignInPrompt::makeProminent(*m_save);
     footer->addWidget(m_revert);
