@@ -51,6 +51,14 @@ LanguageManager::LanguageManager(UserDefaultsManager &defaults, QString resource
     , m_systemLanguages(std::move(systemLanguages))
 {
     m_effectiveLanguage = resolveLanguage(m_defaults.preferredLanguage());
+    // A choice changed elsewhere (a sign-out resets it) must change the texts too, or the language
+    // picker and the interface would disagree.
+    connect(&m_defaults, &UserDefaultsManager::preferredLanguageChanged, this, [this] {
+        const std::optional<QString> preferred = m_defaults.preferredLanguage();
+        if (m_installed && !m_storing && resolveLanguage(preferred) != m_effectiveLanguage) {
+            apply(preferred);
+        }
+    });
 }
 
 LanguageManager::~LanguageManager()
@@ -112,6 +120,7 @@ void LanguageManager::installBundle(const QString &code)
         }
     }
     m_activeTable = table;
+    m_installed = true;
     setActiveLocalizationTable(table);
 }
 
@@ -124,7 +133,9 @@ void LanguageManager::apply(const std::optional<QString> &preferred)
 
 void LanguageManager::setLanguage(const std::optional<QString> &code)
 {
+    m_storing = true;
     m_defaults.setPreferredLanguage(code);
+    m_storing = false;
     apply(code);
 }
 

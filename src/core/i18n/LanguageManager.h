@@ -72,6 +72,8 @@ private:
     QStringList m_systemLanguages;
     QString m_effectiveLanguage;
     std::shared_ptr<const StringsTable> m_activeTable;
+    bool m_installed = false; // refresh() or setLanguage() has run: the texts follow this manager
+    bool m_storing = false;   // setLanguage() is storing the choice it applies itself
 };
 
 } // namespace brevilox

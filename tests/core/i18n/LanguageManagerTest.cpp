@@ -123,6 +123,25 @@ TEST_F(LanguageManagerTest, SetLanguageStoresTheChoiceAndSwitchesTexts)
     EXPECT_EQ(manager.effectiveLanguage(), "fr");
 }
 
+TEST_F(LanguageManagerTest, AChoiceResetElsewhereSwitchesTheTextsBack)
+{
+    Resources resources({"Base", "en", "de", "fr"});
+    LanguageManager manager(defaults, resources.root(), {"fr"});
+    manager.refresh();
+    manager.setLanguage("de");
+    int changes = 0;
+    QObject::connect(&manager, &LanguageManager::effectiveLanguageChanged, [&] { ++changes; });
+
+    defaults.resetAll(); // what a sign-out does
+    EXPECT_EQ(manager.effectiveLanguage(), "fr");
+    EXPECT_EQ(localized("hello"), "hello-fr");
+    EXPECT_EQ(changes, 1);
+
+    // The same language under another choice rebuilds nothing.
+    defaults.setPreferredLanguage("fr");
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(LanguageManagerTest, TableThatCannotBeLoadedLeavesLookupsOnTheMainTable)
 {
     Resources resources({"en", "de"});
