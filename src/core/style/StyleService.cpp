@@ -33,13 +33,6 @@ StyleService::StyleService(UserDefaultsManager &defaults, IdentityClient &identi
     , m_transport(scheduler)
     , m_preferences(defaults.stylePreferences().value_or(StylePreferences()))
 {
-    // A sign-out clears the stored preferences: the account's choices go with them, so the next
-    // account never starts from (or saves) the previous one's.
-    connect(&m_defaults, &UserDefaultsManager::stylePreferencesChanged, this, [this] {
-        if (!m_defaults.stylePreferences() && m_preferences != StylePreferences()) {
-            setPreferences(StylePreferences());
-        }
-    });
 }
 
 void StyleService::setPreferences(const StylePreferences &preferences)

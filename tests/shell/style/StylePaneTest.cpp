@@ -81,7 +81,7 @@ TEST_F(StylePaneTest, FollowsTheIdentityUserBetweenPromptAndEditor)
     EXPECT_FALSE(editor().model().hasUnsavedChanges()) << "signing out dropped the unsaved change";
 }
 
-TEST_F(StylePaneTest, AnotherAccountsPreferencesReplaceAnUntouchedEditorAndASignOutForgetsThem)
+TEST_F(StylePaneTest, AnotherAccountsPreferencesReplaceAnUntouchedEditor)
 {
     StylePreferences first;
     first.tone = QList<ModifierOption>{option("Pirate", "Arr")};
@@ -102,10 +102,6 @@ TEST_F(StylePaneTest, AnotherAccountsPreferencesReplaceAnUntouchedEditorAndASign
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor().model().hasUnsavedChanges());
     EXPECT_TRUE(chipNames(Category::tone).contains("Robot"));
-
-    // A sign-out clears the stored choices, and the service's with them.
-    h.defaults.resetAll();
-    EXPECT_EQ(h.style().preferences(), StylePreferences());
 }
 
 TEST_F(StylePaneTest, FooterFollowsUnsavedChangesAndRevertRebuildsWithoutARequest)
