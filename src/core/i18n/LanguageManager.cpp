@@ -3,7 +3,9 @@
 #include "core/i18n/Localization.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 
 #include <algorithm>
 
@@ -122,6 +124,24 @@ void LanguageManager::installBundle(const QString &code)
     m_activeTable = table;
     m_installed = true;
     setActiveLocalizationTable(table);
+    installQtTranslation(code);
+}
+
+void LanguageManager::installQtTranslation(const QString &code)
+{
+    // Qt's own texts (its standard menus, the names of modifier keys in a shortcut) in the same
+    // language as ours; English needs none.
+    m_qtTranslator.reset(); // a translator leaves the application as it goes
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    QString name = code;
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (translator->load(QStringLiteral("qtbase_") + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        m_qtTranslator = std::move(translator);
+    }
 }
 
 void LanguageManager::apply(const std::optional<QString> &preferred)

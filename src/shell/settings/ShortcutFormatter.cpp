@@ -1,5 +1,6 @@
 #include "shell/settings/ShortcutFormatter.h"
 
+#include <QKeySequence>
 #include <QStringList>
 
 namespace brevilox {
@@ -10,14 +11,28 @@ struct Modifier {
     quint32 bit;
     QChar symbol;
     const char *word;
+    Qt::KeyboardModifier qt; // NoModifier: the word is ours
 };
 
 const Modifier kModifiers[] = {
-    {ShortcutFormatter::kControl, QChar(0x2303), "Ctrl"},
-    {ShortcutFormatter::kOption, QChar(0x2325), "Alt"},
-    {ShortcutFormatter::kShift, QChar(0x21E7), "Shift"},
-    {ShortcutFormatter::kCommand, QChar(0x2318), "Super"},
+    {ShortcutFormatter::kControl, QChar(0x2303), "Ctrl", Qt::ControlModifier},
+    {ShortcutFormatter::kOption, QChar(0x2325), "Alt", Qt::AltModifier},
+    {ShortcutFormatter::kShift, QChar(0x21E7), "Shift", Qt::ShiftModifier},
+    // Linux desktops call this key Super; Qt would say Meta.
+    {ShortcutFormatter::kCommand, QChar(0x2318), "Super", Qt::NoModifier},
 };
+
+// Ctrl, Alt and Shift as the desktop's language names them in shortcuts (Qt's own translation:
+// "Strg" and "Umschalt" in German), so the shortcut reads like the hints around it.
+QString wordOf(const Modifier &modifier)
+{
+    if (modifier.qt == Qt::NoModifier) {
+        return QString::fromLatin1(modifier.word);
+    }
+    const QString text = QKeySequence(QKeyCombination(modifier.qt, Qt::Key_A)).toString(QKeySequence::NativeText);
+    const qsizetype plus = text.lastIndexOf(QLatin1Char('+'));
+    return plus > 0 ? text.left(plus) : QString::fromLatin1(modifier.word);
+}
 
 } // namespace
 
@@ -82,7 +97,7 @@ QString ShortcutFormatter::readableText(const QString &display)
         if (!found) {
             break;
         }
-        parts << QString::fromLatin1(found->word);
+        parts << wordOf(*found);
     }
     const QString key = display.mid(index);
     if (!key.isEmpty()) {

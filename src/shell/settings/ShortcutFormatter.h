@@ -12,7 +12,7 @@ namespace brevilox {
 // Turns a key press caught by the shortcut recorder into the parts of a shortcut: the modifier
 // bits (control 0x1000, option 0x800, shift 0x200, command 0x100), the symbols of the stored
 // display text ("⌃⌥M") and the name of the key. The stored display keeps those symbols; what a
-// Linux user reads is readableText(): "Ctrl+Alt+M".
+// Linux user reads is readableText(): "Ctrl+Alt+M" ("Strg+Alt+M" in German).
 class ShortcutFormatter {
 public:
     static constexpr quint32 kControl = 0x1000;
@@ -32,7 +32,8 @@ public:
     // The display of a recorded chord: modifier symbols followed directly by the key name.
     static QString display(quint32 modifiers, quint16 keyCode, const std::optional<QString> &characters);
     // The stored display as a Linux user reads it: the leading modifier symbols become words
-    // joined by "+" ("⌃⌥M" → "Ctrl+Alt+M", "⌥⌘Space" → "Alt+Super+Space").
+    // joined by "+" ("⌃⌥M" → "Ctrl+Alt+M", "⌥⌘Space" → "Alt+Super+Space"); Ctrl, Alt and Shift in
+    // the words of the language Qt's own texts are in ("Strg+Alt+M" in German).
     static QString readableText(const QString &display);
 
     // Key code → name shown: the space bar, Return, Tab, the deletes, Escape, arrows, Home, End,
