@@ -11,6 +11,7 @@ packages=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxcb-xtest0-dev libxi-dev libxcb-xinput-dev
   libxcb-res0-dev libxcb-xkb-dev libxkbcommon-x11-dev
   libssl-dev
+  qt6-gtk-platformtheme qt6-translations-l10n
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb x11-utils xdotool xterm dbus libglib2.0-bin gnome-keyring openbox

@@ -83,7 +83,8 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("brevilox"));
     QApplication::setOrganizationName(QStringLiteral("Brevilox"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brevilox"));
+    // No display name: Qt appends a set one to every window title that does not end with it
+    // ("Brevilox Settings — Brevilox"); each window's title already names the program.
     QApplication::setDesktopFileName(QStringLiteral("brevilox"));
     QApplication::setQuitOnLastWindowClosed(false);
 

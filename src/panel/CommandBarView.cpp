@@ -93,6 +93,7 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     m_chipRow->setFrameShape(QFrame::NoFrame);
     m_chipRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipRow->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips; the row would be a stop with no ring
     m_chipRow->setWidgetResizable(false);
     m_chipRow->viewport()->setAutoFillBackground(false);
     auto *chipHolder = new QWidget;

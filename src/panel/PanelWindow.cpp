@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace brevilox {
 
 PanelWindow::PanelWindow(QWidget *parent)
@@ -23,7 +25,10 @@ PanelWindow::PanelWindow(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus itself until the user tabs to a control (activate() gives it), but is no
+    // stop on the way round, and a click on its background or on a button (which takes no focus
+    // by a click) must not pull the focus out of the text box.
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(kSide, kSide);
     // The panel stays light whatever the desktop's colour scheme.
     setPalette(QPalette(QColor(0xEF, 0xEF, 0xEF), QColor(0xFF, 0xFF, 0xFF)));
@@ -132,8 +137,15 @@ void PanelWindow::showOnTop()
 
 void PanelWindow::activate()
 {
-    activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    if (!isActiveWindow()) {
+        activateWindow();
+    }
+    // Becoming the key window never moves the focus inside it: every press inside the panel
+    // activates it, so taking the focus here would pull it out of the answer box the user types in
+    // or off the control Tab just reached. Only a panel whose focus is nowhere yet holds it itself.
+    if (!focusWidget()) {
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void PanelWindow::setVisible(bool visible)
@@ -159,6 +171,40 @@ bool PanelWindow::ownsWindow(const QWindow *window) const
 }
 
 namespace {
+
+// The panel's controls that Tab reaches, in reading order: rows from top to bottom (a control whose
+// top lies above the middle of a row's first control belongs to that row), each from left to right.
+// The screens build their controls in whatever order suits their code, and chips come and go with
+// the model, so the order Qt would take from their creation is no guide.
+QList<QWidget *> controlsInReadingOrder(const QWidget &window)
+{
+    struct Placed {
+        QWidget *widget;
+        QRect rect;
+    };
+    QList<Placed> placed;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&window) && widget->isEnabled()) {
+            placed.push_back({widget, QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())});
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.rect.top() < b.rect.top(); });
+    QList<QWidget *> ordered;
+    for (qsizetype rowStart = 0; rowStart < placed.size();) {
+        qsizetype rowEnd = rowStart + 1;
+        while (rowEnd < placed.size() && placed.at(rowEnd).rect.top() < placed.at(rowStart).rect.center().y()) {
+            ++rowEnd;
+        }
+        std::stable_sort(placed.begin() + rowStart, placed.begin() + rowEnd,
+                         [](const Placed &a, const Placed &b) { return a.rect.left() < b.rect.left(); });
+        for (qsizetype i = rowStart; i < rowEnd; ++i) {
+            ordered << placed.at(i).widget;
+        }
+        rowStart = rowEnd;
+    }
+    return ordered;
+}
 
 // Modifier keys alone are no key presses (they only change the state of the keyboard).
 bool isModifierOnly(const QKeyEvent *event)
@@ -226,6 +272,28 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool PanelWindow::focusNextPrevChild(bool next)
+{
+    // Qt also comes here when the focused control disappears (a screen change, a chip list
+    // renewed after a pick). The new screen starts as a fresh one: the window holds the focus and
+    // no control shows a ring the user did not ask for with a key.
+    if (QWidget *current = QApplication::focusWidget(); current && current != this && !current->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const QList<QWidget *> controls = controlsInReadingOrder(*this);
+    if (controls.isEmpty()) {
+        return false;
+    }
+    // From the window itself (nothing reached yet), Tab starts at the first control and Shift+Tab
+    // at the last; from a control, the walk goes round.
+    const qsizetype count = controls.size();
+    const qsizetype at = controls.indexOf(QApplication::focusWidget());
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    controls.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 // A press reaches the panel itself only when nothing inside took it: the background.

@@ -43,7 +43,8 @@ public:
     bool isShown() const { return isVisible(); }
     // Shows the panel above other windows without making it the active window.
     void showOnTop();
-    // Makes the panel the active window (the window that receives the keyboard).
+    // Makes the panel the active window (the window that receives the keyboard). The focus inside
+    // stays where it is; a panel with no focused control yet holds the focus itself.
     void activate();
     // Hiding also ends a drag in progress.
     void setVisible(bool visible) override;
@@ -66,6 +67,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab, Shift+Tab and the controls' arrow keys all end here: the next control in reading order.
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

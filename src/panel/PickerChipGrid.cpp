@@ -11,6 +11,7 @@ namespace brevilox {
 PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nullptr)
 {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // Tab goes to the chips; the grid itself would be a stop with no ring
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);

@@ -37,7 +37,7 @@ SetupAccessibilityPage::SetupAccessibilityPage(SetupModel &model, Scheduler &sch
     stepList->addWidget(setupParts::numberedRow(3, localized(QStringLiteral("mac.setup.access.step3")), steps));
     // Qt applications join the accessibility bus only when they start with the switch on.
     stepList->addWidget(setupParts::numberedRow(4, localized(QStringLiteral("mac.setup.access.step4")), steps));
-    layout->addWidget(steps, 0, Qt::AlignHCenter);
+    layout->addWidget(setupParts::centred(steps, this)); // a row, not an alignment: see the welcome page
     layout->addWidget(setupParts::gap(22, this));
 
     auto *buttons = new QHBoxLayout;
@@ -105,7 +105,7 @@ void SetupAccessibilityPage::refresh()
     m_showsNotYet = check.showsNotYet;
     QColor color = BXColor::textSecondary().resolved(false);
     color.setAlphaF(m_showsNotYet ? color.alphaF() : 0.0);
-    QPalette palette = m_notYet->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::WindowText, color);
     m_notYet->setPalette(palette);
     m_notYet->setAccessibleName(m_showsNotYet ? m_notYet->text() : QString());

@@ -55,7 +55,7 @@ void SetupLoginPage::refresh()
     const QString message = m_login.errorMessage();
     // A single space keeps the line's height while there is no message.
     m_error->setText(message.isEmpty() ? QStringLiteral(" ") : message);
-    QPalette palette = m_error->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::WindowText, message.isEmpty() ? QColor(Qt::transparent) : QColor(0xFF, 0x3B, 0x30));
     m_error->setPalette(palette);
     m_wait->setState(m_login.isLoading(), m_login.pageAddress());

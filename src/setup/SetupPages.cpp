@@ -78,7 +78,9 @@ QWidget *welcome(QWidget *parent)
         list->addWidget(setupParts::featureRow(QString::fromLatin1(symbolName), localized(base + QStringLiteral("title")),
                                                localized(base + QStringLiteral("line")), features));
     }
-    layout->addWidget(features, 0, Qt::AlignHCenter);
+    // Centred by a row, not by alignment: an aligned item is asked for its height at the page's
+    // whole width, so its wrapped lines would get the height of fewer lines than they take.
+    layout->addWidget(setupParts::centred(features, page));
     finish(layout);
     return page;
 }

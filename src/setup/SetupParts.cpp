@@ -23,7 +23,7 @@ QColor token(const BXColor &color)
 
 void setTextColor(QLabel *label, const QColor &color)
 {
-    QPalette palette = label->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     label->setPalette(palette);

@@ -1,7 +1,9 @@
 #include "setup/SetupPillButton.h"
 
 #include "design/BXColor.h"
+#include "design/BXKeyboardFocus.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +38,9 @@ SetupPillButton::SetupPillButton(Kind kind, const QString &text, QWidget *parent
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus); // Return is the root view's: it goes to the primary button
+    // By Tab, never by a click (BXKeyboardFocus); Space presses it, and Return presses it once Tab
+    // put the focus there (else Return is the root view's and goes to the primary button).
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -165,6 +169,15 @@ void SetupPillButton::mouseReleaseEvent(QMouseEvent *event)
     QAbstractButton::mouseReleaseEvent(event);
 }
 
+void SetupPillButton::keyPressEvent(QKeyEvent *event)
+{
+    if (m_ignoresClicks && event->key() == Qt::Key_Space) {
+        event->accept(); // as a click would be: a busy button does nothing
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void SetupPillButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -173,6 +186,17 @@ void SetupPillButton::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, backgroundColor());
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, capsule);
+        // A white line inside the ring: it shows on the blue and the black pills as well.
+        const qreal inset = BXKeyboardFocus::kRingWidth + 0.5;
+        QPainterPath inner;
+        const QRectF innerBounds = bounds.adjusted(inset, inset, -inset, -inset);
+        inner.addRoundedRect(innerBounds, innerBounds.height() / 2, innerBounds.height() / 2);
+        painter.setPen(QPen(QColor(Qt::white), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(inner);
+    }
 
     const QFont font = pillFont(this->font());
     const QFontMetricsF metrics(font);

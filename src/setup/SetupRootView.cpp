@@ -15,9 +15,11 @@
 #include "setup/SetupStepDots.h"
 #include "setup/SetupTrayPicture.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -37,7 +39,7 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
 {
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::Window, BXColor::fillOnAccent().resolved(false));
     palette.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
     setPalette(palette);
@@ -66,7 +68,7 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
+    QPalette dividerPalette; // only the roles set here; the rest from the window
     dividerPalette.setColor(QPalette::Window, BXColor::fillTertiary().resolved(false));
     divider->setPalette(dividerPalette);
     layout->addWidget(divider);
@@ -91,6 +93,14 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
 
 void SetupRootView::pressReturn()
 {
+    // A button the user reached with Tab takes Return itself; otherwise Return is the primary's.
+    if (auto *focused = qobject_cast<SetupPillButton *>(QApplication::focusWidget());
+        focused && isAncestorOf(focused) && focused->isVisible()) {
+        if (!focused->ignoresClicks()) {
+            focused->click();
+        }
+        return;
+    }
     if (m_primary && m_primary->isEnabled() && !m_primary->ignoresClicks()) {
         m_primary->click();
     }
@@ -100,14 +110,24 @@ void SetupRootView::showPage(SetupPage page)
 {
     m_dots->setDots(SetupFlow::dots(page));
     m_progress->setProgress(progressFor(page));
-    if (m_page) {
-        m_pageArea->removeWidget(m_page);
-        m_page->hide(); // stops a demonstration's frames at once
-        m_page->deleteLater();
+    if (m_pageScroll) {
+        m_pageArea->removeWidget(m_pageScroll);
+        m_pageScroll->hide(); // stops a demonstration's frames at once
+        m_pageScroll->deleteLater();
     }
     m_page = makePage(page);
-    m_pageArea->addWidget(m_page, 1);
-    m_page->show();
+    // The window keeps its size; a page that needs more height than it has (longer texts in some
+    // languages) scrolls instead of squeezing its rows, so no line is ever cut.
+    m_pageScroll = new QScrollArea(this);
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setFocusPolicy(Qt::NoFocus);
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageScroll->setWidgetResizable(true);
+    m_pageScroll->viewport()->setAutoFillBackground(false);
+    m_pageScroll->setWidget(m_page);
+    m_page->setAutoFillBackground(false);
+    m_pageArea->addWidget(m_pageScroll, 1);
+    m_pageScroll->show();
     buildFooter(page);
 }
 

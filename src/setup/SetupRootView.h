@@ -11,6 +11,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brevilox {
@@ -62,6 +63,7 @@ private:
     QVBoxLayout *m_pageArea;
     QHBoxLayout *m_footer;
     QPointer<QWidget> m_page;
+    QPointer<QScrollArea> m_pageScroll; // holds m_page
     QPointer<SetupPillButton> m_back;
     QPointer<SetupPillButton> m_primary;
     QPointer<SetupPillButton> m_google;

@@ -1,10 +1,11 @@
 #include "setup/SetupWindow.h"
 
 #include "core/i18n/Localization.h"
-#include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "setup/SetupRootView.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -18,14 +19,7 @@ SetupWindow::SetupWindow(QWidget *content, QWidget *parent)
     setWindowTitle(localized(QStringLiteral("Set up Brevilox")));
     setObjectName(QStringLiteral("setupWindow"));
     // Light whatever the desktop's appearance: the design tokens resolve by the palette.
-    QPalette light = palette();
-    light.setColor(QPalette::Window, Qt::white);
-    light.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
-    light.setColor(QPalette::Base, Qt::white);
-    light.setColor(QPalette::Text, BXColor::textPrimary().resolved(false));
-    light.setColor(QPalette::Button, Qt::white);
-    light.setColor(QPalette::ButtonText, BXColor::textPrimary().resolved(false));
-    setPalette(light);
+    setPalette(BXLightPalette::make(Qt::white));
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +31,14 @@ SetupWindow::SetupWindow(QWidget *content, QWidget *parent)
 QPointF SetupWindow::panelAnchor(const QRectF &frame, const QSizeF &panelSize)
 {
     return {frame.center().x() - panelSize.width() / 2 + 40, frame.center().y() - panelSize.height() / 2 - 16};
+}
+
+void SetupWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget()) {
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void SetupWindow::closeEvent(QCloseEvent *event)

@@ -22,6 +22,9 @@ signals:
     void closed();
 
 protected:
+    // Activated with nothing focused inside, the window holds the focus itself: Qt would hand it to
+    // the first button, which would then show a ring the user never asked for with a key.
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

@@ -2,6 +2,8 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
+#include "design/BXKeyboardFocus.h"
+#include "design/BXLightPalette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,8 +24,12 @@ QPushButton *link(const QString &text, const QString &name, QWidget *parent)
     QFont font = QApplication::font();
     font.setPixelSize(12);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
-                              .arg(BXColor::linkBlue().light().name()));
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }"
+                                         "QPushButton:focus { border: %2px solid %1; border-radius: 6px; padding: 4px; }")
+                              .arg(BXColor::linkBlue().light().name())
+                              .arg(int(BXKeyboardFocus::kRingWidth)));
+    BXLightPalette::holdOnStyled(*button, BXColor::background().light());
     return button;
 }
 

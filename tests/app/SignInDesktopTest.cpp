@@ -2,7 +2,8 @@
 // menu's item opens the sign-in window, its button sends a stand-in browser (an `xdg-open` of our
 // own, first on PATH) through the stand-in server's provider pages, and the program comes back
 // signed in: the session token in the keyring, the window closed, the focus back on the
-// application that was active, the tray menu naming the account.
+// application that was active, the tray menu naming the account; then, from the keyboard alone,
+// the panel runs a command, takes an edit typed into its answer and writes the edited answer back.
 #include "core/auth/KeychainManager.h"
 #include "base/SettingsStore.h"
 #include "base/TimerScheduler.h"
@@ -192,10 +193,18 @@ TEST_F(SignInDesktopTest, BothProvidersSignInFromTheTrayMenu)
                 return serverLog.contains("/processText 200");
             }, 15000)) << serverLog.toStdString();
             QTest::qWait(500);
+            // The answer is editable in place: back from the panel's end (Apply, Retake) into the
+            // answer box, then typed keys go into it, and Ctrl+Return applies the edited answer.
+            for (const char *key : {"shift+Tab", "shift+Tab", "shift+Tab", "ctrl+End"}) {
+                ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "--clearmodifiers", key}));
+                QTest::qWait(100);
+            }
+            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"type", "--delay", "40", " XYZ"}));
+            QTest::qWait(300);
             ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+Return"}));
             EXPECT_TRUE(QTest::qWaitFor([&] {
                 const QString text = target.fieldText("editor");
-                return !text.isEmpty() && text != QStringLiteral("Hello wrold");
+                return text.endsWith(QStringLiteral(" XYZ")) && text != QStringLiteral("Hello wrold XYZ");
             }, 15000)) << "written back: " << target.fieldText("editor").toStdString();
         }
         QFile log(root.filePath("browser.log"));

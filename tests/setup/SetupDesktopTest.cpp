@@ -8,13 +8,16 @@
 #include "setup/SetupFixture.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupRootView.h"
+#include "setup/SetupPillButton.h"
 #include "setup/SetupWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QApplication>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QTest>
 
 namespace brevilox {
@@ -109,6 +112,90 @@ TEST_F(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
     QTest::qWait(1500); // more than one poll interval: nothing may run
     EXPECT_EQ(d.raised, 0);
     EXPECT_EQ(d.model->check().phase, SetupAccessCheck::Phase::idle);
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A key as the user types it (XTest), then a moment for the X server to hand it over.
+void key(const QString &name)
+{
+    run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", name});
+    QTest::qWait(60);
+}
+
+TEST_F(SetupDesktopTest, TheWindowAsksTheWindowManagerForCloseOnly)
+{
+    Desktop d;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.window.get()));
+    // _MOTIF_WM_HINTS: flags, functions, decorations…; the functions hold no minimise (8) and no
+    // maximise (16), which the window manager's buttons follow.
+    const QString hints = run(QStringLiteral("xprop"), {"-id", QString::number(d.window->winId()), "_MOTIF_WM_HINTS"});
+    const QStringList fields = hints.section('=', 1).split(',', Qt::SkipEmptyParts);
+    ASSERT_GE(fields.size(), 3) << hints.toStdString();
+    bool ok = false;
+    const uint functions = fields.at(1).trimmed().toUInt(&ok, 0);
+    ASSERT_TRUE(ok) << hints.toStdString();
+    EXPECT_EQ(functions & (8u | 16u), 0u) << hints.toStdString();
+    EXPECT_NE(functions & 32u, 0u) << "no close: " << hints.toStdString();
+}
+
+TEST_F(SetupDesktopTest, TabReachesEveryButtonOfEachPageAndSpacePressesIt)
+{
+    ASSERT_TRUE(setSwitch(false)); // the permission page waits for the user
+    Desktop d;
+    QTest::qWait(300);
+    d.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+    // The pages of this run up to the permission page, which holds until access is granted.
+    QList<SetupPage> visited;
+    while (!visited.contains(d.model->page())) {
+        const SetupPage page = d.model->page();
+        visited << page;
+        SCOPED_TRACE(setupStepName(page).toStdString());
+        QTest::qWait(150);
+        QList<QWidget *> buttons;
+        for (SetupPillButton *button : d.window->findChildren<SetupPillButton *>()) {
+            if (button->isVisible() && button->isEnabled()) {
+                buttons << button;
+            }
+        }
+        QList<QWidget *> reached;
+        for (int i = 0; i < 2 * buttons.size() + 4; ++i) {
+            key(QStringLiteral("Tab"));
+            if (QWidget *now = QApplication::focusWidget(); now && !reached.contains(now)) {
+                reached << now;
+            }
+        }
+        for (QWidget *button : buttons) {
+            EXPECT_TRUE(reached.contains(button)) << static_cast<SetupPillButton *>(button)->text().toStdString();
+        }
+        d.model->advance();
+        QTest::qWait(300);
+    }
+    ASSERT_TRUE(visited.contains(SetupPage::accessibility));
+    ASSERT_GE(visited.size(), 2);
+
+    // Space presses the focused button: Back leaves the permission page.
+    ASSERT_EQ(d.model->page(), SetupPage::accessibility);
+    QWidget *back = nullptr;
+    QStringList seen;
+    for (int i = 0; i < 6 && !back; ++i) {
+        key(QStringLiteral("Tab"));
+        auto *button = qobject_cast<SetupPillButton *>(QApplication::focusWidget());
+        seen << (button ? button->text() + "/" + button->objectName() : QStringLiteral("-"));
+        if (button && button->objectName() == QStringLiteral("setupBack")) {
+            back = button;
+        }
+    }
+    ASSERT_NE(back, nullptr) << seen.join(", ").toStdString();
+    key(QStringLiteral("space"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() != SetupPage::accessibility; }, 2000));
 }
 
 } // namespace

@@ -9,12 +9,18 @@
 #include "setup/SetupStepDots.h"
 #include "setup/SignInWaitRow.h"
 
+#include "base/SettingsStore.h"
+#include "core/i18n/LanguageManager.h"
+#include "core/i18n/Localization.h"
+#include "core/store/UserDefaultsManager.h"
 #include "design/BXColor.h"
+#include "setup/SetupWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace brevilox {
@@ -75,6 +81,48 @@ TEST(SetupViewsTest, FooterFollowsThePageAndReturnOnlyPressesAnEnabledPrimary)
     EXPECT_EQ(f.handOffs, std::vector<SetupHandOff>{SetupHandOff::getStarted});
     root.findChild<QAbstractButton *>("allSetSettings")->click();
     EXPECT_EQ(f.handOffs, (std::vector<SetupHandOff>{SetupHandOff::getStarted, SetupHandOff::openSettings}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Every page in every language the window speaks: no line cut, no button squeezed below its label.
+// A page taller than the window scrolls, so a label's whole text always has room.
+TEST(SetupViewsTest, NoPageCutsALineInAnyLanguage)
+{
+    for (const char *language : {"en", "de", "fr"}) {
+        SCOPED_TRACE(language);
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath(QStringLiteral("group.json")));
+        UserDefaultsManager defaults(store);
+        LanguageManager languages(defaults, QStringLiteral(":/"), {QString::fromLatin1(language)});
+        languages.refresh();
+        for (const SetupPage page : kSetupPages) {
+            SCOPED_TRACE(setupStepName(page).toStdString());
+            SetupFixture f;
+            f.build(SetupFacts::atStart(false, false));
+            f.walkTo(page);
+            ASSERT_EQ(f.model->page(), page);
+            SetupWindow window(new SetupRootView(*f.model, f.scheduler, {}));
+            window.show();
+            QCoreApplication::processEvents();
+            for (const QLabel *label : window.findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty()) {
+                    continue;
+                }
+                const int needed =
+                    label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                EXPECT_GE(label->height(), needed) << label->text().toStdString();
+                if (!label->wordWrap() && label->pixmap().isNull()) {
+                    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                }
+            }
+            for (const SetupPillButton *button : window.findChildren<SetupPillButton *>()) {
+                if (button->isVisible()) {
+                    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                }
+            }
+        }
+    }
+    setActiveLocalizationTable(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

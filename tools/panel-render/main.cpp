@@ -1,12 +1,19 @@
 // Renders every screen and state of the command panel with sample data to PNG files, offscreen and
 // without a backend, so the panel can be looked at (and reviewed) on any machine:
 //
-//     brevilox_panel_render <output-folder>
+//     brevilox_panel_render [--language <code>] [--dark] <output-folder>
+//
+// --language renders in that language as the desktop's (default: the environment's); --dark sets a
+// dark application palette, as a dark desktop theme hands it over. QT_SCALE_FACTOR sets the density
+// (default 2).
 //
 // The view model runs on the tests' panel graph (the shared fakes: scripted text processing, an
 // in-memory keychain and clipboard, targets that only record writes) with the application's own
 // catalogue and string tables, on a real clock so that fades and timers play out.
+#include "base/SettingsStore.h"
+#include "core/i18n/LanguageManager.h"
 #include "core/i18n/Localization.h"
+#include "core/store/UserDefaultsManager.h"
 #include "core/backend/ProcessingError.h"
 #include "base/TimerScheduler.h"
 #include "panel/PanelRootView.h"
@@ -21,7 +28,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -268,18 +277,44 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
         qputenv("QT_SCALE_FACTOR", "2");
     }
+    QStringList arguments;
+    bool dark = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument = argv[i];
+        if (argument == "--language" && i + 1 < argc) {
+            // The desktop's language, as the language manager reads it.
+            const QByteArray code = argv[++i];
+            qputenv("LANGUAGE", code);
+            qputenv("LC_ALL", code + ".UTF-8");
+        } else if (argument == "--dark") {
+            dark = true;
+        } else {
+            arguments << QString::fromLocal8Bit(argument);
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevilox-panel-render"));
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 2) {
-        QTextStream(stderr) << "usage: " << arguments.value(0) << " <output-folder>\n";
+    if (dark) {
+        QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x24, 0x24, 0x24));
+        palette.setColor(QPalette::WindowText, QColor(0xF3, 0xF5, 0xF8));
+        palette.setColor(QPalette::Text, QColor(0xF3, 0xF5, 0xF8));
+        palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+        QApplication::setPalette(palette);
+    }
+    if (arguments.size() != 1) {
+        QTextStream(stderr) << "usage: brevilox_panel_render [--language <code>] [--dark] <output-folder>\n";
         return 2;
     }
-    const QString folder = arguments.at(1);
+    const QString folder = arguments.at(0);
     if (!QDir().mkpath(folder)) {
         QTextStream(stderr) << "cannot create " << folder << '\n';
         return 2;
     }
+    QTemporaryDir store;
+    SettingsStore settings(store.filePath(QStringLiteral("languages.json")));
+    UserDefaultsManager defaults(settings);
+    LanguageManager languages(defaults);
+    languages.refresh();
     Renderer renderer(folder);
     QTimer::singleShot(0, &app, [&renderer] { renderAndQuit(renderer); });
     return app.exec();

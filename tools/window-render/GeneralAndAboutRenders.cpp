@@ -14,7 +14,9 @@
 #include "shell/lifecycle/RemoteConfigManager.h"
 #include "shell/settings/ShortcutHost.h"
 
+#include <QSize>
 #include <QTemporaryDir>
+#include <QWidget>
 
 namespace brevilox::render {
 namespace {
@@ -40,30 +42,29 @@ const bool generalRegistered = add(QStringLiteral("settings"), [](const Shoot &s
     QTemporaryDir dir;
     SettingsStore store(dir.path() + QStringLiteral("/group.json"));
     UserDefaultsManager defaults(store);
-    LanguageManager languages(defaults, QStringLiteral(":/"), {QStringLiteral("en")});
+    LanguageManager languages(defaults);
     SampleHost host;
     test::FakeLoginItem loginItem;
     test::FakeKeyTranslator keys;
     GeneralSettingsModel model(&host, nullptr, loginItem);
-    GeneralPane pane(model, languages, defaults, keys);
-    pane.resize(560, 500);
-    bool ok = shoot(pane, QStringLiteral("general-idle"));
+    const auto pane = inSettingsWindow(new GeneralPane(model, languages, defaults, keys), QSize(560, 500));
+    bool ok = shoot(*pane, QStringLiteral("general-idle"));
 
     model.startRecording();
-    ok = shoot(pane, QStringLiteral("general-recording")) && ok;
+    ok = shoot(*pane, QStringLiteral("general-recording")) && ok;
     model.handleKey({Qt::Key_A, Qt::ShiftModifier, QStringLiteral("a")});
-    ok = shoot(pane, QStringLiteral("general-recording-needs-modifier")) && ok;
+    ok = shoot(*pane, QStringLiteral("general-recording-needs-modifier")) && ok;
 
     model.handleKey({Qt::Key_C, Qt::ControlModifier, QStringLiteral("c")}); // the app's own copy chord
     loginItem.failNextChange = true;
     model.setLaunchAtLogin(true);
-    ok = shoot(pane, QStringLiteral("general-errors")) && ok;
+    ok = shoot(*pane, QStringLiteral("general-errors")) && ok;
 
     model.startRecording();
     model.handleKey({Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("k")});
     model.setLaunchAtLogin(true); // on, and no approval row on Linux
     model.setShowsSelectionIcon(false);
-    ok = shoot(pane, QStringLiteral("general-custom-shortcut-launch-on")) && ok;
+    ok = shoot(*pane, QStringLiteral("general-custom-shortcut-launch-on")) && ok;
     return ok;
 });
 
@@ -71,12 +72,11 @@ const bool aboutRegistered = add(QStringLiteral("settings"), [](const Shoot &sho
     test::FakeWorkspace workspace;
     test::FakeRemoteConfig remote;
     RemoteConfigManager links(remote);
-    AboutPane pane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
-    pane.resize(560, 500);
-    bool ok = shoot(pane, QStringLiteral("about"));
-    AboutPane unknown(workspace, links, std::nullopt, std::nullopt);
-    unknown.resize(560, 500);
-    ok = shoot(unknown, QStringLiteral("about-version-unknown")) && ok;
+    const auto pane = inSettingsWindow(new AboutPane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1")),
+                                       QSize(560, 500));
+    bool ok = shoot(*pane, QStringLiteral("about"));
+    const auto unknown = inSettingsWindow(new AboutPane(workspace, links, std::nullopt, std::nullopt), QSize(560, 500));
+    ok = shoot(*unknown, QStringLiteral("about-version-unknown")) && ok;
     return ok;
 });
 

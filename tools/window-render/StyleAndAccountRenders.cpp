@@ -109,58 +109,64 @@ struct Services {
     std::unique_ptr<AuthService> auth;
 };
 
-std::unique_ptr<StylePane> stylePane(Services &services)
+// The Style pane inside the settings window's frame, shown.
+struct ShownStylePane {
+    StylePane *pane = nullptr;
+    std::unique_ptr<QWidget> frame;
+};
+
+ShownStylePane stylePane(Services &services)
 {
-    auto pane = std::make_unique<StylePane>(StylePane::Dependencies{*services.auth, *services.style,
-                                                                    services.scheduler, [] {}});
-    pane->resize(620, 660);
-    pane->show();
+    ShownStylePane shown;
+    shown.pane = new StylePane(StylePane::Dependencies{*services.auth, *services.style, services.scheduler, [] {}});
+    shown.frame = inSettingsWindow(shown.pane, QSize(620, 660));
+    shown.frame->show();
     settle(50);
-    return pane;
+    return shown;
 }
 
 const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
     bool ok = true;
     {
         Services services(false);
-        ok &= shoot(*stylePane(services), QStringLiteral("style-signed-out"));
+        ok &= shoot(*stylePane(services).frame, QStringLiteral("style-signed-out"));
     }
     {
         Services services(true);
-        auto pane = stylePane(services);
-        StyleModel &model = pane->editor()->model();
+        const ShownStylePane shown = stylePane(services);
+        StyleModel &model = shown.pane->editor()->model();
         model.toggleOption(QStringLiteral("Casual"), Category::tone);
         model.toggleOption(QStringLiteral("Bullet points"), Category::format);
         settle(150);
-        ok &= shoot(*pane, QStringLiteral("style-editing"));
+        ok &= shoot(*shown.frame, QStringLiteral("style-editing"));
 
         model.beginAddOption(Category::format);
         settle(50);
-        ok &= shoot(*pane, QStringLiteral("style-add-sheet"));
+        ok &= shoot(*shown.frame, QStringLiteral("style-add-sheet"));
         model.setShowAddSheet(false);
         model.beginEditOption(QStringLiteral("Pirate"), Category::tone);
         settle(50);
-        ok &= shoot(*pane, QStringLiteral("style-edit-sheet"));
+        ok &= shoot(*shown.frame, QStringLiteral("style-edit-sheet"));
         model.setShowEditSheet(false);
 
         model.save(false);
         settle(1000);
-        ok &= shoot(*pane, QStringLiteral("style-toast"));
+        ok &= shoot(*shown.frame, QStringLiteral("style-toast"));
     }
     {
         Services services(true, true);
-        auto pane = stylePane(services);
-        pane->editor()->model().toggleOption(QStringLiteral("Casual"), Category::tone);
-        pane->editor()->model().save(false);
+        const ShownStylePane shown = stylePane(services);
+        shown.pane->editor()->model().toggleOption(QStringLiteral("Casual"), Category::tone);
+        shown.pane->editor()->model().save(false);
         settle(100);
-        ok &= shoot(*pane, QStringLiteral("style-saving"));
+        ok &= shoot(*shown.frame, QStringLiteral("style-saving"));
     }
     for (const bool signedIn : {false, true}) {
         Services services(signedIn);
-        AccountPane pane(AccountPane::Dependencies{*services.auth, services.profiles, services.defaults, [] {}, [] {},
-                                                   {}});
-        pane.resize(620, 420);
-        ok &= shoot(pane, signedIn ? QStringLiteral("account-signed-in") : QStringLiteral("account-signed-out"));
+        const auto pane = inSettingsWindow(new AccountPane(AccountPane::Dependencies{*services.auth, services.profiles,
+                                                                                     services.defaults, [] {}, [] {}, {}}),
+                                           QSize(620, 420));
+        ok &= shoot(*pane, signedIn ? QStringLiteral("account-signed-in") : QStringLiteral("account-signed-out"));
     }
     {
         // The two panes in the settings window, signed in.

@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QSize;
 class QWidget;
 
 namespace brevilox::render {
@@ -16,5 +18,9 @@ using Scene = std::function<bool(const Shoot &shoot)>;
 // Adds scenes from any source file of this tool, at static initialisation:
 //     static const bool registered = brevilox::render::add(QStringLiteral("settings"), [](const auto &shoot) {...});
 bool add(const QString &group, Scene scene);
+
+// A settings pane as the settings window shows it: inside the window's frame, so it is drawn with
+// the window's own palette (a bare pane would take the desktop's). The frame owns `pane`.
+std::unique_ptr<QWidget> inSettingsWindow(QWidget *pane, const QSize &size);
 
 } // namespace brevilox::render

@@ -3,7 +3,9 @@
 #include "core/i18n/Localization.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 
 #include <algorithm>
 
@@ -51,6 +53,14 @@ LanguageManager::LanguageManager(UserDefaultsManager &defaults, QString resource
     , m_systemLanguages(std::move(systemLanguages))
 {
     m_effectiveLanguage = resolveLanguage(m_defaults.preferredLanguage());
+    // A choice changed elsewhere (a sign-out resets it) must change the texts too, or the language
+    // picker and the interface would disagree.
+    connect(&m_defaults, &UserDefaultsManager::preferredLanguageChanged, this, [this] {
+        const std::optional<QString> preferred = m_defaults.preferredLanguage();
+        if (m_installed && !m_storing && resolveLanguage(preferred) != m_effectiveLanguage) {
+            apply(preferred);
+        }
+    });
 }
 
 LanguageManager::~LanguageManager()
@@ -112,7 +122,26 @@ void LanguageManager::installBundle(const QString &code)
         }
     }
     m_activeTable = table;
+    m_installed = true;
     setActiveLocalizationTable(table);
+    installQtTranslation(code);
+}
+
+void LanguageManager::installQtTranslation(const QString &code)
+{
+    // Qt's own texts (its standard menus, the names of modifier keys in a shortcut) in the same
+    // language as ours; English needs none.
+    m_qtTranslator.reset(); // a translator leaves the application as it goes
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    QString name = code;
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (translator->load(QStringLiteral("qtbase_") + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        m_qtTranslator = std::move(translator);
+    }
 }
 
 void LanguageManager::apply(const std::optional<QString> &preferred)
@@ -124,7 +153,9 @@ void LanguageManager::apply(const std::optional<QString> &preferred)
 
 void LanguageManager::setLanguage(const std::optional<QString> &code)
 {
+    m_storing = true;
     m_defaults.setPreferredLanguage(code);
+    m_storing = false;
     apply(code);
 }
 

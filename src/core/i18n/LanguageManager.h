@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 #include <memory>
 #include <optional>
@@ -55,6 +56,7 @@ public:
     // Loads "<code>.lproj/Localizable.strings" for a code this manager resolved and makes it the
     // active table (or clears the active table when it cannot be loaded).
     void installBundle(const QString &code);
+    void installQtTranslation(const QString &code);
 
     // The localisation codes the resources carry, in folder order, "Base" included.
     QStringList localizations() const;
@@ -72,6 +74,9 @@ private:
     QStringList m_systemLanguages;
     QString m_effectiveLanguage;
     std::shared_ptr<const StringsTable> m_activeTable;
+    std::unique_ptr<QTranslator> m_qtTranslator; // Qt's own texts in the same language
+    bool m_installed = false; // refresh() or setLanguage() has run: the texts follow this manager
+    bool m_storing = false;   // setLanguage() is storing the choice it applies itself
 };
 
 } // namespace brevilox

@@ -7,6 +7,8 @@
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
+#include "design/BXKeyboardFocus.h"
+#include "design/BXLightPalette.h"
 #include "platform/Workspace.h"
 #include "shell/lifecycle/RemoteConfigManager.h"
 
@@ -66,7 +68,7 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
     nameFont.setPixelSize(18);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    QPalette namePalette = name->palette();
+    QPalette namePalette; // only the roles set here; the rest from the window
     namePalette.setColor(QPalette::WindowText, BXColor::textPrimary().resolved(false));
     name->setPalette(namePalette);
     layout->addWidget(name, 0, Qt::AlignHCenter);
@@ -77,7 +79,7 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
     QFont versionFont = version->font();
     versionFont.setPixelSize(12);
     version->setFont(versionFont);
-    QPalette versionPalette = version->palette();
+    QPalette versionPalette; // only the roles set here; the rest from the window
     versionPalette.setColor(QPalette::WindowText, BXColor::grey().resolved(false));
     version->setPalette(versionPalette);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -101,6 +103,13 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(32);
+        // The title is a label inside, so the button has no text of its own to name it or to draw
+        // Qt's focus frame around: it takes its name from the title and shows Tab's focus as a ring.
+        button->setAccessibleName(localized(key));
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setStyleSheet(QStringLiteral("QPushButton:focus { border: %1px solid %2; border-radius: 6px; }")
+                                  .arg(int(BXKeyboardFocus::kRingWidth))
+                                  .arg(BXColor::linkBlue().light().name()));
         auto *content = new QHBoxLayout(button);
         content->setContentsMargins(8, 0, 8, 0);
         auto *title = new QLabel(localized(key), button);
@@ -115,6 +124,7 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
         content->addStretch();
         content->addWidget(symbol);
         connect(button, &QPushButton::clicked, this, [this, link = link] { openLink(m_workspace, address(link)); });
+        BXLightPalette::holdOnStyled(*button, BXColor::white().light());
         rows->addWidget(button);
         m_links << button;
     }

@@ -5,6 +5,7 @@
 #include "core/store/UserDefaultsManager.h"
 #include "core/auth/UserProfileManager.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "shell/settings/SettingsSignInPrompt.h"
 
 #include <QFormLayout>
@@ -36,8 +37,8 @@ AccountPane::AccountPane(Dependencies dependencies, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::Window, BXColor::white().light());
     setPalette(palette);
 
     AuthService &auth = m_dependencies.auth;
@@ -119,6 +120,7 @@ void AccountPane::redraw()
         auto *signOutRow = new QHBoxLayout;
         signOutRow->addStretch(1);
         m_signOut = new QPushButton(localized(QStringLiteral("mac.menu.signOut")), group);
+        m_signOut->setMinimumWidth(m_signOut->sizeHint().width() + 24); // room around a long label
         connect(m_signOut, &QPushButton::clicked, this, [this] {
             if (m_failure) {
                 m_failure->hide();
@@ -134,6 +136,7 @@ void AccountPane::redraw()
         m_failure->setAlignment(Qt::AlignRight);
         m_failure->hide();
         rows->addWidget(m_failure);
+        BXLightPalette::holdOnStyled(*group, BXColor::white().light());
         outer->addWidget(group);
         outer->addStretch(1);
         layout()->addWidget(m_details);

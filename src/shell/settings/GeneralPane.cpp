@@ -3,6 +3,7 @@
 #include "core/i18n/LanguageManager.h"
 #include "core/i18n/Localization.h"
 #include "core/store/UserDefaultsManager.h"
+#include "design/BXColor.h"
 #include "platform/KeyTranslator.h"
 #include "shell/settings/GeneralSettingsModel.h"
 #include "shell/settings/ShortcutFormatter.h"
@@ -41,8 +42,10 @@ QLabel *callout(QWidget *parent, bool isError)
     font.setPixelSize(12);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
+    QPalette palette; // only the roles set here; the rest from the window
+    // From the window's own colours: built before it joins the window, the label still carries
+    // the desktop's palette, whose text is light on a dark desktop.
+    QColor secondary = BXColor::textPrimary().light();
     secondary.setAlphaF(0.6);
     palette.setColor(QPalette::WindowText, isError ? QColor(0xd7, 0x00, 0x15) : secondary);
     label->setPalette(palette);

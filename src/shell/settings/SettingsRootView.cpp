@@ -73,6 +73,14 @@ SettingsRootView::SettingsRootView(const PaneFactory &panes, SettingsTab selecte
         }
         m_panes[std::size_t(tabIndex(tab))] = pane;
         layout->addWidget(pane);
+        if (pane->autoFillBackground()) {
+            // The inset above a pane with a background of its own is that background, not a strip
+            // of the window's colour.
+            QPalette fill;
+            fill.setColor(QPalette::Window, pane->palette().color(QPalette::Window));
+            page->setPalette(fill);
+            page->setAutoFillBackground(true);
+        }
         addTab(page, BXImageLibrary::symbol(symbolName(tab)), localized(titleKey(tab)));
     }
     setCurrentIndex(tabIndex(selected));

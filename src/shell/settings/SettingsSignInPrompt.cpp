@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -14,8 +15,8 @@ SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function
     : QWidget(parent)
 {
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::Window, BXColor::white().light());
     setPalette(palette);
 
     auto *layout = new QVBoxLayout(this);
@@ -30,8 +31,8 @@ SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function
     font.setPixelSize(14);
     font.setWeight(QFont::Normal);
     m_message->setFont(font);
-    QPalette messagePalette = m_message->palette();
-    messagePalette.setColor(QPalette::WindowText, BXColor::textSecondary().resolved(this));
+    QPalette messagePalette; // only the roles set here; the rest from the window
+    messagePalette.setColor(QPalette::WindowText, BXColor::textSecondary().light());
     m_message->setPalette(messagePalette);
     layout->addWidget(m_message);
 
@@ -55,6 +56,7 @@ void SettingsSignInPrompt::makeProminent(QPushButton &button)
                                         "QPushButton:pressed { background: %2; }"
                                         "QPushButton:disabled { background: rgba(0,0,0,25); color: rgba(0,0,0,90); }")
                              .arg(BXColor::navy().light().name(), BXColor::navyPressed().light().name()));
+    BXLightPalette::holdOnStyled(button, BXColor::white().light());
 }
 
 QString SettingsSignInPrompt::message() const

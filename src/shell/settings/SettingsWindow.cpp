@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsWindow.h"
 
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -12,18 +13,7 @@ SettingsWindow::SettingsWindow(QWidget *parent)
                           Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("settingsWindow"));
-    QPalette light = palette();
-    const QColor background = BXColor::background().light();
-    const QColor text = BXColor::textPrimary().light();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        light.setColor(group, QPalette::Window, background);
-        light.setColor(group, QPalette::Base, QColor(Qt::white));
-        light.setColor(group, QPalette::Button, background);
-        light.setColor(group, QPalette::WindowText, text);
-        light.setColor(group, QPalette::Text, text);
-        light.setColor(group, QPalette::ButtonText, text);
-    }
-    setPalette(light);
+    setPalette(BXLightPalette::make(BXColor::background().light()));
 }
 
 void SettingsWindow::changeEvent(QEvent *event)

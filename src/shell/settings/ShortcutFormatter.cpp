@@ -2,6 +2,7 @@
 
 #include "shell/settings/ShortcutStore.h"
 
+#include <QKeySequence>
 #include <QStringList>
 
 namespace brevilox {
@@ -20,6 +21,20 @@ const Modifier kModifiers[] = {
     {Qt::ShiftModifier, QChar(0x21E7), "Shift"},
     {Qt::MetaModifier, QChar(0x2318), "Super"},
 };
+
+// Ctrl, Alt and Shift as the desktop's language names them in shortcuts (Qt's own translation:
+// "Strg" and "Umschalt" in German), so the shortcut reads like the hints around it. Linux desktops
+// call the fourth key Super, where Qt would say Meta: that word stays ours.
+QString wordOf(const Modifier &modifier)
+{
+    if (modifier.modifier == Qt::MetaModifier) {
+        return QString::fromLatin1(modifier.word);
+    }
+    const QString text =
+        QKeySequence(QKeyCombination(modifier.modifier, Qt::Key_A)).toString(QKeySequence::NativeText);
+    const qsizetype plus = text.lastIndexOf(QLatin1Char('+'));
+    return plus > 0 ? text.left(plus) : QString::fromLatin1(modifier.word);
+}
 
 } // namespace
 
@@ -72,7 +87,7 @@ QString ShortcutFormatter::readableText(const QString &display)
         if (!found) {
             break;
         }
-        parts << QString::fromLatin1(found->word);
+        parts << wordOf(*found);
     }
     const QString key = display.mid(index);
     if (!key.isEmpty()) {

@@ -3,6 +3,8 @@
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
+#include "design/BXKeyboardFocus.h"
+#include "design/BXLightPalette.h"
 #include "shell/signin/LoginViewModel.h"
 #include "setup/SignInWaitRow.h"
 #include "shell/signin/SignInButton.h"
@@ -34,7 +36,7 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, cons
     label->setFont(fontOf(pixelSize, weight));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::WindowText, colour);
     }
@@ -73,7 +75,7 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
 {
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest from the window
     palette.setColor(QPalette::Window, BXColor::background().light());
     setPalette(palette);
 

@@ -4,6 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "base/LogCategories.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "design/LocalizedRoot.h"
 #include "shell/signin/LoginView.h"
 #include "shell/signin/LoginViewModel.h"
@@ -75,10 +76,7 @@ void LoginWindowController::makeWindow()
     m_window->setWindowTitle(localized(QStringLiteral("mac.login.windowTitle")));
     m_window->setFixedSize(kWidth, kHeight);
     // Drawn light whatever the desktop's theme.
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, BXColor::background().light());
-    palette.setColor(QPalette::WindowText, BXColor::textPrimary().light());
-    m_window->setPalette(palette);
+    m_window->setPalette(BXLightPalette::make(BXColor::background().light()));
 
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,11 +2,13 @@
 
 #include "design/BXColor.h"
 #include "design/BXImageLibrary.h"
+#include "design/BXKeyboardFocus.h"
 #include "design/BXSpinner.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -74,6 +76,15 @@ QSize SignInButton::minimumSizeHint() const
     return {kHeight, kHeight};
 }
 
+void SignInButton::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click(); // Return presses the button Tab reached, as Space does
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void SignInButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -87,6 +98,18 @@ void SignInButton::paintEvent(QPaintEvent *)
     if (google) {
         painter.setPen(QPen(BXColor::fillTertiary().light(), 1));
         painter.drawPath(shape);
+    }
+    if (hasFocus()) {
+        BXKeyboardFocus::drawRing(painter, shape);
+        if (!google) {
+            // A white line inside the ring: the blue alone hardly shows on the black button.
+            QPainterPath inner;
+            const qreal inset = BXKeyboardFocus::kRingWidth + 0.5;
+            inner.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
+                                 kCornerRadius - inset);
+            painter.setPen(QPen(QColor(Qt::white), 1));
+            painter.drawPath(inner);
+        }
     }
     if (!isEnabled()) {
         painter.setOpacity(0.5);

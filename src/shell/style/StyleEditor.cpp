@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
+#include "design/BXLightPalette.h"
 #include "design/BXFlowLayout.h"
 #include "design/BXToast.h"
 #include "shell/settings/SettingsSignInPrompt.h"
@@ -32,8 +33,8 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, cons
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.resolved(parent));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::WindowText, color.light());
     label->setPalette(palette);
     return label;
 }
@@ -45,9 +46,9 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     : QWidget(parent), m_model(new StyleModel(service, resources, this))
 {
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BXColor::white().resolved(this));
-    palette.setColor(QPalette::Base, BXColor::white().resolved(this));
+    QPalette palette; // only the roles set here; the rest from the window
+    palette.setColor(QPalette::Window, BXColor::white().light());
+    palette.setColor(QPalette::Base, BXColor::white().light());
     setPalette(palette);
 
     auto *layout = new QVBoxLayout(this);
@@ -77,12 +78,16 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet(QStringLiteral("color: rgba(0,0,0,30);"));
+    BXLightPalette::holdOnStyled(*divider, BXColor::white().light());
     layout->addWidget(divider);
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(24, 12, 24, 12);
+    footer->setSpacing(8);
     footer->addStretch(1);
     m_revert = new QPushButton(localized(QStringLiteral("mac.style.revert")), this);
+    // Long labels in some languages fill the style's tight button: real room around the text.
+    m_revert->setMinimumWidth(m_revert->sizeHint().width() + 24);
     m_save = new QPushButton(localized(QStringLiteral("Save")), this);
     SettingsSignInPrompt::makeProminent(*m_save);
     footer->addWidget(m_revert);

@@ -1,11 +1,13 @@
 #include "shell/style/StyleOptionChip.h"
 
 #include "design/BXColor.h"
+#include "design/BXKeyboardFocus.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +21,7 @@ StyleOptionChip::StyleOptionChip(QString name, StyleModel::Category category, QS
     : QAbstractButton(parent), m_name(std::move(name)), m_category(category), m_title(std::move(title))
 {
     setAcceptDrops(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab, never by a click; Space or Return toggles, Menu edits
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_title);
@@ -64,6 +66,11 @@ void StyleOptionChip::paintEvent(QPaintEvent *)
     painter.setPen(m_optionEnabled ? QPen(BXColor::accentYellow().resolved(this), kBorderWidth) : Qt::NoPen);
     painter.setBrush(BXColor::background().resolved(this));
     painter.drawRoundedRect(bounds, radius, radius);
+    if (hasFocus()) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), radius, radius);
+        BXKeyboardFocus::drawRing(painter, outline);
+    }
 
     const QColor primary = BXColor::textPrimary().resolved(this);
     qreal x = horizontalInset();
@@ -92,6 +99,15 @@ void StyleOptionChip::mousePressEvent(QMouseEvent *event)
         m_pressed = true;
     }
     QAbstractButton::mousePressEvent(event);
+}
+
+void StyleOptionChip::keyPressEvent(QKeyEvent *event)
+{
+    if (BXKeyboardFocus::isActivation(event)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event); // Space; the Menu key reaches contextMenuEvent
 }
 
 void StyleOptionChip::mouseMoveEvent(QMouseEvent *event)

@@ -2,8 +2,10 @@
 
 #include "core/auth/AuthService.h"
 #include "core/i18n/Localization.h"
+#include "core/style/StyleService.h"
 #include "shell/settings/SettingsSignInPrompt.h"
 #include "shell/style/StyleEditor.h"
+#include "shell/style/StyleModel.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +19,14 @@ StylePane::StylePane(Dependencies dependencies, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(&m_dependencies.auth, &AuthService::isAuthenticatedChanged, this, &StylePane::rebuild);
+    // The account's preferences arrive after it is signed in (or change with the account): an
+    // editor the user has not touched shows them, instead of the ones it was built with.
+    connect(&m_dependencies.style, &StyleService::preferencesChanged, this, [this] {
+        if (m_editor && !m_editor->model().hasUnsavedChanges()
+            && m_dependencies.style.preferences() != m_editor->model().savedPreferences()) {
+            revert();
+        }
+    });
     rebuild();
 }
 

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 using namespace brevilox;
 
@@ -121,6 +124,39 @@ TEST_F(LanguageManagerTest, SetLanguageStoresTheChoiceAndSwitchesTexts)
     manager.setLanguage(std::nullopt);
     EXPECT_FALSE(defaults.preferredLanguage());
     EXPECT_EQ(manager.effectiveLanguage(), "fr");
+}
+
+TEST_F(LanguageManagerTest, AChoiceResetElsewhereSwitchesTheTextsBack)
+{
+    Resources resources({"Base", "en", "de", "fr"});
+    LanguageManager manager(defaults, resources.root(), {"fr"});
+    manager.refresh();
+    manager.setLanguage("de");
+    int changes = 0;
+    QObject::connect(&manager, &LanguageManager::effectiveLanguageChanged, [&] { ++changes; });
+
+    defaults.resetAll(); // what a sign-out does
+    EXPECT_EQ(manager.effectiveLanguage(), "fr");
+    EXPECT_EQ(localized("hello"), "hello-fr");
+    EXPECT_EQ(changes, 1);
+
+    // The same language under another choice rebuilds nothing.
+    defaults.setPreferredLanguage("fr");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(LanguageManagerTest, QtsOwnTextsFollowTheLanguage)
+{
+    Resources resources({"Base", "en", "de"});
+    LanguageManager manager(defaults, resources.root(), {"en"});
+    manager.setLanguage("de");
+    const QKeySequence chord(QKeyCombination(Qt::ControlModifier, Qt::Key_M));
+    if (QTranslator probe; !probe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        GTEST_SKIP() << "Qt's German translation is not installed";
+    }
+    EXPECT_EQ(chord.toString(QKeySequence::NativeText), QStringLiteral("Strg+M"));
+    manager.setLanguage("en");
+    EXPECT_EQ(chord.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+M"));
 }
 
 TEST_F(LanguageManagerTest, TableThatCannotBeLoadedLeavesLookupsOnTheMainTable)

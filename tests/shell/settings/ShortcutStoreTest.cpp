@@ -3,9 +3,12 @@
 
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace brevilox {
@@ -184,6 +187,14 @@ TEST(ShortcutFormatterTest, ReadableTextSpellsTheModifiersOut)
     EXPECT_EQ(ShortcutFormatter::readableText(QStringLiteral("⇧F5")), QStringLiteral("Shift+F5"));
     EXPECT_EQ(ShortcutFormatter::readableText(QStringLiteral("#50")), QStringLiteral("#50"));
     EXPECT_EQ(ShortcutFormatter::readableText(QStringLiteral("⌃")), QStringLiteral("Ctrl"));
+
+    // In the words of Qt's own texts' language, as the desktop's shortcuts read.
+    QTranslator german;
+    if (german.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&german);
+        EXPECT_EQ(ShortcutFormatter::readableText(QStringLiteral("⌃⌥⇧⌘M")), QStringLiteral("Strg+Alt+Umschalt+Super+M"));
+        QCoreApplication::removeTranslator(&german);
+    }
 }
 
 } // namespace

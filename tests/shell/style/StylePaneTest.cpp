@@ -82,6 +82,29 @@ TEST_F(StylePaneTest, FollowsTheIdentityUserBetweenPromptAndEditor)
     EXPECT_FALSE(editor().model().hasUnsavedChanges()) << "signing out dropped the unsaved change";
 }
 
+TEST_F(StylePaneTest, AnotherAccountsPreferencesReplaceAnUntouchedEditor)
+{
+    StylePreferences first;
+    first.tone = QList<ModifierOption>{option("Pirate", "Arr")};
+    h.store(first);
+    EXPECT_TRUE(chipNames(Category::tone).contains("Pirate"));
+
+    // The next account's choices arrive after its sign-in: the untouched editor shows them.
+    StylePreferences second;
+    second.tone = QList<ModifierOption>{option("Robot", "Beep")};
+    h.style().setPreferences(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chipNames(Category::tone).contains("Robot"));
+    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+
+    // An editor with the user's own changes keeps them.
+    editor().model().toggleOption("Casual", Category::tone);
+    h.style().setPreferences(first);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor().model().hasUnsavedChanges());
+    EXPECT_TRUE(chipNames(Category::tone).contains("Robot"));
+}
+
 TEST_F(StylePaneTest, FooterFollowsUnsavedChangesAndRevertRebuildsWithoutARequest)
 {
     StylePreferences stored;
