@@ -6,6 +6,7 @@
 #include "base/LogCategories.h"
 #include "base/TimerScheduler.h"
 #include "platform/linux/DesktopRegistration.h"
+#include "platform/linux/RuntimeFolder.h"
 #include "shell/lifecycle/LaunchRequest.h"
 #include "shell/lifecycle/SingleInstance.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
 
     QuitSignals quitSignals;
     TimerScheduler scheduler;
-    SingleInstance instance(scheduler, SingleInstance::defaultDirectory());
+    SingleInstance instance(scheduler, RuntimeFolder::instanceDirectory());
     const SingleInstanceMessage message = request.kind() == LaunchRequest::Kind::Callback
         ? SingleInstanceMessage::callback(request.url())
         : SingleInstanceMessage::reopen();

@@ -51,23 +51,6 @@ SingleInstance::~SingleInstance()
     m_lock.reset();
 }
 
-QString SingleInstance::defaultDirectory()
-{
-    // Never a shared place such as /tmp or "/": the lock and the socket decide who is primary, and
-    // another user must not be able to put either there first.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        return QDir::cleanPath(runtime) + QStringLiteral("/brevilox");
-    }
-    const QString own = QStringLiteral("/run/user/%1").arg(::getuid());
-    struct stat info {};
-    if (::lstat(QFile::encodeName(own).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
-        && (info.st_mode & 077) == 0) {
-        return own + QStringLiteral("/brevilox");
-    }
-    return QString();
-}
-
 QString SingleInstance::socketPath() const
 {
     return m_directory + kSocketName;

@@ -43,14 +43,10 @@ public:
     // good when accepting a connection fails (out of descriptors), without a word.
     static constexpr std::chrono::milliseconds kListenCheckInterval{1000};
 
-    // `directory` holds the lock and the socket; it is created owner-only when missing.
+    // `directory` holds the lock and the socket; it is created owner-only when missing. An empty one
+    // (the user has no private runtime folder) makes claim() fail with a message that says why.
     SingleInstance(Scheduler &scheduler, QString directory, QObject *parent = nullptr);
     ~SingleInstance() override;
-
-    // $XDG_RUNTIME_DIR/brevilox; without that variable (or with a relative one), the user's own
-    // /run/user/<uid> when it exists, belongs to the user and is closed to others; else empty,
-    // and claim() fails with a message that says why.
-    static QString defaultDirectory();
 
     // Becomes the primary instance, or hands `request` to the running one. Only the second-launch
     // path blocks, for at most `timeout`, before the process has any window.

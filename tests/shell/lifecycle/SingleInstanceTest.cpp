@@ -322,31 +322,12 @@ TEST_F(SingleInstanceTest, CapsConnectionsThatWaitForTheirAnswer)
     EXPECT_EQ(exchange(first.socketPath(), "reopen\n"), QByteArray("ok\n"));
 }
 
-// Without XDG_RUNTIME_DIR the instance never settles in a shared place ("/brevilox" as root, or
-// /tmp): it takes the user's own runtime folder, or fails saying why.
-TEST(SingleInstanceDirectoryTest, WithoutTheRuntimeVariableNoSharedPlaceIsUsed)
+// A user without a private runtime folder gets no instance in some shared place: the claim fails
+// and says why.
+TEST(SingleInstanceDirectoryTest, WithoutARuntimeFolderTheClaimFailsSayingWhy)
 {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    EXPECT_EQ(SingleInstance::defaultDirectory(), runtime.path() + QStringLiteral("/brevilox"));
-
-    for (const QByteArray &value : {QByteArray(), QByteArray("relative/dir")}) {
-        qputenv("XDG_RUNTIME_DIR", value);
-        const QString directory = SingleInstance::defaultDirectory();
-        const QString own = QStringLiteral("/run/user/%1/brevilox").arg(::getuid());
-        EXPECT_TRUE(directory.isEmpty() || directory == own) << directory.toStdString();
-        if (directory.isEmpty()) {
-            test::ManualScheduler scheduler;
-            SingleInstance instance(scheduler, directory);
-            EXPECT_EQ(instance.claim(SingleInstanceMessage::reopen()), Role::Failed);
-            EXPECT_TRUE(instance.errorString().contains(QStringLiteral("XDG_RUNTIME_DIR")));
-        }
-    }
-    if (wasSet) {
-        qputenv("XDG_RUNTIME_DIR", saved);
-    } else {
-        qunsetenv("XDG_RUNTIME_DIR");
-    }
+    test::ManualScheduler scheduler;
+    SingleInstance instance(scheduler, QString());
+    EXPECT_EQ(instance.claim(SingleInstanceMessage::reopen()), SingleInstance::Role::Failed);
+    EXPECT_TRUE(instance.errorString().contains(QStringLiteral("XDG_RUNTIME_DIR")));
 }
