@@ -18,6 +18,10 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -287,6 +291,53 @@ void selectionProbe(benchmark::State &state, Toolkit toolkit)
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
 
+// A window of our own with ~50 widgets shown, focused and hidden, as the panel is, while the
+// AT-SPI thread follows focus: what the accessibility events of those cycles cost this process
+// (CPU of all threads per cycle). Count the accessibility bus's messages beside it with
+// dbus-monitor on that bus: a broad focus listener made every widget's state change a message.
+void ownWindowCycles(benchmark::State &state)
+{
+    AtspiAccessibility accessibility;
+    if (!accessibility.isProcessTrusted()) {
+        state.SkipWithError("accessibility is off");
+        return;
+    }
+    QWidget window;
+    window.resize(520, 360);
+    auto *layout = new QVBoxLayout(&window);
+    QLineEdit *first = nullptr;
+    for (int i = 0; i < 16; ++i) {
+        auto *line = new QLineEdit(&window);
+        first = first ? first : line;
+        layout->addWidget(line);
+        layout->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i), &window));
+        layout->addWidget(new QCheckBox(QStringLiteral("Option %1").arg(i), &window));
+    }
+    pump(500); // the bridge and the registry settle
+    const auto cpuNow = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    int cycles = 0;
+    const double cpuStart = cpuNow();
+    for (auto _ : state) {
+        window.show();
+        window.activateWindow();
+        first->setFocus();
+        const QDeadlineTimer shown(2000);
+        while (!window.isActiveWindow() && !shown.hasExpired()) {
+            pump(1);
+        }
+        pump(30);
+        window.hide();
+        pump(30);
+        ++cycles;
+    }
+    state.counters["cpu_ms_per_cycle"] = (cpuNow() - cpuStart) / std::max(cycles, 1);
+}
+
 // What a running selection watcher costs while the user does nothing: timers fired and CPU time
 // used by this process over two idle seconds.
 class CountingScheduler final : public Scheduler {
@@ -347,6 +398,7 @@ void idleWatcher(benchmark::State &state)
 BENCHMARK_CAPTURE(selectionProbe, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ownWindowCycles)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(shortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(bareShortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(shortField, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -87,7 +87,7 @@ QCoro::Task<T> AtspiAccessibility::onAtspiThread(std::function<T()> job)
 QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
 {
     return onAtspiThread<AccessibleElementPtr>([]() -> AccessibleElementPtr {
-        const AtspiThread &thread = AtspiThread::instance();
+        AtspiThread &thread = AtspiThread::instance();
         if (!thread.isConnected()) {
             return {};
         }

@@ -23,29 +23,28 @@ constexpr int maxWalkedObjects = 3000;
 
 void AtspiFocus::startTracking()
 {
-    // Registering also asks the registry to have applications send these events at all.
+    // Registering also asks the registry to have applications send these events at all. The
+    // narrow "focus:" event, one per focus change: a listener for "object:state-changed:focused"
+    // makes Qt's bridge broadcast every state change of every widget (ours included: ~1,800 bus
+    // messages in 10 panel cycles), which we would all receive and parse.
     AtspiEventListener *listener = atspi_event_listener_new(
         [](AtspiEvent *event, void *self) {
             static_cast<AtspiFocus *>(self)->onFocusEvent(event);
             g_boxed_free(atspi_event_get_type(), event);
         },
         this, nullptr);
-    atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+    atspi_event_listener_register(listener, "focus:", nullptr);
 }
 
 void AtspiFocus::onFocusEvent(const AtspiEvent *event)
 {
-    if (!event->source) {
-        return;
-    }
-    if (event->detail1 != 0) {
+    // A focus event only ever names the object that gained the focus.
+    if (event->source) {
         m_tracked = addRef(event->source);
-    } else if (event->source == m_tracked.get()) {
-        m_tracked.reset();
     }
 }
 
-AtspiFocus::Focused AtspiFocus::focusedObject() const
+AtspiFocus::Focused AtspiFocus::focusedObject()
 {
     atspi_set_timeout(static_cast<gint>(walkMessageTimeout.count()), 0);
     if (m_tracked) {
@@ -61,6 +60,9 @@ AtspiFocus::Focused AtspiFocus::focusedObject() const
     Focused found = walk();
     qCDebug(lcPlatform) << "accessibility: focus walk" << (found.accessible ? "found an element" : "found none") << "in"
                         << clock.elapsed() << "ms";
+    if (found.accessible) {
+        m_tracked = addRef(found.accessible.get());
+    }
     return found;
 }
 

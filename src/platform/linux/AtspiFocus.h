@@ -11,9 +11,9 @@ class QElapsedTimer;
 namespace brevilox {
 
 // Finds the object that has the keyboard focus system-wide; AT-SPI has no call that answers that.
-// The object that last reported gaining focus ("object:state-changed:focused" from every
-// application) is the answer while it still says it is focused; otherwise a bounded walk goes
-// desktop → application → the window with state ACTIVE → the object with state FOCUSED.
+// The object that last reported gaining focus ("focus:" from every application), or else the one
+// the last walk found, is the answer while it still says it is focused; otherwise a bounded walk
+// goes desktop → application → the window with state ACTIVE → the object with state FOCUSED.
 // Lives on the AT-SPI thread (AtspiThread owns it) and is used there only.
 class AtspiFocus {
 public:
@@ -35,14 +35,16 @@ public:
         GObjectPtr<AtspiStateSet> states;
     };
 
-    Focused focusedObject() const;
+    // Keeps what a walk found until a focus event arrives: the next capture then asks that object
+    // alone instead of walking the tree again.
+    Focused focusedObject();
 
 private:
     void onFocusEvent(const AtspiEvent *event);
     static Focused walk();
     static Focused focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock);
 
-    GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus
+    GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus, or was found
 };
 
 } // namespace brevilox
