@@ -45,6 +45,12 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
         throw TextCaptureError::secureField();
     }
 
+    // A control that holds no text has nothing selected: a simulated copy there could give nothing
+    // and would only wait out its deadline.
+    if (m_accessibility.holdsNoText(element)) {
+        throw TextCaptureError::emptySelection();
+    }
+
     const std::optional<QString> selected = co_await m_accessibility.selectedText(element);
     if (selected && !selected->isEmpty()) {
         CapturedText record;

@@ -58,6 +58,14 @@ public:
     virtual QCoro::Task<std::optional<QString>> text(AccessibleElementPtr element) = 0;
     // The selection, or the caret as a range of length 0.
     virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) = 0;
+    // Whether `element` is known to hold no text at all (a button, a check box, a slider…): a copy
+    // there cannot give any. False when unsure. Answered from what is already known of the element,
+    // without asking its application.
+    virtual bool holdsNoText(const AccessibleElementPtr &element) const
+    {
+        (void)element;
+        return false;
+    }
     // Whether setSelectedText() can write into `element`; false when the question cannot be
     // answered.
     virtual QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr element) = 0;

@@ -128,6 +128,33 @@ QCoro::Task<std::optional<TextRange>> AtspiAccessibility::selectedRange(Accessib
     return onAtspiThread(withElement<std::optional<TextRange>>(std::move(element), std::nullopt, selectedRangeOf));
 }
 
+// Controls whose role leaves no room for text, and only when they offer no Text interface either:
+// anything that might show a selection (lists, canvases, documents, unknown roles) is left to the
+// copy.
+bool AtspiAccessibility::holdsNoText(const AccessibleElementPtr &element) const
+{
+    const AtspiElement *atspi = AtspiElement::of(element);
+    if (!atspi || !atspi->role() || atspi->facts().text) {
+        return false;
+    }
+    switch (*atspi->role()) {
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+    case ATSPI_ROLE_SLIDER:
+    case ATSPI_ROLE_SCROLL_BAR:
+    case ATSPI_ROLE_PROGRESS_BAR:
+    case ATSPI_ROLE_PAGE_TAB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QCoro::Task<bool> AtspiAccessibility::isSelectedTextSettable(AccessibleElementPtr element)
 {
     const AtspiElement *atspi = AtspiElement::of(element);

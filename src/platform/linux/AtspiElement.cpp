@@ -67,6 +67,7 @@ AtspiElement::Facts look(AtspiAccessible *accessible, GObjectPtr<AtspiStateSet> 
     facts.processId = processIdOf(accessible);
     // The interface list is cached by libatspi after its first answer.
     facts.editableText = GObjectPtr<AtspiEditableText>(atspi_accessible_get_editable_text_iface(accessible)) != nullptr;
+    facts.text = GObjectPtr<AtspiText>(atspi_accessible_get_text_iface(accessible)) != nullptr;
     return facts;
 }
 

@@ -19,7 +19,8 @@ namespace brevilox {
 //
 // It also holds what one look at the element tells, taken once when the element is made (on the
 // AT-SPI thread, by the focus lookup that found it) and never changed after: the role, the state
-// set as the focus lookup read it, the owner's process id and whether it offers EditableText. A
+// set as the focus lookup read it, the owner's process id and whether it offers Text and
+// EditableText. A
 // capture or probe starts from a new element each time, so its questions about these are answered
 // from here, on any thread, without a message and without a trip to the AT-SPI thread. Writes read
 // the states afresh.
@@ -33,6 +34,7 @@ public:
         std::optional<quint64> states;   // bit n: AtspiStateType n; absent when unreadable
         std::optional<qint32> processId; // absent when it could not be read
         bool editableText = false;       // offers the EditableText interface
+        bool text = false;               // offers the Text interface
     };
 
     // Takes over the reference `accessible` holds and looks at it once; `states` (may be null) is
