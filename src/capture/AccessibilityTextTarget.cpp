@@ -25,7 +25,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
     }
     const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
 
-    const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
+    const AccessibleElementPtr element = co_await m_accessibility.focusedElementForCapture();
     if (!element) {
         throw TextCaptureError::noFocusedElement();
     }

@@ -47,6 +47,10 @@ public:
 
     // The system-wide focused element; empty when there is none or it cannot be read.
     virtual QCoro::Task<AccessibleElementPtr> focusedElement() = 0;
+    // The focused element as focusedElement() finds it, for a capture that reads its selection
+    // next: an implementation may read the selected text in the same look, and selectedText() then
+    // answers its first question about the element from that, without asking again.
+    virtual QCoro::Task<AccessibleElementPtr> focusedElementForCapture() { return focusedElement(); }
     // The process id of the application that owns `element`.
     virtual QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) = 0;
     // What kind of element `element` is.

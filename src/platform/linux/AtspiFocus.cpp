@@ -39,8 +39,11 @@ void AtspiFocus::startTracking()
 void AtspiFocus::onFocusEvent(const AtspiEvent *event)
 {
     // A focus event only ever names the object that gained the focus.
+    // The role is read again after every focus event: an object path (and so the accessible) can
+    // be reused for a new widget, and a password field must never pass for the field before it.
     if (event->source) {
         m_tracked = addRef(event->source);
+        m_trackedRole.reset();
     }
 }
 
@@ -50,7 +53,7 @@ AtspiFocus::Focused AtspiFocus::focusedObject()
     if (m_tracked) {
         GObjectPtr<AtspiStateSet> states = AtspiStates::read(m_tracked.get());
         if (AtspiStates::contains(states.get(), ATSPI_STATE_FOCUSED)) {
-            return {addRef(m_tracked.get()), std::move(states)};
+            return {addRef(m_tracked.get()), std::move(states), m_trackedRole};
         }
     }
     // No tracked focus that still holds: the slower walk. Worth a line, as it is where a capture
@@ -60,10 +63,18 @@ AtspiFocus::Focused AtspiFocus::focusedObject()
     Focused found = walk();
     qCDebug(lcPlatform) << "accessibility: focus walk" << (found.accessible ? "found an element" : "found none") << "in"
                         << clock.elapsed() << "ms";
-    if (found.accessible) {
+    if (found.accessible && found.accessible.get() != m_tracked.get()) {
         m_tracked = addRef(found.accessible.get());
+        m_trackedRole.reset();
     }
     return found;
+}
+
+void AtspiFocus::rememberRole(AtspiAccessible *accessible, std::optional<AtspiRole> role)
+{
+    if (accessible == m_tracked.get()) {
+        m_trackedRole = role;
+    }
 }
 
 AtspiFocus::Focused AtspiFocus::walk()
@@ -111,7 +122,7 @@ AtspiFocus::Focused AtspiFocus::focusedWithin(AtspiAccessible *window, const QEl
             continue;
         }
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
-            return {std::move(node), std::move(states)};
+            return {std::move(node), std::move(states), std::nullopt};
         }
         // Hidden subtrees cannot hold the focus; lists that manage their descendants can have
         // thousands of transient children.

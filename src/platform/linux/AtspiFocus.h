@@ -5,6 +5,7 @@
 #include <atspi/atspi.h>
 
 #include <chrono>
+#include <optional>
 
 class QElapsedTimer;
 
@@ -33,11 +34,15 @@ public:
     struct Focused {
         GObjectPtr<AtspiAccessible> accessible; // null when none can be found
         GObjectPtr<AtspiStateSet> states;
+        std::optional<AtspiRole> role; // when already read for this object: roles do not change
     };
 
     // Keeps what a walk found until a focus event arrives: the next capture then asks that object
     // alone instead of walking the tree again.
     Focused focusedObject();
+
+    // The role read for `accessible`, kept while it is the tracked object.
+    void rememberRole(AtspiAccessible *accessible, std::optional<AtspiRole> role);
 
 private:
     void onFocusEvent(const AtspiEvent *event);
@@ -45,6 +50,7 @@ private:
     static Focused focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock);
 
     GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus, or was found
+    std::optional<AtspiRole> m_trackedRole;
 };
 
 } // namespace brevilox
