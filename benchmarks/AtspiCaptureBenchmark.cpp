@@ -18,7 +18,13 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QThread>
@@ -287,6 +293,53 @@ void selectionProbe(benchmark::State &state, Toolkit toolkit)
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
 
+// A window of our own with ~50 widgets shown, focused and hidden, as the panel is, while the
+// AT-SPI thread follows focus: what the accessibility events of those cycles cost this process
+// (CPU of all threads per cycle). Count the accessibility bus's messages beside it with
+// dbus-monitor on that bus: a broad focus listener made every widget's state change a message.
+void ownWindowCycles(benchmark::State &state)
+{
+    AtspiAccessibility accessibility;
+    if (!accessibility.isProcessTrusted()) {
+        state.SkipWithError("accessibility is off");
+        return;
+    }
+    QWidget window;
+    window.resize(520, 360);
+    auto *layout = new QVBoxLayout(&window);
+    QLineEdit *first = nullptr;
+    for (int i = 0; i < 16; ++i) {
+        auto *line = new QLineEdit(&window);
+        first = first ? first : line;
+        layout->addWidget(line);
+        layout->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i), &window));
+        layout->addWidget(new QCheckBox(QStringLiteral("Option %1").arg(i), &window));
+    }
+    pump(500); // the bridge and the registry settle
+    const auto cpuNow = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    int cycles = 0;
+    const double cpuStart = cpuNow();
+    for (auto _ : state) {
+        window.show();
+        window.activateWindow();
+        first->setFocus();
+        const QDeadlineTimer shown(2000);
+        while (!window.isActiveWindow() && !shown.hasExpired()) {
+            pump(1);
+        }
+        pump(30);
+        window.hide();
+        pump(30);
+        ++cycles;
+    }
+    state.counters["cpu_ms_per_cycle"] = (cpuNow() - cpuStart) / std::max(cycles, 1);
+}
+
 // What a running selection watcher costs while the user does nothing: timers fired and CPU time
 // used by this process over two idle seconds.
 class CountingScheduler final : public Scheduler {
@@ -342,11 +395,81 @@ void idleWatcher(benchmark::State &state)
     }
 }
 
+// Wake-ups of all our threads (voluntary context switches), summed.
+long wakeUps()
+{
+    long total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:")) {
+                total += line.mid(24).trimmed().toLong();
+            }
+        }
+    }
+    return total;
+}
+
+// 100 keys typed into another application (the Qt target's editor) while the selection watcher
+// runs, as it does by default: our wake-ups (all threads) and CPU beyond the same time idle. A
+// bare program that watches nothing wakes 0 times. Arg 1: with the watcher; 0: the accessibility
+// thread alone (what is left when the watcher is off).
+void typingElsewhere(benchmark::State &state)
+{
+    AtspiAccessibility accessibility;
+    // The target reports every change of its text on its output: that goes nowhere here, or
+    // reading it would be counted as our wake-up.
+    QProcess target;
+    target.setStandardOutputFile(QProcess::nullDevice());
+    target.start(TargetAppProcess::program(Toolkit::qt),
+                 {"--focus", "editor", "--text", "hello", "--title", "typing-elsewhere-target"});
+    run("xdotool", {"search", "--sync", "--name", "typing-elsewhere-target", "windowactivate", "--sync"});
+    SelectionProbe probe(accessibility);
+    X11EventSource source;
+    X11InputMonitor input(source);
+    X11WorkspaceNotifications workspace(source);
+    CountingScheduler scheduler;
+    NoIcon icon;
+    SelectionWatcher watcher(probe, icon, qint32(QCoreApplication::applicationPid()),
+                             {input, workspace, scheduler, &LinuxScreens::pointerLocation, &LinuxScreens::screens});
+    if (state.range(0) != 0) {
+        watcher.start();
+    }
+    pump(300);
+    const int keys = 100;
+    const auto window = [](const QStringList &typing) {
+        if (!typing.isEmpty()) {
+            QProcess::startDetached(QStringLiteral("xdotool"), typing);
+        }
+        const long before = wakeUps();
+        const double cpuBefore = cpuSeconds();
+        QEventLoop wait;
+        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+        wait.exec();
+        return std::make_pair(wakeUps() - before, (cpuSeconds() - cpuBefore) * 1000.0);
+    };
+    for (auto _ : state) {
+        const auto idle = window({});
+        const auto typing = window({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                    QString(keys, QLatin1Char('x'))});
+        state.counters["wakeups_per_key"] = double(typing.first - idle.first) / keys;
+        state.counters["cpu_ms_per_100_keys"] = typing.second - idle.second;
+    }
+    target.kill();
+    target.waitForFinished(2000);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(selectionProbe, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ownWindowCycles)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(typingElsewhere)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(shortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(bareShortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(shortField, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);

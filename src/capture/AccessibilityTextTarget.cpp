@@ -25,7 +25,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
     }
     const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
 
-    const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
+    const AccessibleElementPtr element = co_await m_accessibility.focusedElementForCapture();
     if (!element) {
         throw TextCaptureError::noFocusedElement();
     }
@@ -43,6 +43,12 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
     const bool secure = co_await isSecureField(m_accessibility, element);
     if (secure) {
         throw TextCaptureError::secureField();
+    }
+
+    // A control that holds no text has nothing selected: a simulated copy there could give nothing
+    // and would only wait out its deadline.
+    if (m_accessibility.holdsNoText(element)) {
+        throw TextCaptureError::emptySelection();
     }
 
     const std::optional<QString> selected = co_await m_accessibility.selectedText(element);

@@ -47,6 +47,10 @@ public:
 
     // The system-wide focused element; empty when there is none or it cannot be read.
     virtual QCoro::Task<AccessibleElementPtr> focusedElement() = 0;
+    // The focused element as focusedElement() finds it, for a capture that reads its selection
+    // next: an implementation may read the selected text in the same look, and selectedText() then
+    // answers its first question about the element from that, without asking again.
+    virtual QCoro::Task<AccessibleElementPtr> focusedElementForCapture() { return focusedElement(); }
     // The process id of the application that owns `element`.
     virtual QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) = 0;
     // What kind of element `element` is.
@@ -58,6 +62,14 @@ public:
     virtual QCoro::Task<std::optional<QString>> text(AccessibleElementPtr element) = 0;
     // The selection, or the caret as a range of length 0.
     virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) = 0;
+    // Whether `element` is known to hold no text at all (a button, a check box, a slider…): a copy
+    // there cannot give any. False when unsure. Answered from what is already known of the element,
+    // without asking its application.
+    virtual bool holdsNoText(const AccessibleElementPtr &element) const
+    {
+        (void)element;
+        return false;
+    }
     // Whether setSelectedText() can write into `element`; false when the question cannot be
     // answered.
     virtual QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr element) = 0;

@@ -93,6 +93,19 @@ TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
              t.field->selectedRange.reset();
          },
          Kind::noFocusedElement},
+        {"a control that holds no text",
+         [](auto &t) {
+             t.field->holdsNoText = true;
+             t.field->selectedText.reset();
+             t.field->selectedRange.reset();
+         },
+         Kind::emptySelection},
+        {"a control that holds no text in another application",
+         [](auto &t) {
+             t.field->holdsNoText = true;
+             t.field->pid = 555;
+         },
+         Kind::noFocusedElement},
         {"element of another application", [](auto &t) { t.field->pid = 555; }, Kind::noFocusedElement},
         {"element whose owner cannot be read", [](auto &t) { t.field->pid.reset(); }, std::nullopt},
         {"whitespace only", [](auto &t) { t.field->selectedText = QStringLiteral("  \n "); }, std::nullopt},

@@ -77,6 +77,12 @@ QCoro::Task<std::optional<TextRange>> FakeAccessibility::selectedRange(Accessibl
     co_return range;
 }
 
+bool FakeAccessibility::holdsNoText(const AccessibleElementPtr &element) const
+{
+    const auto *fakeElement = dynamic_cast<const FakeElement *>(element.get());
+    return fakeElement && fakeElement->holdsNoText;
+}
+
 QCoro::Task<bool> FakeAccessibility::isSelectedTextSettable(AccessibleElementPtr element)
 {
     log << QStringLiteral("isSelectedTextSettable");

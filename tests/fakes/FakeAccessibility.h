@@ -20,6 +20,7 @@ public:
     std::optional<TextRange> selectedRange;
     bool selectedTextSettable = true;
     bool hasEditableAncestor = false;
+    bool holdsNoText = false;
     std::optional<QRectF> frame;
     std::optional<QRectF> rangeBounds;
 
@@ -53,6 +54,7 @@ public:
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<QString>> text(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) override;
+    bool holdsNoText(const AccessibleElementPtr &element) const override;
     QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr element) override;
     QCoro::Task<bool> hasEditableAncestor(AccessibleElementPtr element) override;
     QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text,

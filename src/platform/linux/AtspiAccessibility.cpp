@@ -15,6 +15,12 @@ namespace brevilox {
 namespace {
 
 template<typename T>
+QCoro::Task<T> readyAnswer(T answer)
+{
+    co_return answer;
+}
+
+template<typename T>
 QCoro::Task<T> awaitCompletion(Completion<T> done)
 {
     T result = co_await done;
@@ -84,10 +90,12 @@ QCoro::Task<T> AtspiAccessibility::onAtspiThread(std::function<T()> job)
     return awaitCompletion(done);
 }
 
-QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
+// The focused element, made on the AT-SPI thread; with `readSelection`, its selected text is read
+// in the same job (never a password field's, nor a control's that holds no text).
+static std::function<AccessibleElementPtr()> focusJob(bool readSelection)
 {
-    return onAtspiThread<AccessibleElementPtr>([]() -> AccessibleElementPtr {
-        const AtspiThread &thread = AtspiThread::instance();
+    return [readSelection]() -> AccessibleElementPtr {
+        AtspiThread &thread = AtspiThread::instance();
         if (!thread.isConnected()) {
             return {};
         }
@@ -95,8 +103,28 @@ QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
         if (!focused.accessible) {
             return {};
         }
-        return std::make_shared<AtspiElement>(std::move(focused.accessible), std::move(focused.states));
-    });
+        auto element =
+            std::make_shared<AtspiElement>(std::move(focused.accessible), std::move(focused.states), focused.role);
+        thread.focus().rememberRole(element->accessible(), element->role());
+        if (readSelection && AtspiRoleMap::roleOf(*element) != Accessibility::Role::passwordField &&
+            !AtspiAccessibility::holdsNoTextOf(*element)) {
+            const AccessibleElementPtr handle = element;
+            AtspiElement::use(handle); // its time-out for the read
+            element->setPrefetchedSelectedText(AtspiTextAccess::selectedText(*element));
+        }
+        return element;
+    };
+}
+
+QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElement()
+{
+    return onAtspiThread<AccessibleElementPtr>(focusJob(false));
+}
+
+// One trip for a capture: the element and its selection together.
+QCoro::Task<AccessibleElementPtr> AtspiAccessibility::focusedElementForCapture()
+{
+    return onAtspiThread<AccessibleElementPtr>(focusJob(true));
 }
 
 // The element's owner, role and writability were read when it was made: answered here, at once.
@@ -114,6 +142,11 @@ QCoro::Task<Accessibility::Role> AtspiAccessibility::role(AccessibleElementPtr e
 
 QCoro::Task<std::optional<QString>> AtspiAccessibility::selectedText(AccessibleElementPtr element)
 {
+    if (const AtspiElement *atspi = AtspiElement::of(element)) {
+        if (std::optional<QString> prefetched = atspi->takePrefetchedSelectedText()) {
+            return readyAnswer(std::move(prefetched));
+        }
+    }
     return onAtspiThread(
         withElement<std::optional<QString>>(std::move(element), std::nullopt, AtspiTextAccess::selectedText));
 }
@@ -126,6 +159,38 @@ QCoro::Task<std::optional<QString>> AtspiAccessibility::text(AccessibleElementPt
 QCoro::Task<std::optional<TextRange>> AtspiAccessibility::selectedRange(AccessibleElementPtr element)
 {
     return onAtspiThread(withElement<std::optional<TextRange>>(std::move(element), std::nullopt, selectedRangeOf));
+}
+
+// Controls whose role leaves no room for text, and only when they offer no Text interface either:
+// anything that might show a selection (lists, canvases, documents, unknown roles) is left to the
+// copy.
+bool AtspiAccessibility::holdsNoText(const AccessibleElementPtr &element) const
+{
+    const AtspiElement *atspi = AtspiElement::of(element);
+    return atspi && holdsNoTextOf(*atspi);
+}
+
+bool AtspiAccessibility::holdsNoTextOf(const AtspiElement &element)
+{
+    if (!element.role() || element.facts().text) {
+        return false;
+    }
+    switch (*element.role()) {
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+    case ATSPI_ROLE_SLIDER:
+    case ATSPI_ROLE_SCROLL_BAR:
+    case ATSPI_ROLE_PROGRESS_BAR:
+    case ATSPI_ROLE_PAGE_TAB:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QCoro::Task<bool> AtspiAccessibility::isSelectedTextSettable(AccessibleElementPtr element)

@@ -9,6 +9,8 @@
 
 namespace brevilox {
 
+class AtspiElement;
+
 // Accessibility over AT-SPI 2. Every AT-SPI call runs on the process's one AT-SPI thread
 // (AtspiThread); tasks post their work there and resume on the UI thread, so an application that
 // does not answer holds up only the AT-SPI thread, and only for the element's messaging time-out.
@@ -26,11 +28,14 @@ public:
     bool isProcessTrusted() const override;
     void requestTrust() override;
     QCoro::Task<AccessibleElementPtr> focusedElement() override;
+    QCoro::Task<AccessibleElementPtr> focusedElementForCapture() override;
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) override;
     QCoro::Task<Role> role(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<QString>> text(AccessibleElementPtr element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr element) override;
+    bool holdsNoText(const AccessibleElementPtr &element) const override;
+    static bool holdsNoTextOf(const AtspiElement &element);
     QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr element) override;
     QCoro::Task<bool> hasEditableAncestor(AccessibleElementPtr element) override;
     QCoro::Task<bool> setSelectedText(AccessibleElementPtr element, QString text,

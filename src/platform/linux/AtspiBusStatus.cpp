@@ -39,7 +39,9 @@ AtspiBusStatus::AtspiBusStatus(QObject *parent) : QObject(parent)
 
 bool AtspiBusStatus::isEnabled() const
 {
-    refresh();
+    if (!m_enabled) {
+        refresh();
+    }
     return m_enabled;
 }
 

@@ -7,15 +7,16 @@
 namespace brevilox {
 
 // The session's accessibility switch: org.a11y.Status.IsEnabled on org.a11y.Bus. Qt applications
-// expose nothing until it is on. It is read at construction, kept current from the bus's
-// PropertiesChanged signal and re-read in the background on every question, so answering never
-// waits on another process. UI thread only.
+// expose nothing until it is on. It is read at construction and kept current from the bus's
+// PropertiesChanged signal (the bus launcher sends it for every switch); while it is off a
+// question also re-reads it in the background. Answering never waits on another process, and a
+// capture, which asks while it is on, sends nothing. UI thread only.
 class AtspiBusStatus final : public QObject {
     Q_OBJECT
 public:
     explicit AtspiBusStatus(QObject *parent = nullptr);
 
-    // The last known value; starts a re-read in the background (one at a time).
+    // The last known value; while off, starts a re-read in the background (one at a time).
     bool isEnabled() const;
     // Switches accessibility on for the session; running Qt applications then register themselves.
     // Does not wait: the new value arrives through a re-read once the bus answered.

@@ -52,13 +52,16 @@ std::optional<qint32> processIdOf(AtspiAccessible *accessible)
     return static_cast<qint32>(pid);
 }
 
-AtspiElement::Facts look(AtspiAccessible *accessible, GObjectPtr<AtspiStateSet> states)
+AtspiElement::Facts look(AtspiAccessible *accessible, GObjectPtr<AtspiStateSet> states, std::optional<AtspiRole> knownRole)
 {
     AtspiElement::Facts facts;
-    g_autoptr(GError) error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (!error) {
-        facts.role = role;
+    facts.role = knownRole;
+    if (!facts.role) {
+        g_autoptr(GError) error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+        if (!error) {
+            facts.role = role;
+        }
     }
     if (!states) {
         states = AtspiStates::read(accessible);
@@ -67,13 +70,15 @@ AtspiElement::Facts look(AtspiAccessible *accessible, GObjectPtr<AtspiStateSet> 
     facts.processId = processIdOf(accessible);
     // The interface list is cached by libatspi after its first answer.
     facts.editableText = GObjectPtr<AtspiEditableText>(atspi_accessible_get_editable_text_iface(accessible)) != nullptr;
+    facts.text = GObjectPtr<AtspiText>(atspi_accessible_get_text_iface(accessible)) != nullptr;
     return facts;
 }
 
 } // namespace
 
-AtspiElement::AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states)
-    : m_accessible(accessible.release()), m_facts(look(m_accessible, std::move(states)))
+AtspiElement::AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states,
+                           std::optional<AtspiRole> role)
+    : m_accessible(accessible.release()), m_facts(look(m_accessible, std::move(states), role))
 {
 }
 

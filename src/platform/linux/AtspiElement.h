@@ -3,6 +3,7 @@
 #include "platform/AccessibleElement.h"
 #include "platform/linux/GObjectPtr.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atspi/atspi.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace brevilox {
 
@@ -19,7 +21,8 @@ namespace brevilox {
 //
 // It also holds what one look at the element tells, taken once when the element is made (on the
 // AT-SPI thread, by the focus lookup that found it) and never changed after: the role, the state
-// set as the focus lookup read it, the owner's process id and whether it offers EditableText. A
+// set as the focus lookup read it, the owner's process id and whether it offers Text and
+// EditableText. A
 // capture or probe starts from a new element each time, so its questions about these are answered
 // from here, on any thread, without a message and without a trip to the AT-SPI thread. Writes read
 // the states afresh.
@@ -33,11 +36,14 @@ public:
         std::optional<quint64> states;   // bit n: AtspiStateType n; absent when unreadable
         std::optional<qint32> processId; // absent when it could not be read
         bool editableText = false;       // offers the EditableText interface
+        bool text = false;               // offers the Text interface
     };
 
     // Takes over the reference `accessible` holds and looks at it once; `states` (may be null) is
     // the state set already read. On the AT-SPI thread.
-    AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states);
+    // `role`, when given, is the role already read for this accessible.
+    AtspiElement(GObjectPtr<AtspiAccessible> accessible, GObjectPtr<AtspiStateSet> states,
+                 std::optional<AtspiRole> role = std::nullopt);
     // Hands the reference back to the AT-SPI thread to drop it there.
     ~AtspiElement() override;
 
@@ -58,10 +64,17 @@ public:
     // EDITABLE and not READ_ONLY, as first read.
     bool isEditable() const;
 
+    // The selected text read together with the element for a capture: given once, on the AT-SPI
+    // thread before the element is handed out; taken once, by the first question after. Later
+    // questions are asked live.
+    void setPrefetchedSelectedText(std::optional<QString> text) { m_prefetchedSelectedText = std::move(text); }
+    std::optional<QString> takePrefetchedSelectedText() const { return std::exchange(m_prefetchedSelectedText, std::nullopt); }
+
 private:
     AtspiAccessible *const m_accessible;
     std::atomic<int> m_timeoutMs{static_cast<int>(defaultTimeout.count())};
     const Facts m_facts;
+    mutable std::optional<QString> m_prefetchedSelectedText;
 };
 
 } // namespace brevilox

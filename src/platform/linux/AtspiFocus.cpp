@@ -23,35 +23,37 @@ constexpr int maxWalkedObjects = 3000;
 
 void AtspiFocus::startTracking()
 {
-    // Registering also asks the registry to have applications send these events at all.
+    // Registering also asks the registry to have applications send these events at all. The
+    // narrow "focus:" event, one per focus change: a listener for "object:state-changed:focused"
+    // makes Qt's bridge broadcast every state change of every widget (ours included: ~1,800 bus
+    // messages in 10 panel cycles), which we would all receive and parse.
     AtspiEventListener *listener = atspi_event_listener_new(
         [](AtspiEvent *event, void *self) {
             static_cast<AtspiFocus *>(self)->onFocusEvent(event);
             g_boxed_free(atspi_event_get_type(), event);
         },
         this, nullptr);
-    atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+    atspi_event_listener_register(listener, "focus:", nullptr);
 }
 
 void AtspiFocus::onFocusEvent(const AtspiEvent *event)
 {
-    if (!event->source) {
-        return;
-    }
-    if (event->detail1 != 0) {
+    // A focus event only ever names the object that gained the focus.
+    // The role is read again after every focus event: an object path (and so the accessible) can
+    // be reused for a new widget, and a password field must never pass for the field before it.
+    if (event->source) {
         m_tracked = addRef(event->source);
-    } else if (event->source == m_tracked.get()) {
-        m_tracked.reset();
+        m_trackedRole.reset();
     }
 }
 
-AtspiFocus::Focused AtspiFocus::focusedObject() const
+AtspiFocus::Focused AtspiFocus::focusedObject()
 {
     atspi_set_timeout(static_cast<gint>(walkMessageTimeout.count()), 0);
     if (m_tracked) {
         GObjectPtr<AtspiStateSet> states = AtspiStates::read(m_tracked.get());
         if (AtspiStates::contains(states.get(), ATSPI_STATE_FOCUSED)) {
-            return {addRef(m_tracked.get()), std::move(states)};
+            return {addRef(m_tracked.get()), std::move(states), m_trackedRole};
         }
     }
     // No tracked focus that still holds: the slower walk. Worth a line, as it is where a capture
@@ -61,7 +63,18 @@ AtspiFocus::Focused AtspiFocus::focusedObject() const
     Focused found = walk();
     qCDebug(lcPlatform) << "accessibility: focus walk" << (found.accessible ? "found an element" : "found none") << "in"
                         << clock.elapsed() << "ms";
+    if (found.accessible && found.accessible.get() != m_tracked.get()) {
+        m_tracked = addRef(found.accessible.get());
+        m_trackedRole.reset();
+    }
     return found;
+}
+
+void AtspiFocus::rememberRole(AtspiAccessible *accessible, std::optional<AtspiRole> role)
+{
+    if (accessible == m_tracked.get()) {
+        m_trackedRole = role;
+    }
 }
 
 AtspiFocus::Focused AtspiFocus::walk()
@@ -109,7 +122,7 @@ AtspiFocus::Focused AtspiFocus::focusedWithin(AtspiAccessible *window, const QEl
             continue;
         }
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
-            return {std::move(node), std::move(states)};
+            return {std::move(node), std::move(states), std::nullopt};
         }
         // Hidden subtrees cannot hold the focus; lists that manage their descendants can have
         // thousands of transient children.

@@ -5,15 +5,16 @@
 #include <atspi/atspi.h>
 
 #include <chrono>
+#include <optional>
 
 class QElapsedTimer;
 
 namespace brevilox {
 
 // Finds the object that has the keyboard focus system-wide; AT-SPI has no call that answers that.
-// The object that last reported gaining focus ("object:state-changed:focused" from every
-// application) is the answer while it still says it is focused; otherwise a bounded walk goes
-// desktop → application → the window with state ACTIVE → the object with state FOCUSED.
+// The object that last reported gaining focus ("focus:" from every application), or else the one
+// the last walk found, is the answer while it still says it is focused; otherwise a bounded walk
+// goes desktop → application → the window with state ACTIVE → the object with state FOCUSED.
 // Lives on the AT-SPI thread (AtspiThread owns it) and is used there only.
 class AtspiFocus {
 public:
@@ -33,16 +34,23 @@ public:
     struct Focused {
         GObjectPtr<AtspiAccessible> accessible; // null when none can be found
         GObjectPtr<AtspiStateSet> states;
+        std::optional<AtspiRole> role; // when already read for this object: roles do not change
     };
 
-    Focused focusedObject() const;
+    // Keeps what a walk found until a focus event arrives: the next capture then asks that object
+    // alone instead of walking the tree again.
+    Focused focusedObject();
+
+    // The role read for `accessible`, kept while it is the tracked object.
+    void rememberRole(AtspiAccessible *accessible, std::optional<AtspiRole> role);
 
 private:
     void onFocusEvent(const AtspiEvent *event);
     static Focused walk();
     static Focused focusedWithin(AtspiAccessible *window, const QElapsedTimer &clock);
 
-    GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus
+    GObjectPtr<AtspiAccessible> m_tracked; // the object that last reported gaining focus, or was found
+    std::optional<AtspiRole> m_trackedRole;
 };
 
 } // namespace brevilox

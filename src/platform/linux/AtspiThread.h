@@ -33,7 +33,7 @@ public:
     // On the thread only. Whether the accessibility bus could be reached.
     bool isConnected() const { return m_connected; }
     // On the thread only, and only while connected.
-    const AtspiFocus &focus() const { return m_focus; }
+    AtspiFocus &focus() { return m_focus; }
 
 private:
     AtspiThread();

@@ -19,6 +19,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -148,6 +149,32 @@ quint32 X11EventSource::baseKeysym(uint8_t keycode)
     return count > 0 ? syms[0] : 0;
 }
 
+void X11EventSource::followModifierState(bool on)
+{
+    m_modifierFollowers = std::max(0, m_modifierFollowers + (on ? 1 : -1));
+    const bool follow = m_modifierFollowers > 0;
+    if (!m_connection || m_xkbEventBase == 0 || follow == m_modifierState.has_value()) {
+        return;
+    }
+    // Only changes of the effective modifiers: not the pointer buttons or the group.
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = XCB_XKB_STATE_PART_MODIFIER_STATE;
+    details.stateDetails = follow ? XCB_XKB_STATE_PART_MODIFIER_STATE : 0;
+    xcb_xkb_select_events_aux(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0, 0,
+                              &details);
+    if (!follow) {
+        m_modifierState.reset();
+        xcb_flush(m_connection);
+        return;
+    }
+    // The state as of the selection: every change after it arrives as a notification.
+    const XcbReply<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    m_modifierState = state ? quint32(state->mods) : 0u;
+}
+
+std::optional<quint32> X11EventSource::modifierState() const { return m_modifierState; }
+
 void X11EventSource::dispatch()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -172,6 +199,14 @@ void X11EventSource::deliver(xcb_generic_event_t *event)
     const XcbReply<xcb_generic_event_t> owned(event);
     const uint8_t type = event->response_type & 0x7f;
     if (m_xkbEventBase != 0 && type == m_xkbEventBase) {
+        // All XKB events share one code; the kind is the second byte.
+        const uint8_t kind = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->xkbType;
+        if (kind == XCB_XKB_STATE_NOTIFY) {
+            if (m_modifierState) {
+                m_modifierState = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->mods;
+            }
+            return; // nobody else listens for it
+        }
         loadKeymap();
     }
     // Listeners may remove themselves (or others) while being called.

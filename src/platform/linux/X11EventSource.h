@@ -44,6 +44,13 @@ public:
     // The keysym of a key at the first level of the first layout (what the key is labelled with).
     quint32 baseKeysym(uint8_t keycode);
 
+    // Follows the keyboard's effective modifiers through XKB's state notifications, which arrive
+    // only when a modifier changes and in order with the raw input events: a monitor then needs
+    // neither every key's release nor a round trip per key to know them. Counted per caller.
+    void followModifierState(bool on);
+    // The effective modifiers as an X state mask, while followed; absent without XKB.
+    std::optional<quint32> modifierState() const;
+
 private:
     void dispatch();
     void dispatchQueued();
@@ -60,6 +67,8 @@ private:
     xkb_context *m_xkbContext = nullptr;
     xkb_keymap *m_keymap = nullptr;
     uint8_t m_xkbEventBase = 0;
+    int m_modifierFollowers = 0;
+    std::optional<quint32> m_modifierState;
 };
 
 } // namespace brevilox

@@ -51,6 +51,10 @@ X11InputMonitor::~X11InputMonitor()
     if (m_listener != 0) {
         m_source.removeListener(m_listener);
     }
+    m_monitors.clear();
+    if (m_selected) {
+        updateSelection();
+    }
 }
 
 bool X11InputMonitor::ensureSelected()
@@ -74,7 +78,54 @@ bool X11InputMonitor::ensureSelected()
     }
     m_listener = m_source.addListener([this](xcb_generic_event_t *event) { onEvent(event); });
     m_selected = true;
+    m_selectedEvents = mask.bits;
     return true;
+}
+
+// Selects the raw events the monitors' masks need and nothing else.
+void X11InputMonitor::updateSelection()
+{
+    quint64 wanted = 0;
+    for (const auto &[token, mask] : m_monitors) {
+        wanted |= mask;
+    }
+    const bool follow = wanted != 0;
+    if (follow != m_followingModifiers) {
+        m_source.followModifierState(follow);
+        m_followingModifiers = follow;
+    }
+    uint32_t bits = 0;
+    if (wanted & keyDown) {
+        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+    }
+    // Without XKB the modifiers are tracked from the keys' own presses and releases.
+    if ((wanted & keyUp) || ((wanted & keyDown) && !m_source.modifierState())) {
+        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    }
+    if (wanted & (leftMouseDown | rightMouseDown | otherMouseDown | scrollWheel)) {
+        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+    }
+    if (wanted & leftMouseUp) {
+        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    }
+    if (bits == m_selectedEvents || !m_source.isValid()) {
+        return;
+    }
+    struct {
+        xcb_input_event_mask_t header;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
+    xcb_input_xi_select_events(m_source.connection(), m_source.root(), 1, &mask.header);
+    xcb_flush(m_source.connection());
+    m_selectedEvents = bits;
+}
+
+quint32 X11InputMonitor::modifierState() const
+{
+    if (const std::optional<quint32> state = m_source.modifierState()) {
+        return *state;
+    }
+    return m_heldModifiers;
 }
 
 std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mask)
@@ -84,10 +135,16 @@ std::optional<GlobalInputMonitor::Token> X11InputMonitor::addMonitor(quint64 mas
     }
     const Token token = m_nextToken++;
     m_monitors.emplace(token, mask);
+    updateSelection();
     return token;
 }
 
-void X11InputMonitor::removeMonitor(Token token) { m_monitors.erase(token); }
+void X11InputMonitor::removeMonitor(Token token)
+{
+    if (m_monitors.erase(token) > 0) {
+        updateSelection();
+    }
+}
 
 bool X11InputMonitor::isOverOwnWindow(const QPointF &point) const
 {
@@ -112,6 +169,24 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
         return;
     }
     const uint32_t detail = reinterpret_cast<xcb_input_raw_key_press_event_t *>(raw)->detail;
+    Event event;
+
+    const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
+    if (isKey) {
+        const quint32 keysym = m_source.baseKeysym(uint8_t(detail));
+        if (const quint32 bit = stateBitOfKeysym(keysym)) {
+            m_heldModifiers = type == XCB_INPUT_RAW_KEY_PRESS ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
+        }
+        if (X11KeyMap::isModifierKeysym(keysym) || QGuiApplication::focusWindow() != nullptr) {
+            return;
+        }
+        // A key needs no position: no round trip to the server for it.
+        event.modifiers = X11KeyMap::modifiersForState(modifierState());
+        event.type = type == XCB_INPUT_RAW_KEY_PRESS ? keyDown : keyUp;
+        event.key = X11KeyMap::keyForKeysym(keysym);
+        deliver(event);
+        return;
+    }
 
     // Where the pointer is, as of now.
     const XcbReply<xcb_query_pointer_reply_t> pointer(
@@ -120,25 +195,9 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
         return;
     }
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
-    Event event;
     event.location = QPointF(pointer->root_x / ratio, pointer->root_y / ratio);
-
-    const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
-    const quint32 keysym = isKey ? m_source.baseKeysym(uint8_t(detail)) : 0;
-    if (const quint32 bit = stateBitOfKeysym(keysym)) {
-        m_heldModifiers = type == XCB_INPUT_RAW_KEY_PRESS ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
-    }
-    event.modifiers = X11KeyMap::modifiersForState(m_heldModifiers);
-
-    if (isKey) {
-        if (X11KeyMap::isModifierKeysym(keysym) || QGuiApplication::focusWindow() != nullptr) {
-            return;
-        }
-        event.type = type == XCB_INPUT_RAW_KEY_PRESS ? keyDown : keyUp;
-        event.key = X11KeyMap::keyForKeysym(keysym);
-        deliver(event);
-        return;
-    }
+    event.modifiers = X11KeyMap::modifiersForState(m_source.modifierState() ? modifierState()
+                                                                            : m_heldModifiers | (pointer->mask & (1 << 1)));
 
     if (isOverOwnWindow(event.location)) {
         return;

@@ -10,8 +10,11 @@
 namespace brevilox {
 
 // System-wide mouse and key events from XInput2 raw events on the root window. Raw events carry
-// no position or modifier state: modifiers are tracked from the raw key events themselves, and the
-// position is the pointer's when the event is handled (a human's hand is far slower than that).
+// no position or modifier state: modifiers come from XKB's state notifications (or, without XKB,
+// from the raw key events themselves), and a mouse event's position is the pointer's when the
+// event is handled (a human's hand is far slower than that). Only the raw events some monitor
+// needs are selected, none while there is no monitor: typing elsewhere wakes us once per key
+// while only key presses are watched, and not at all while nothing is.
 // Events over our own visible windows (mouse) or while one of our windows has the focus (keys)
 // are dropped, and so are presses of modifier keys alone.
 class X11InputMonitor final : public GlobalInputMonitor {
@@ -25,6 +28,8 @@ public:
 
 private:
     bool ensureSelected();
+    void updateSelection();
+    quint32 modifierState() const;
     void onEvent(xcb_generic_event_t *event);
     void deliver(const Event &event);
     bool isOverOwnWindow(const QPointF &point) const;
@@ -32,6 +37,8 @@ private:
     X11EventSource &m_source;
     quint64 m_listener = 0;
     bool m_selected = false;
+    uint32_t m_selectedEvents = 0; // the XI2 raw event mask selected now
+    bool m_followingModifiers = false;
     std::map<Token, quint64> m_monitors; // their masks
     Token m_nextToken = 1;
 

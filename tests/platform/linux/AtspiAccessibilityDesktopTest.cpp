@@ -79,6 +79,18 @@ TEST(AtspiAccessibilityDesktopTest, TrustFollowsTheSessionSwitch)
     EXPECT_TRUE(AtspiMainContext::isRouting());
 }
 
+TEST_P(AtspiToolkitDesktopTest, OnlyAControlIsKnownToHoldNoText)
+{
+    AtspiAccessibility accessibility;
+    for (const auto &[focus, holdsNoText] : {std::pair{QStringLiteral("button"), true}, {QStringLiteral("line"), false},
+                                             {QStringLiteral("editor"), false}}) {
+        SCOPED_TRACE(focus.toStdString());
+        AtspiTarget target(accessibility, toolkit(), focus, "hello");
+        ASSERT_TRUE(target.element);
+        EXPECT_EQ(accessibility.holdsNoText(target.element), holdsNoText);
+    }
+}
+
 TEST_P(AtspiToolkitDesktopTest, ReadsTheSelectionOfEachTextField)
 {
     AtspiAccessibility accessibility;

@@ -206,6 +206,25 @@ TEST_P(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalSh
     EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
 }
 
+// A focused button holds no text: the panel opens empty at once, and no copy is posted to it.
+TEST_P(HotkeyCaptureDesktopTest, HotkeyOnAButtonPostsNoKey)
+{
+    TargetAppProcess target({"--focus", "button", "--text", "not on a button"}, GetParam());
+    ASSERT_TRUE(target.isReady());
+    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const AccessibleElementPtr element = await(accessibility.focusedElement());
+        return element && accessibility.holdsNoText(element);
+    }, 10000));
+
+    pressHotkey(std::chrono::milliseconds(30));
+    ASSERT_TRUE(waitForShows(1));
+    QTest::qWait(300); // a late copy would come within this
+
+    EXPECT_EQ(keyboard.posted, 0);
+    EXPECT_FALSE(model.captured());
+}
+
 // However long the hotkey is held: one press, one panel, with the selection.
 TEST_P(HotkeyCaptureDesktopTest, HeldHotkeyOpensOnePanelWithTheSelection)
 {

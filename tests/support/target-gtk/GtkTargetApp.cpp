@@ -3,7 +3,7 @@
 // and its own peer-to-peer connection per application, counts text offsets in characters and the
 // length of inserted text in UTF-8 bytes: all things our Qt target cannot show.
 //
-// Usage: brevilox_target_gtk [--title T] [--text T | --text-file PATH] [--focus line|editor|password]
+// Usage: brevilox_target_gtk [--title T] [--text T | --text-file PATH] [--focus line|editor|password|button]
 //                            [--password] [--refuse-deletes N]
 // As brevilox_target_app, plus --refuse-deletes: the first N deletions of text in any field are
 // refused (the field keeps its text), to stand for an application that fails a delete.
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         }
         ++i;
     }
-    if (focusName != "line" && focusName != "password") {
+    if (focusName != "line" && focusName != "password" && focusName != "button") {
         focusName = "editor";
     }
 
@@ -144,6 +144,9 @@ int main(int argc, char **argv)
     gtk_box_pack_start(GTK_BOX(box), line, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), scrolled, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), password, FALSE, FALSE, 0);
+    GtkWidget *button = gtk_button_new_with_label("Button");
+    gtk_widget_set_name(button, "button");
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window), box);
 
     GtkWidget *focused = editor;
@@ -153,6 +156,9 @@ int main(int argc, char **argv)
     } else if (focusName == "password") {
         gtk_entry_set_text(GTK_ENTRY(password), text.c_str());
         focused = password;
+    } else if (focusName == "button") {
+        gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+        focused = button;
     } else {
         gtk_text_buffer_set_text(buffer, text.c_str(), -1);
     }

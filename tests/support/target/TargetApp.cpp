@@ -1,7 +1,7 @@
 // A small text window for desktop tests: another application whose text we select, read and
 // write. It shows a line edit, a multi-line editor and a password field.
 //
-// Usage: brevilox_target_app [--title T] [--text T | --text-file PATH] [--focus line|editor|password]
+// Usage: brevilox_target_app [--title T] [--text T | --text-file PATH] [--focus line|editor|password|button]
 //                            [--password]
 // --text (or the file's UTF-8 content) goes into the focused field; the editor has the focus unless
 // --focus says otherwise, and --password is short for --focus password.
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,11 +71,15 @@ int main(int argc, char **argv)
     password->setObjectName("password");
     password->setAccessibleName("password");
     password->setEchoMode(QLineEdit::Password);
+    auto *button = new QPushButton(QStringLiteral("Button"));
+    button->setObjectName("button");
 
     if (focus == "line") {
         line->setText(text);
     } else if (focus == "password") {
         password->setText(text);
+    } else if (focus == "button") {
+        editor->setPlainText(text);
     } else {
         focus = QStringLiteral("editor");
         editor->setPlainText(text);
@@ -90,11 +95,13 @@ int main(int argc, char **argv)
     layout->addWidget(line);
     layout->addWidget(editor);
     layout->addWidget(password);
+    layout->addWidget(button);
     window.resize(480, 320);
     window.move(100, 100);
     window.show();
     QWidget *focused = focus == "line" ? static_cast<QWidget *>(line)
                        : focus == "password" ? static_cast<QWidget *>(password)
+                       : focus == "button"   ? static_cast<QWidget *>(button)
                                              : static_cast<QWidget *>(editor);
     focused->setFocus();
     QTimer::singleShot(0, [&window] {
