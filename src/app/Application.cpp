@@ -182,7 +182,8 @@ struct Application::Graph {
         };
         factories.viewModel = [this, pid] {
             return std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
-                selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid});
+                selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid, {},
+                identity.isConfigured()});
         };
         factories.panelController = [this](PanelViewModel &viewModel) {
             auto controller = std::make_unique<PanelController>(
