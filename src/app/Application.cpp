@@ -43,6 +43,7 @@
 #include "platform/linux/PortalMotionPreference.h"
 #include "platform/linux/StatusNotifierHostWatch.h"
 #include "platform/linux/X11EventSource.h"
+#include "platform/linux/XEmbedTrayWatch.h"
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11KeyTranslator.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -104,7 +105,8 @@ struct Application::Graph {
     XTestKeyboard keyboard;
     X11InputMonitor input{events};
     XcbHotkeyBackend hotkeys;
-    StatusNotifierHostWatch trayHosts;
+    XEmbedTrayWatch xembedTray{events};
+    StatusNotifierHostWatch trayHosts{&xembedTray};
     PortalMotionPreference motion;
     QtKeychainSecretStore secrets{scheduler};
     HttpAnalyticsClient analyticsClient{scheduler};
@@ -182,7 +184,8 @@ struct Application::Graph {
         };
         factories.viewModel = [this, pid] {
             return std::make_unique<PanelViewModel>(PanelViewModel::Dependencies{
-                selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid});
+                selection, gate, capture, processing, pasteboard, defaults, keychain, scheduler, pid, {},
+                identity.isConfigured()});
         };
         factories.panelController = [this](PanelViewModel &viewModel) {
             auto controller = std::make_unique<PanelController>(

@@ -19,6 +19,7 @@ PanelViewModel::PanelViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent),
       m_selection(dependencies.selection),
       m_paneName(AccessibilityPaneName::current()),
+      m_signInConfigured(dependencies.signInConfigured),
       m_toast(dependencies.scheduler),
       m_sessionStart(*this, dependencies.selection,
                      AccessGate{dependencies.capabilityGate, dependencies.userDefaults, dependencies.keychain},

@@ -93,6 +93,7 @@ public:
         Scheduler &scheduler;             // the toast's timer
         qint32 ownPid;                    // a capture from this process is never worked on
         ReadClipboard readClipboard = {}; // the clipboard's text; the pasteboard's string when unset
+        bool signInConfigured = true;     // false: no identity service, the sign-in wall says so
     };
 
     explicit PanelViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -128,6 +129,7 @@ public:
     std::optional<QString> applyMessage() const { return m_applyMessage; }
     void setApplyMessage(const std::optional<QString> &message);
     QString shortcutDisplay() const { return m_shortcutDisplay; }
+    bool isSignInConfigured() const { return m_signInConfigured; }
     void setShortcutDisplay(const QString &display);
     AccessibilityPaneName paneName() const { return m_paneName; }
     CommandSelectionModel &selection() const { return m_selection; }
@@ -214,6 +216,7 @@ private:
     QString m_shortcutDisplay = QStringLiteral("⌃⌥M");
     AccessibilityPaneName m_paneName;
     bool m_canRun = false;
+    bool m_signInConfigured = true;
 
     std::function<quint64()> m_currentSessionNumber;
     quint64 m_latestSession = 0; // the newest beginSession, for owners that number nothing

@@ -96,7 +96,10 @@ PanelWallView *PanelWallView::needLogin(PanelViewModel &viewModel, Scheduler &sc
 {
     PanelViewModel *model = &viewModel;
     return new PanelWallView(scheduler, QStringLiteral("🫥"), localized(QStringLiteral("keyboard.login.title")),
-                             localized(QStringLiteral("keyboard.login.description")),
+                             // Without an identity service the wall says why sign-in cannot work
+                             // and where to configure it, rather than ask for an account.
+                             localized(viewModel.isSignInConfigured() ? QStringLiteral("keyboard.login.description")
+                                                                      : QStringLiteral("mac.login.notConfigured")),
                              localized(QStringLiteral("keyboard.login.button")), [model] {
                                  model->closePanel();
                                  model->requestLogin();

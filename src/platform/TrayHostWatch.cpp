@@ -6,4 +6,12 @@ TrayHostWatch::TrayHostWatch(QObject *parent) : QObject(parent) {}
 
 TrayHostWatch::~TrayHostWatch() = default;
 
+TrayHostWatch::Kind TrayHostWatch::hostKind() const
+{
+    if (isHostRegistered()) {
+        return Kind::statusNotifier;
+    }
+    return isXEmbedTrayPresent() ? Kind::xembed : Kind::none;
+}
+
 } // namespace brevilox

@@ -38,6 +38,15 @@ TEST_F(PanelWallViewTest, TheThreeWalls)
     EXPECT_EQ(login->emoji(), "🫥");
     EXPECT_EQ(login->title(), localized("keyboard.login.title"));
     EXPECT_EQ(login->buttonTitle(), localized("keyboard.login.button"));
+    EXPECT_EQ(login->description(), localized("keyboard.login.description"));
+
+    // Without an identity service the sign-in wall says so and names where to configure one.
+    PanelViewModel unconfigured(PanelViewModel::Dependencies{selection, gate, captureService, processor, pasteboard,
+                                                             defaults, keychain, scheduler, 4242, {}, false});
+    PanelWallView *off = PanelWallView::needLogin(unconfigured, scheduler);
+    off->setParent(owner.get());
+    EXPECT_EQ(off->description(), localized("mac.login.notConfigured"));
+    EXPECT_TRUE(off->descriptionLabel()->text().contains("/etc/brevilox/config.json"));
 }
 
 TEST_F(PanelWallViewTest, ButtonsCallInOrderOncePerPressByClickOrReturn)

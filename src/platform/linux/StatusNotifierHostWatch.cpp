@@ -1,5 +1,7 @@
 #include "platform/linux/StatusNotifierHostWatch.h"
 
+#include "platform/linux/XEmbedTrayWatch.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -8,8 +10,16 @@
 
 namespace brevilox {
 
-StatusNotifierHostWatch::StatusNotifierHostWatch(QObject *parent) : TrayHostWatch(parent)
+StatusNotifierHostWatch::StatusNotifierHostWatch(XEmbedTrayWatch *xembed, QObject *parent)
+    : TrayHostWatch(parent), m_xembed(xembed)
 {
+    if (m_xembed) {
+        connect(m_xembed, &XEmbedTrayWatch::trayPresenceChanged, this, [this](bool present) {
+            if (present) {
+                emit hostMayHaveRegistered();
+            }
+        });
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;
@@ -20,6 +30,11 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(QObject *parent) : TrayHostWatc
     // match on the well-known name follows whoever owns it later).
     bus.connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
                 QStringLiteral("StatusNotifierHostRegistered"), this, SIGNAL(hostMayHaveRegistered()));
+}
+
+bool StatusNotifierHostWatch::isXEmbedTrayPresent() const
+{
+    return m_xembed && m_xembed->isTrayPresent();
 }
 
 bool StatusNotifierHostWatch::isHostRegistered() const

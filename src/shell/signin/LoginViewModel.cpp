@@ -49,6 +49,14 @@ LoginViewModel::LoginViewModel(Dependencies dependencies, QObject *parent)
 {
 }
 
+std::optional<QString> LoginViewModel::errorMessage() const
+{
+    if (!m_errorMessage && !isSignInConfigured()) {
+        return localized(kNotConfiguredKey);
+    }
+    return m_errorMessage;
+}
+
 LoginViewModel::~LoginViewModel()
 {
     // A waiting flow resumes inside cancel(), sees m_destroying and returns without a trace.
@@ -66,7 +74,8 @@ void LoginViewModel::cancel()
 
 QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
 {
-    if (window == nullptr || m_isGoogleLoading || m_isAppleLoading) {
+    // Neither a provider page nor a "failed" line: the not-configured line stays.
+    if (window == nullptr || m_isGoogleLoading || m_isAppleLoading || !isSignInConfigured()) {
         co_return;
     }
     const QPointer<LoginViewModel> self(this);
@@ -129,7 +138,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
 
 QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
 {
-    if (window == nullptr) {
+    if (window == nullptr || !isSignInConfigured()) {
         co_return;
     }
     const QPointer<LoginViewModel> self(this);

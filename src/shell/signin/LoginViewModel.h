@@ -66,14 +66,18 @@ public:
     static inline const QString kFallbackProfileName = QStringLiteral("User");
     static inline const QString kErrorKey = QStringLiteral("mac.login.error");
     static inline const QString kBrowserErrorKey = QStringLiteral("mac.login.error.browser");
+    static inline const QString kNotConfiguredKey = QStringLiteral("mac.login.notConfigured");
 
     explicit LoginViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~LoginViewModel() override;
 
     bool isGoogleLoading() const { return m_isGoogleLoading; }
     bool isAppleLoading() const { return m_isAppleLoading; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // Without an identity service nothing can sign in: the line says so, and where to configure it,
+    // from the start (looked up each time, so it follows a change of language).
+    std::optional<QString> errorMessage() const;
+    QString errorMessageText() const { return errorMessage().value_or(QString()); }
+    bool isSignInConfigured() const { return m_deps.identity.isConfigured(); }
     // The page the waiting provider step handed to the browser; empty when none waits. Shown to
     // the user to copy, never logged (it carries the attempt's state).
     QUrl pageAddress() const { return m_pageAddress; }

@@ -161,10 +161,18 @@ void TrayMenu::rebuild()
 
 void TrayMenu::showIconIfHostExists()
 {
-    if (m_icon || !m_hosts.isHostRegistered()) {
+    if (m_icon) {
+        return;
+    }
+    // Asked once per call: the toolkit asks the same question when the icon is made and keeps
+    // its answer for the whole run (an XEmbed icon stays one even if a StatusNotifier host comes).
+    const TrayHostWatch::Kind kind = m_hosts.hostKind();
+    if (kind == TrayHostWatch::Kind::none) {
         return;
     }
     createIcon();
+    qCInfo(lcShell) << "Tray icon shown"
+                    << (kind == TrayHostWatch::Kind::xembed ? "in an XEmbed tray" : "to a StatusNotifier host");
 }
 
 void TrayMenu::createIcon()
@@ -178,7 +186,6 @@ void TrayMenu::createIcon()
         }
     });
     m_icon->show();
-    qCInfo(lcShell) << "Tray icon shown";
 }
 
 } // namespace brevilox

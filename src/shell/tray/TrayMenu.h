@@ -74,7 +74,7 @@ public:
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
 public slots:
-    // Makes the icon now if a tray host is registered.
+    // Makes the icon now if a tray host of either kind is there.
     void showIconIfHostExists();
 
 private:

@@ -4,6 +4,8 @@
 #include "fakes/FakeMotionPreference.h"
 #include "fakes/FakeWebSignIn.h"
 #include "setup/SetupHighlightDemo.h"
+#include "core/i18n/Localization.h"
+#include "setup/SetupLoginPage.h"
 #include "setup/SetupRootView.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/settings/SettingsWindowController.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 namespace brevilox {
@@ -171,6 +174,22 @@ TEST(SetupWindowControllerTest, OpenSettingsWithOrWithoutAWindow)
     EXPECT_EQ(h.app().settingsController().showCount(), 2);
     EXPECT_EQ(h.app().settingsController().currentTab(), SettingsTab::general);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(SetupWindowControllerTest, WithoutAnIdentityServiceTheSignInPageSaysWhereToConfigureIt)
+{
+    SetupHarness h;
+    h.identity.configured = false;
+    h.showAndWait();
+    h.continueTo(SetupPage::login);
+    SetupLoginPage *page = h.controller().window()->findChild<SetupLoginPage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->errorLabel()->text(), localized(LoginViewModel::kNotConfiguredKey));
+    EXPECT_TRUE(page->errorLabel()->text().contains("/etc/brevilox/config.json"));
+    h.root()->appleButton()->click();
+    h.settle();
+    EXPECT_TRUE(h.webAttempts.isEmpty());
+    EXPECT_EQ(page->errorLabel()->text(), localized(LoginViewModel::kNotConfiguredKey));
 }
 
 TEST(SetupWindowControllerTest, ClosingDuringABrowserSignInEndsItSilently)

@@ -1,4 +1,5 @@
 #include "shell/signin/LoginViewModel.h"
+#include "shell/signin/LoginView.h"
 
 #include "core/auth/KeychainError.h"
 #include "core/i18n/Localization.h"
@@ -20,6 +21,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -203,6 +205,24 @@ TEST_F(LoginViewModelTest, GuardsStartNothing)
     EXPECT_EQ(googleAttempts.size(), 2);
     EXPECT_EQ(events(), (QStringList{"login_started google", "login_cancelled google provider", "login_started apple",
                                      "login_started google"}));
+}
+
+TEST_F(LoginViewModelTest, WithoutAnIdentityServiceTheWindowSaysWhereToConfigureItAndNothingStarts)
+{
+    identity.configured = false;
+    LoginView view(*model, [this] { return &window; });
+    EXPECT_EQ(model->errorMessage(), localized(LoginViewModel::kNotConfiguredKey));
+    EXPECT_TRUE(view.errorLabel()->text().contains("/etc/brevilox/config.json")) << view.errorLabel()->text().toStdString();
+    EXPECT_FALSE(view.errorLabel()->isHidden());
+
+    // A press neither opens a provider page nor turns the line into a generic failure.
+    auto apple = model->signInWithApple(&window);
+    auto google = model->signInWithGoogle(&window);
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(webAttempts.isEmpty());
+    EXPECT_TRUE(googleAttempts.isEmpty());
+    EXPECT_TRUE(events().isEmpty());
+    EXPECT_EQ(view.errorLabel()->text(), localized(LoginViewModel::kNotConfiguredKey));
 }
 
 // --- failures by stage -------------------------------------------------------------------------
