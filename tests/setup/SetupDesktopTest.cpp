@@ -15,6 +15,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusVariant>
 #include <QProcess>
@@ -129,20 +130,45 @@ void key(const QString &name)
     QTest::qWait(60);
 }
 
-TEST_F(SetupDesktopTest, TheWindowAsksTheWindowManagerForCloseOnly)
+QString property(const QWidget &window, const char *name)
+{
+    return run(QStringLiteral("xprop"), {"-id", QString::number(window.winId()), QString::fromLatin1(name)})
+        .section('=', 1)
+        .trimmed();
+}
+
+// The window manager draws no frame at all (so none of its buttons: openbox draws minimise and
+// maximise whatever the Motif functions say), the window keeps its place in task lists, and its own
+// close button closes it under a real click.
+TEST_F(SetupDesktopTest, TheWindowShowsOnlyItsOwnCloseButtonAndStaysInTaskLists)
 {
     Desktop d;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.window.get()));
-    // _MOTIF_WM_HINTS: flags, functions, decorations…; the functions hold no minimise (8) and no
-    // maximise (16), which the window manager's buttons follow.
-    const QString hints = run(QStringLiteral("xprop"), {"-id", QString::number(d.window->winId()), "_MOTIF_WM_HINTS"});
-    const QStringList fields = hints.section('=', 1).split(',', Qt::SkipEmptyParts);
-    ASSERT_GE(fields.size(), 3) << hints.toStdString();
+    QTest::qWait(300); // the window manager's answer to the mapping
+
+    // _MOTIF_WM_HINTS: flags, functions, decorations…; decorations asked for (2) and none given.
+    const QStringList hints = property(*d.window, "_MOTIF_WM_HINTS").split(',', Qt::SkipEmptyParts);
+    ASSERT_GE(hints.size(), 3) << hints.join(',').toStdString();
     bool ok = false;
-    const uint functions = fields.at(1).trimmed().toUInt(&ok, 0);
-    ASSERT_TRUE(ok) << hints.toStdString();
-    EXPECT_EQ(functions & (8u | 16u), 0u) << hints.toStdString();
-    EXPECT_NE(functions & 32u, 0u) << "no close: " << hints.toStdString();
+    const uint flags = hints.at(0).trimmed().toUInt(&ok, 0);
+    const uint decorations = hints.at(2).trimmed().toUInt(&ok, 0);
+    EXPECT_NE(flags & 2u, 0u);
+    EXPECT_EQ(decorations, 0u) << hints.join(',').toStdString();
+    EXPECT_EQ(property(*d.window, "_NET_FRAME_EXTENTS").remove(' ').toStdString(), "0,0,0,0");
+    // Qt puts KDE's "no decoration" type first; any other window manager reads on to the normal one.
+    QStringList types = property(*d.window, "_NET_WM_WINDOW_TYPE").remove(' ').split(',');
+    types.removeAll(QStringLiteral("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"));
+    EXPECT_EQ(types.join(',').toStdString(), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_FALSE(property(*d.window, "_NET_WM_STATE").contains(QStringLiteral("SKIP_TASKBAR")));
+
+    int closed = 0;
+    QObject::connect(d.window.get(), &SetupWindow::closed, [&] { ++closed; });
+    QAbstractButton *close = d.window->closeButton();
+    ASSERT_TRUE(close->isVisible());
+    const QPoint centre = close->mapToGlobal(close->rect().center());
+    run(QStringLiteral("xdotool"), {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 2000));
+    EXPECT_FALSE(d.window->isVisible());
 }
 
 TEST_F(SetupDesktopTest, TabReachesEveryButtonOfEachPageAndSpacePressesIt)

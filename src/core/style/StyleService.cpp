@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <utility>
+
 namespace brevilox {
 namespace {
 
@@ -33,11 +35,33 @@ StyleService::StyleService(UserDefaultsManager &defaults, IdentityClient &identi
     , m_transport(scheduler)
     , m_preferences(defaults.stylePreferences().value_or(StylePreferences()))
 {
+    if (const std::optional<IdentityClient::User> user = m_identity.currentUser()) {
+        m_owner = user->uid;
+    }
+    // The client may report from any thread: applied on this one, in order.
+    connect(&m_identity, &IdentityClient::userChanged, this, &StyleService::followUser, Qt::QueuedConnection);
 }
 
 void StyleService::setPreferences(const StylePreferences &preferences)
 {
+    const std::optional<IdentityClient::User> user = m_identity.currentUser();
+    m_owner = user ? std::optional<QString>(user->uid) : std::nullopt;
     m_preferences = preferences;
+    emit preferencesChanged();
+}
+
+void StyleService::followUser(const std::optional<IdentityClient::User> &user)
+{
+    if (!user) {
+        return; // a sign-out keeps them
+    }
+    const std::optional<QString> previous = std::exchange(m_owner, user->uid);
+    if (!previous || *previous == user->uid) {
+        return;
+    }
+    // Another account: its session may bring no preferences at all, and the previous account's
+    // must not stand in for them.
+    m_preferences = StylePreferences();
     emit preferencesChanged();
 }
 

@@ -14,6 +14,11 @@ namespace brevilox {
 
 // Publishes the user's writing-style preferences to the style editor and saves edited ones to the
 // backend ("/saveStylePreferences", bearer = the identity service's ID token).
+//
+// The preferences outlive a sign-out (until the next session opening or save), but they belong to
+// the account they were assigned under: when another account signs in they become empty at once,
+// so its editor never starts from (nor saves) the previous account's choices, even when its
+// session brings none. The same account signing in again keeps them.
 class StyleService final : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +29,8 @@ public:
                  Scheduler &scheduler, QObject *parent = nullptr);
 
     StylePreferences preferences() const { return m_preferences; }
-    // Published on every assignment (the session opening assigns what the backend sent).
+    // Published on every assignment (the session opening assigns what the backend sent). They
+    // belong to the identity user signed in now (with none, to the next one that signs in).
     void setPreferences(const StylePreferences &preferences);
 
     // Sends the preferences and returns those now in force: the server's when its answer carries
@@ -42,12 +48,17 @@ signals:
     void preferencesChanged();
 
 private:
+    void followUser(const std::optional<IdentityClient::User> &user);
+
     UserDefaultsManager &m_defaults;
     IdentityClient &m_identity;
     AppConfig m_config;
     DeviceManager &m_device;
     BackendTransport m_transport;
     StylePreferences m_preferences;
+    // The identity user the preferences belong to; none: the next user that signs in (the stored
+    // ones at start are the stored session's, whose user the identity client may report later).
+    std::optional<QString> m_owner;
 };
 
 } // namespace brevilox

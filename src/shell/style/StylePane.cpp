@@ -19,6 +19,13 @@ StylePane::StylePane(Dependencies dependencies, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(&m_dependencies.auth, &AuthService::isAuthenticatedChanged, this, &StylePane::rebuild);
+    // Another account in place of the one the editor was built for: its changes are not this one's.
+    connect(&m_dependencies.auth, &AuthService::currentUserChanged, this, [this] {
+        const std::optional<AuthService::User> user = m_dependencies.auth.currentUser();
+        if (m_editor && user && user->uid != m_editorUser) {
+            revert();
+        }
+    });
     // The account's preferences arrive after it is signed in (or change with the account): an
     // editor the user has not touched shows them, instead of the ones it was built with.
     connect(&m_dependencies.style, &StyleService::preferencesChanged, this, [this] {
@@ -47,6 +54,8 @@ void StylePane::rebuild()
         m_prompt = nullptr;
     }
     if (signedIn) {
+        const std::optional<AuthService::User> user = m_dependencies.auth.currentUser();
+        m_editorUser = user ? std::optional<QString>(user->uid) : std::nullopt;
         m_editor = new StyleEditor(m_dependencies.style, m_dependencies.resources, m_dependencies.scheduler, this);
         connect(m_editor, &StyleEditor::revertRequested, this, &StylePane::revert);
         layout()->addWidget(m_editor);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace brevilox {
 
@@ -18,7 +19,8 @@ class StyleService;
 // The Style tab of the settings window: the style editor for a signed-in user, the sign-in prompt
 // otherwise, switching at once when the identity user comes or goes. Revert replaces the editor
 // with a fresh one built from the stored preferences (no backend request); signing out drops the
-// editor with its unsaved changes.
+// editor with its unsaved changes, and so does another account signing in without one (the style
+// service then starts it from no preferences).
 class StylePane final : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ private:
     QPointer<StyleEditor> m_editor;
     QPointer<SettingsSignInPrompt> m_prompt;
     int m_generation = 0;
+    // The identity user the editor was built for.
+    std::optional<QString> m_editorUser;
 };
 
 } // namespace brevilox

@@ -153,15 +153,16 @@ private:
 
 TEST_F(AuthServiceTest, StartsFromTheIdentityClientsUser)
 {
+    const int others = identity.listenerCount(); // the style service follows the user too
     EXPECT_TRUE(service().isAuthenticated());
     EXPECT_EQ(service().currentUser(), identity.user);
     destroyService();
-    EXPECT_EQ(identity.listenerCount(), 0);
+    EXPECT_EQ(identity.listenerCount(), others);
 
     identity.user.reset();
     EXPECT_FALSE(service().isAuthenticated());
     EXPECT_EQ(service().currentUser(), std::nullopt);
-    EXPECT_EQ(identity.listenerCount(), 1);
+    EXPECT_EQ(identity.listenerCount(), others + 1);
 }
 
 TEST_F(AuthServiceTest, ReportsAreAppliedLaterUserFirstThenTheFlag)

@@ -95,6 +95,42 @@ TEST_F(StyleServiceTest, StartsFromTheStoredPreferencesOrEmpty)
     EXPECT_EQ(second.preferences(), toneOnly());
 }
 
+// The preferences survive a sign-out but never reach another account: when one signs in they are
+// empty, whether or not its session brings any later.
+TEST_F(StyleServiceTest, APreviousAccountsPreferencesGoWhenAnotherAccountSignsIn)
+{
+    const IdentityClient::User ada{"uid-1", std::nullopt, std::nullopt};
+    const IdentityClient::User bob{"uid-2", std::nullopt, std::nullopt};
+    auto switchTo = [&](const std::optional<IdentityClient::User> &user) {
+        identity.setUser(user);
+        QCoreApplication::processEvents();
+    };
+    service().setPreferences(toneOnly());
+    int published = 0;
+    QObject::connect(&service(), &StyleService::preferencesChanged, [&] { ++published; });
+
+    switchTo(std::nullopt);
+    EXPECT_EQ(service().preferences(), toneOnly()) << "a sign-out keeps them";
+    switchTo(ada);
+    EXPECT_EQ(service().preferences(), toneOnly()) << "the same account again keeps them";
+    EXPECT_EQ(published, 0);
+
+    switchTo(std::nullopt);
+    switchTo(bob);
+    EXPECT_EQ(service().preferences(), StylePreferences());
+    EXPECT_EQ(published, 1);
+    switchTo(ada);
+    EXPECT_EQ(service().preferences(), StylePreferences()) << "bob's empty ones are not ada's either";
+
+    // Stored at start, with the identity user reported only later: they are that user's.
+    defaults.setStylePreferences(toneOnly());
+    identity.user.reset();
+    StyleService restarted(defaults, identity, config, device, scheduler);
+    identity.setUser(bob);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restarted.preferences(), toneOnly());
+}
+
 TEST_F(StyleServiceTest, PostsExactlyFiveKeysWithTheIdentityToken)
 {
     StylePreferences preferences = toneOnly();

@@ -105,6 +105,48 @@ TEST_F(StylePaneTest, AnotherAccountsPreferencesReplaceAnUntouchedEditor)
     EXPECT_TRUE(chipNames(Category::tone).contains("Robot"));
 }
 
+// Another account never sees the previous one's choices, whether it signs in after a sign-out,
+// straight over an editor with unsaved changes, or before the pane is first built; its session
+// brings no preferences here.
+TEST_F(StylePaneTest, AnotherAccountStartsFromTheBuiltInsNotThePreviousAccountsChoices)
+{
+    const IdentityClient::User ada{"uid-1", QStringLiteral("ada@example.com"), std::nullopt};
+    const IdentityClient::User bob{"uid-2", QStringLiteral("bob@example.com"), std::nullopt};
+    StylePreferences adas;
+    adas.tone = QList<ModifierOption>{option("Pirate", "Arr")};
+    h.store(adas);
+    ASSERT_TRUE(chipNames(Category::tone).contains("Pirate"));
+
+    h.setUser(std::nullopt);
+    h.setUser(bob);
+    ASSERT_TRUE(pane().editor());
+    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+
+    // Ada again, with her choices from her session; then Bob straight over her unsaved change.
+    h.setUser(ada);
+    h.style().setPreferences(adas);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(chipNames(Category::tone).contains("Pirate"));
+    editor().model().toggleOption("Casual", Category::tone);
+    h.setUser(bob);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane().editor());
+    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+    EXPECT_FALSE(editor().model().hasUnsavedChanges());
+}
+
+TEST_F(StylePaneTest, APaneFirstBuiltAfterAnAccountSwitchShowsNoneOfThePreviousChoices)
+{
+    StylePreferences adas;
+    adas.tone = QList<ModifierOption>{option("Pirate", "Arr")};
+    h.store(adas);
+    h.auth(); // the services run from the start; the settings window comes later
+    h.setUser(std::nullopt);
+    h.setUser(IdentityClient::User{"uid-2", QStringLiteral("bob@example.com"), std::nullopt});
+    ASSERT_TRUE(pane().editor());
+    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+}
+
 TEST_F(StylePaneTest, FooterFollowsUnsavedChangesAndRevertRebuildsWithoutARequest)
 {
     StylePreferences stored;
