@@ -275,7 +275,7 @@ void selectionProbe(benchmark::State &state, Toolkit toolkit)
     const QDeadlineTimer ready(10000);
     while (!ready.hasExpired()) {
         const SelectionProbeResult result = QCoro::waitFor(probe.probe());
-        if (result.kind == SelectionProbeResult::Kind::snapshot && result.snapshot.selectedLength == 5) {
+        if (result.kind == SelectionProbeResult::Kind::Snapshot && result.snapshot.selectedLength == 5) {
             break;
         }
         pump(100);
@@ -425,7 +425,7 @@ void typingElsewhere(benchmark::State &state)
     // reading it would be counted as our wake-up.
     QProcess target;
     target.setStandardOutputFile(QProcess::nullDevice());
-    target.start(TargetAppProcess::program(Toolkit::qt),
+    target.start(TargetAppProcess::program(Toolkit::Qt),
                  {"--focus", "editor", "--text", "hello", "--title", "typing-elsewhere-target"});
     run("xdotool", {"search", "--sync", "--name", "typing-elsewhere-target", "windowactivate", "--sync"});
     SelectionProbe probe(accessibility);
@@ -465,19 +465,19 @@ void typingElsewhere(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(selectionProbe, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(selectionProbe, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ownWindowCycles)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(typingElsewhere)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(shortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareShortField, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(shortField, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareShortField, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(largeDocument, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareLargeDocument, Qt, Toolkit::qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(largeDocument, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareLargeDocument, Gtk, Toolkit::gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 int main(int argc, char **argv)
 {

@@ -43,7 +43,7 @@ public:
     void requestTrust() override {}
     QCoro::Task<AccessibleElementPtr> focusedElement() override { co_return AccessibleElementPtr(); }
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr) override { co_return std::nullopt; }
-    QCoro::Task<Role> role(AccessibleElementPtr) override { co_return Role::unknown; }
+    QCoro::Task<Role> role(AccessibleElementPtr) override { co_return Role::Unknown; }
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElementPtr) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> text(AccessibleElementPtr) override { co_return std::nullopt; }
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr) override { co_return std::nullopt; }

@@ -160,7 +160,7 @@ void showWithText(benchmark::State &state, const QString &selected)
         };
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
-            step([&] { controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(200, 150)); });
+            step([&] { controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, true, QPointF(200, 150)); });
             const QDeadlineTimer deadline(60000);
             QWindow *window = controller.panel().windowHandle();
             while (!(window && window->isExposed()) && !deadline.hasExpired()) {

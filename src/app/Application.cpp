@@ -261,11 +261,11 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
 {
     Graph &graph = *m_graph;
     switch (tab) {
-    case SettingsTab::general:
+    case SettingsTab::General:
         return new GeneralPane(*graph.general, graph.languages, graph.defaults, graph.keyTranslator);
-    case SettingsTab::about:
+    case SettingsTab::About:
         return new AboutPane(graph.workspace, graph.remoteLinks, graph.config.shortVersion, graph.config.buildNumber);
-    case SettingsTab::style: {
+    case SettingsTab::Style: {
         const QPointer<AppModel> app(graph.app.get());
         return new StylePane({graph.auth, graph.style, graph.scheduler, [app] {
                                   if (app) {
@@ -273,7 +273,7 @@ QWidget *Application::createSettingsPane(SettingsTab tab)
                                   }
                               }});
     }
-    case SettingsTab::account: {
+    case SettingsTab::Account: {
         const QPointer<AppModel> app(graph.app.get());
         auto *pane = new AccountPane({graph.auth, graph.profiles, graph.defaults,
                                 [app] {

@@ -7,17 +7,17 @@ TransportError::TransportError(Kind kind, QString detail) : m_kind(kind), m_deta
 QString TransportError::description() const
 {
     switch (m_kind) {
-    case Kind::timedOut:
+    case Kind::TimedOut:
         return QStringLiteral("The request timed out.");
-    case Kind::cannotConnect:
+    case Kind::CannotConnect:
         return QStringLiteral("Could not connect to the server.");
-    case Kind::connectionLost:
+    case Kind::ConnectionLost:
         return QStringLiteral("The network connection was lost.");
-    case Kind::cancelled:
+    case Kind::Cancelled:
         return QStringLiteral("cancelled");
-    case Kind::answerTooLarge:
+    case Kind::AnswerTooLarge:
         return QStringLiteral("The server's answer was too large.");
-    case Kind::other:
+    case Kind::Other:
         break;
     }
     return m_detail.isEmpty() ? QStringLiteral("An unknown network error occurred.") : m_detail;

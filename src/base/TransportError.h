@@ -9,7 +9,7 @@ namespace brevilox {
 // answer has. Backend clients wrap it in their own error types.
 class TransportError final : public AppError {
 public:
-    enum class Kind { timedOut, cannotConnect, connectionLost, cancelled, other, answerTooLarge };
+    enum class Kind { TimedOut, CannotConnect, ConnectionLost, Cancelled, Other, AnswerTooLarge };
 
     TransportError(Kind kind, QString detail = {});
 

@@ -15,7 +15,7 @@ AccessibilityTextTarget::AccessibilityTextTarget(Accessibility &accessibility, W
 QCoro::Task<bool> AccessibilityTextTarget::isSecureField(Accessibility &accessibility, AccessibleElementPtr element)
 {
     const Accessibility::Role role = co_await accessibility.role(element);
-    co_return role == Accessibility::Role::passwordField;
+    co_return role == Accessibility::Role::PasswordField;
 }
 
 QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
@@ -55,7 +55,7 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
     if (selected && !selected->isEmpty()) {
         CapturedText record;
         record.text = *selected;
-        record.source = CapturedText::Source::accessibility;
+        record.source = CapturedText::Source::Accessibility;
         if (app) {
             record.appPID = app->pid;
             record.appName = app->name;
@@ -84,7 +84,7 @@ QCoro::Task<> AccessibilityTextTarget::apply(QString text, CapturedText captured
     }
     // A record read from the element's selection is written only over that same text.
     std::optional<QString> expected;
-    if (captured.source == CapturedText::Source::accessibility) {
+    if (captured.source == CapturedText::Source::Accessibility) {
         expected = captured.text;
     }
     const bool written = co_await m_accessibility.setSelectedText(captured.element, text, expected);
@@ -104,7 +104,7 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     }
 
     CapturedText record;
-    record.source = CapturedText::Source::clipboard;
+    record.source = CapturedText::Source::Clipboard;
     record.appPID = app->pid;
     record.appName = app->name;
     record.sourceWindow = app->window;

@@ -12,13 +12,13 @@ namespace brevilox {
 // Text taken from another application, and where it came from.
 struct CapturedText {
     enum class Source {
-        accessibility, // read from the focused element
-        pasteboard,    // read by a simulated copy
-        clipboard,     // text that stood on the clipboard, or an insertion point
+        Accessibility, // read from the focused element
+        Pasteboard,    // read by a simulated copy
+        Clipboard,     // text that stood on the Clipboard, or an insertion point
     };
 
     QString text;                  // empty in an insertion point
-    Source source = Source::accessibility;
+    Source source = Source::Accessibility;
     std::optional<qint32> appPID;  // the application frontmost at capture; absent when none was
     std::optional<QString> appName;
     AccessibleElementPtr element;  // the focused element the text came from; empty when none

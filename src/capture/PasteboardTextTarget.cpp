@@ -44,7 +44,7 @@ QCoro::Task<bool> PasteboardTextTarget::focusMayBePasswordField()
         co_return false;
     }
     const Accessibility::Role role = co_await m_accessibility.role(element);
-    co_return role == Accessibility::Role::passwordField || role == Accessibility::Role::unknown;
+    co_return role == Accessibility::Role::PasswordField || role == Accessibility::Role::Unknown;
 }
 
 QCoro::Task<bool> PasteboardTextTarget::waitForKeyRelease()
@@ -94,7 +94,7 @@ CapturedText PasteboardTextTarget::recordOfFrontmost(QString text) const
 {
     CapturedText record;
     record.text = std::move(text);
-    record.source = CapturedText::Source::pasteboard;
+    record.source = CapturedText::Source::Pasteboard;
     if (const std::optional<RunningApplication> app = m_workspace.frontmostApplication()) {
         record.appPID = app->pid;
         record.appName = app->name;
@@ -124,7 +124,7 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
     if (!m_accessibility.isProcessTrusted()) {
         throw TextCaptureError::accessibilityNotTrusted();
     }
-    if (m_keyboard.clipboardChords() != Keyboard::ClipboardChords::standard) {
+    if (m_keyboard.clipboardChords() != Keyboard::ClipboardChords::Standard) {
         // A terminal takes Ctrl+C as an interrupt, and some pass even Ctrl+Shift+C on as one:
         // never post a copy into a terminal.
         qCDebug(lcCapture) << "copy: a terminal has the focus, reading its primary selection";
@@ -181,7 +181,7 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
     if (!m_accessibility.isProcessTrusted()) {
         throw TextCaptureError::accessibilityNotTrusted();
     }
-    if (m_keyboard.clipboardChords() == Keyboard::ClipboardChords::untypable) {
+    if (m_keyboard.clipboardChords() == Keyboard::ClipboardChords::Untypable) {
         // No chord is safe to type there, and guessing one could interrupt the program in the
         // terminal. The text stays where the user can paste it: on the clipboard (no transient
         // marker, no restore: the user's own paste may come any time) and as the selection, which

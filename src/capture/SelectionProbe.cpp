@@ -99,7 +99,7 @@ QCoro::Task<bool> SelectionProbe::isEditable(Accessibility &accessibility, Acces
 {
     using Role = Accessibility::Role;
     const Role role = co_await accessibility.role(element);
-    if (role == Role::textField || role == Role::textArea || role == Role::comboBox) {
+    if (role == Role::TextField || role == Role::TextArea || role == Role::ComboBox) {
         co_return true;
     }
     const bool settable = co_await accessibility.isSelectedTextSettable(element);

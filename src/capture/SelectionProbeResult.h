@@ -6,18 +6,18 @@ namespace brevilox {
 
 // The answer of one selection probe.
 struct SelectionProbeResult {
-    enum class Kind { snapshot, untrusted, nothingFocused };
+    enum class Kind { Snapshot, Untrusted, NothingFocused };
 
-    Kind kind = Kind::nothingFocused;
-    SelectionSnapshot snapshot; // meaningful for Kind::snapshot only
+    Kind kind = Kind::NothingFocused;
+    SelectionSnapshot snapshot; // meaningful for Kind::Snapshot only
 
-    static SelectionProbeResult of(SelectionSnapshot s) { return {Kind::snapshot, std::move(s)}; }
-    static SelectionProbeResult untrusted() { return {Kind::untrusted, {}}; }
-    static SelectionProbeResult nothingFocused() { return {Kind::nothingFocused, {}}; }
+    static SelectionProbeResult of(SelectionSnapshot s) { return {Kind::Snapshot, std::move(s)}; }
+    static SelectionProbeResult untrusted() { return {Kind::Untrusted, {}}; }
+    static SelectionProbeResult nothingFocused() { return {Kind::NothingFocused, {}}; }
 
     bool operator==(const SelectionProbeResult &other) const
     {
-        return kind == other.kind && (kind != Kind::snapshot || snapshot == other.snapshot);
+        return kind == other.kind && (kind != Kind::Snapshot || snapshot == other.snapshot);
     }
 };
 

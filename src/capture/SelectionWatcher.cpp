@@ -205,7 +205,7 @@ bool SelectionWatcher::isSelectionKey(Qt::Key key, bool shiftHeld, bool controlH
 std::optional<QRectF> SelectionWatcher::iconFrame(bool isPanelOpen, qint32 ownPID, const SelectionProbeResult &result,
                                                   const QPointF &pointer, const QList<ScreenInfo> &screens)
 {
-    if (isPanelOpen || result.kind != SelectionProbeResult::Kind::snapshot || screens.isEmpty()) {
+    if (isPanelOpen || result.kind != SelectionProbeResult::Kind::Snapshot || screens.isEmpty()) {
         return std::nullopt;
     }
     const SelectionSnapshot &s = result.snapshot;

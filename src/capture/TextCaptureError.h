@@ -10,26 +10,26 @@ namespace brevilox {
 class TextCaptureError final : public AppError {
 public:
     enum class Kind {
-        appNoLongerFrontmost,    // at write-back the source application is no longer in front
-        accessibilityNotTrusted, // the process lacks the accessibility permission
-        noFocusedElement,        // no focused element, or nothing selected can be read from it
-        emptySelection,          // a caret but nothing selected
-        secureField,             // the focused element is a password field
-        writeFailed,             // the text could not be written back
-        copiedForManualPaste,    // the target takes no simulated paste (a terminal that would turn
+        AppNoLongerFrontmost,    // at write-back the source application is no longer in front
+        AccessibilityNotTrusted, // the process lacks the accessibility permission
+        NoFocusedElement,        // no focused element, or nothing selected can be read from it
+        EmptySelection,          // a caret but nothing selected
+        SecureField,             // the focused element is a password field
+        WriteFailed,             // the text could not be written back
+        CopiedForManualPaste,    // the target takes no simulated paste (a terminal that would turn
                                  // the chord into a signal): the text waits on the clipboard instead
     };
 
     static TextCaptureError appNoLongerFrontmost(std::optional<QString> appName)
     {
-        return TextCaptureError(Kind::appNoLongerFrontmost, std::move(appName));
+        return TextCaptureError(Kind::AppNoLongerFrontmost, std::move(appName));
     }
-    static TextCaptureError accessibilityNotTrusted() { return TextCaptureError(Kind::accessibilityNotTrusted); }
-    static TextCaptureError noFocusedElement() { return TextCaptureError(Kind::noFocusedElement); }
-    static TextCaptureError emptySelection() { return TextCaptureError(Kind::emptySelection); }
-    static TextCaptureError secureField() { return TextCaptureError(Kind::secureField); }
-    static TextCaptureError writeFailed() { return TextCaptureError(Kind::writeFailed); }
-    static TextCaptureError copiedForManualPaste() { return TextCaptureError(Kind::copiedForManualPaste); }
+    static TextCaptureError accessibilityNotTrusted() { return TextCaptureError(Kind::AccessibilityNotTrusted); }
+    static TextCaptureError noFocusedElement() { return TextCaptureError(Kind::NoFocusedElement); }
+    static TextCaptureError emptySelection() { return TextCaptureError(Kind::EmptySelection); }
+    static TextCaptureError secureField() { return TextCaptureError(Kind::SecureField); }
+    static TextCaptureError writeFailed() { return TextCaptureError(Kind::WriteFailed); }
+    static TextCaptureError copiedForManualPaste() { return TextCaptureError(Kind::CopiedForManualPaste); }
 
     Kind kind() const { return m_kind; }
     // The source application's name, for appNoLongerFrontmost.
@@ -38,7 +38,7 @@ public:
     // Same kind; for appNoLongerFrontmost also the same name (two absent names are equal).
     bool operator==(const TextCaptureError &other) const
     {
-        return m_kind == other.m_kind && (m_kind != Kind::appNoLongerFrontmost || m_appName == other.m_appName);
+        return m_kind == other.m_kind && (m_kind != Kind::AppNoLongerFrontmost || m_appName == other.m_appName);
     }
 
     QString description() const override;

@@ -17,19 +17,19 @@ namespace {
 const char *kindName(TextCaptureError::Kind kind)
 {
     switch (kind) {
-    case TextCaptureError::Kind::appNoLongerFrontmost:
+    case TextCaptureError::Kind::AppNoLongerFrontmost:
         return "application no longer in front";
-    case TextCaptureError::Kind::accessibilityNotTrusted:
+    case TextCaptureError::Kind::AccessibilityNotTrusted:
         return "accessibility off";
-    case TextCaptureError::Kind::noFocusedElement:
+    case TextCaptureError::Kind::NoFocusedElement:
         return "no focused element with a readable selection";
-    case TextCaptureError::Kind::emptySelection:
+    case TextCaptureError::Kind::EmptySelection:
         return "nothing selected";
-    case TextCaptureError::Kind::secureField:
+    case TextCaptureError::Kind::SecureField:
         return "password field";
-    case TextCaptureError::Kind::writeFailed:
+    case TextCaptureError::Kind::WriteFailed:
         return "write failed";
-    case TextCaptureError::Kind::copiedForManualPaste:
+    case TextCaptureError::Kind::CopiedForManualPaste:
         return "left on the clipboard for a manual paste";
     }
     return "unknown";
@@ -38,11 +38,11 @@ const char *kindName(TextCaptureError::Kind kind)
 const char *sourceName(CapturedText::Source source)
 {
     switch (source) {
-    case CapturedText::Source::accessibility:
+    case CapturedText::Source::Accessibility:
         return "accessibility";
-    case CapturedText::Source::pasteboard:
+    case CapturedText::Source::Pasteboard:
         return "copy";
-    case CapturedText::Source::clipboard:
+    case CapturedText::Source::Clipboard:
         return "insertion point";
     }
     return "unknown";
@@ -117,7 +117,7 @@ QCoro::Task<CapturedText> TextCaptureService::captureByAccessibility(int focusCh
             }
             co_return record;
         } catch (const TextCaptureError &error) {
-            if (error.kind() != TextCaptureError::Kind::noFocusedElement || check >= focusChecks) {
+            if (error.kind() != TextCaptureError::Kind::NoFocusedElement || check >= focusChecks) {
                 throw;
             }
         }
@@ -152,9 +152,9 @@ QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallba
     const Scheduler::Duration accessibilityDone = m_scheduler.now();
 
     switch (failure->kind()) {
-    case TextCaptureError::Kind::accessibilityNotTrusted:
-    case TextCaptureError::Kind::emptySelection:
-    case TextCaptureError::Kind::secureField:
+    case TextCaptureError::Kind::AccessibilityNotTrusted:
+    case TextCaptureError::Kind::EmptySelection:
+    case TextCaptureError::Kind::SecureField:
         // A caret without a selection never turns into a simulated copy.
         qCDebug(lcCapture).nospace() << "capture: refused (" << kindName(failure->kind()) << "), no copy; keys held "
                                      << ms(held) << " ms, accessibility " << ms(accessibilityDone - start - held) << " ms";
@@ -223,17 +223,17 @@ QCoro::Task<> TextCaptureService::apply(QString text, CapturedText captured)
 
     // Writing back exactly what was captured would leave the field as it is: nothing to compare.
     std::optional<FieldState> before;
-    if (captured.source == CapturedText::Source::clipboard || text != captured.text) {
+    if (captured.source == CapturedText::Source::Clipboard || text != captured.text) {
         before = co_await readField(captured);
     }
 
-    if (captured.source != CapturedText::Source::pasteboard && captured.isSelectionWritable) {
+    if (captured.source != CapturedText::Source::Pasteboard && captured.isSelectionWritable) {
         bool written = false;
         try {
             co_await m_accessibility.apply(text, captured);
             written = true;
         } catch (const TextCaptureError &error) {
-            if (error.kind() == TextCaptureError::Kind::secureField) {
+            if (error.kind() == TextCaptureError::Kind::SecureField) {
                 qCDebug(lcCapture) << "apply: refused, password field";
                 throw; // a password field is never pasted into
             }

@@ -73,7 +73,7 @@ void BXButton::setIsLoading(bool loading)
 {
     m_isLoading = loading;
     if (loading) {
-        m_iconPress = IconPart::none; // the icons stop reacting at once
+        m_iconPress = IconPart::None; // the icons stop reacting at once
     }
     updateSpinner();
     contentChanged();
@@ -259,16 +259,16 @@ void BXButton::hideEvent(QHideEvent *event)
 BXButton::IconPart BXButton::iconAt(const QPointF &pos) const
 {
     if (m_isLoading) {
-        return IconPart::none; // the content does not react while loading
+        return IconPart::None; // the content does not react while loading
     }
     const Geometry g = contentLayout();
     if (m_leading && g.leading.contains(pos)) {
-        return IconPart::leading;
+        return IconPart::Leading;
     }
     if (m_trailing && g.trailing.contains(pos)) {
-        return IconPart::trailing;
+        return IconPart::Trailing;
     }
-    return IconPart::none;
+    return IconPart::None;
 }
 
 void BXButton::cancelLongPress()
@@ -303,7 +303,7 @@ void BXButton::mousePressEvent(QMouseEvent *event)
         });
     }
     m_iconPress = iconAt(event->position());
-    if (m_iconPress != IconPart::none) {
+    if (m_iconPress != IconPart::None) {
         event->accept(); // the icon's own click, not the button's
         return;
     }
@@ -318,7 +318,7 @@ void BXButton::mouseMoveEvent(QMouseEvent *event)
             cancelLongPress(); // the gesture fails; the press state stays as it is
         }
     }
-    if (m_iconPress != IconPart::none) {
+    if (m_iconPress != IconPart::None) {
         event->accept();
         return;
     }
@@ -330,9 +330,9 @@ void BXButton::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         cancelLongPress();
     }
-    if (m_iconPress != IconPart::none && event->button() == Qt::LeftButton) {
+    if (m_iconPress != IconPart::None && event->button() == Qt::LeftButton) {
         const IconPart part = m_iconPress;
-        m_iconPress = IconPart::none;
+        m_iconPress = IconPart::None;
         event->accept();
         // A hold that ran the long-press action replaces the icon's click, as it does the button's.
         if (!m_longPressActionRan && iconAt(event->position()) == part) {
@@ -345,7 +345,7 @@ void BXButton::mouseReleaseEvent(QMouseEvent *event)
 
 void BXButton::runIcon(IconPart part)
 {
-    const auto &icon = part == IconPart::leading ? m_leading : m_trailing;
+    const auto &icon = part == IconPart::Leading ? m_leading : m_trailing;
     if (!icon) {
         return;
     }

@@ -37,7 +37,7 @@ public:
     static constexpr qreal kLoadingOpacity = 0.7;
 
     BXButton(Scheduler &scheduler, BXButtonContent text,
-             BXButtonType buttonType = BXButtonType::secondary, QWidget *parent = nullptr);
+             BXButtonType buttonType = BXButtonType::Secondary, QWidget *parent = nullptr);
     ~BXButton() override;
 
     const BXButtonContent &content() const { return m_text; }
@@ -86,7 +86,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    enum class IconPart { none, leading, trailing };
+    enum class IconPart { None, Leading, Trailing };
     struct Geometry {
         QRectF leading;
         QRectF title;
@@ -108,8 +108,8 @@ private:
     Scheduler &m_scheduler;
     BXButtonContent m_text;
     BXButtonType m_buttonType;
-    BXTextStyle m_textStyle = BXTextStyle::bodyM;
-    BXTextWeight m_textWeight = BXTextWeight::medium;
+    BXTextStyle m_textStyle = BXTextStyle::BodyM;
+    BXTextWeight m_textWeight = BXTextWeight::Medium;
     std::optional<BXButtonIcon> m_leading;
     std::optional<BXButtonIcon> m_trailing;
     bool m_isDisabled = false;
@@ -122,7 +122,7 @@ private:
     Scheduler::TimerId m_longPressTimer = 0;
     QPointF m_pressOrigin;
     bool m_longPressActionRan = false;
-    IconPart m_iconPress = IconPart::none;
+    IconPart m_iconPress = IconPart::None;
 
     BXSpinner *m_spinner = new BXSpinner(this); // owned as a child
 };

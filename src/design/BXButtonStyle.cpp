@@ -7,18 +7,18 @@ namespace brevilox {
 QColor BXButtonStyle::labelColor(bool dark) const
 {
     if (isDisabled) {
-        return (buttonType == BXButtonType::neutral ? BXColor::grey() : BXColor::fillTertiary())
+        return (buttonType == BXButtonType::Neutral ? BXColor::grey() : BXColor::fillTertiary())
             .resolved(dark);
     }
     switch (buttonType) {
-    case BXButtonType::primary:
+    case BXButtonType::Primary:
         return BXColor::navy().resolved(dark);
-    case BXButtonType::secondary:
+    case BXButtonType::Secondary:
         return BXColor::white().resolved(dark);
-    case BXButtonType::neutral:
-    case BXButtonType::tertiary:
+    case BXButtonType::Neutral:
+    case BXButtonType::Tertiary:
         return BXColor::textPrimary().resolved(dark);
-    case BXButtonType::text:
+    case BXButtonType::Text:
         return BXColor::linkBlue().resolved(dark);
     }
     return BXColor::textPrimary().resolved(dark);
@@ -27,7 +27,7 @@ QColor BXButtonStyle::labelColor(bool dark) const
 QColor BXButtonStyle::background(bool pressed, bool dark) const
 {
     if (isDisabled) {
-        if (buttonType == BXButtonType::neutral) {
+        if (buttonType == BXButtonType::Neutral) {
             QColor color = BXColor::fillNeutral().resolved(dark);
             color.setAlphaF(color.alphaF() * 0.4f);
             return color;
@@ -35,15 +35,15 @@ QColor BXButtonStyle::background(bool pressed, bool dark) const
         return BXColor::fillTertiaryPressed().resolved(dark);
     }
     switch (buttonType) {
-    case BXButtonType::primary:
+    case BXButtonType::Primary:
         return BXColor::accentYellow().resolved(dark);
-    case BXButtonType::secondary:
+    case BXButtonType::Secondary:
         return (pressed ? BXColor::fillSecondaryPressed() : BXColor::fillSecondary()).resolved(dark);
-    case BXButtonType::neutral:
+    case BXButtonType::Neutral:
         return (pressed ? BXColor::fillNeutralPressed() : BXColor::fillNeutral()).resolved(dark);
-    case BXButtonType::tertiary:
+    case BXButtonType::Tertiary:
         return (pressed ? BXColor::fillTertiaryPressed() : BXColor::fillTertiary()).resolved(dark);
-    case BXButtonType::text:
+    case BXButtonType::Text:
         return BXColor::white().resolved(dark);
     }
     return BXColor::fillSecondary().resolved(dark);
@@ -52,18 +52,18 @@ QColor BXButtonStyle::background(bool pressed, bool dark) const
 QColor BXButtonStyle::foreground(bool pressed, bool dark) const
 {
     if (isDisabled) {
-        return (buttonType == BXButtonType::neutral ? BXColor::grey() : BXColor::fillTertiary())
+        return (buttonType == BXButtonType::Neutral ? BXColor::grey() : BXColor::fillTertiary())
             .resolved(dark);
     }
     switch (buttonType) {
-    case BXButtonType::primary:
+    case BXButtonType::Primary:
         return (pressed ? BXColor::navyPressed() : BXColor::navy()).resolved(dark);
-    case BXButtonType::secondary:
+    case BXButtonType::Secondary:
         return BXColor::white().resolved(dark);
-    case BXButtonType::neutral:
-    case BXButtonType::tertiary:
+    case BXButtonType::Neutral:
+    case BXButtonType::Tertiary:
         return BXColor::textPrimary().resolved(dark);
-    case BXButtonType::text:
+    case BXButtonType::Text:
         return (pressed ? BXColor::fillTertiaryPressed() : BXColor::linkBlue()).resolved(dark);
     }
     return BXColor::white().resolved(dark);
@@ -71,13 +71,13 @@ QColor BXButtonStyle::foreground(bool pressed, bool dark) const
 
 qreal BXButtonStyle::opacity(bool pressed) const
 {
-    const bool dims = buttonType == BXButtonType::primary || buttonType == BXButtonType::text;
+    const bool dims = buttonType == BXButtonType::Primary || buttonType == BXButtonType::Text;
     return pressed && dims ? 0.65 : 1.0;
 }
 
 QMarginsF BXButtonStyle::insets() const
 {
-    if (buttonType == BXButtonType::text) {
+    if (buttonType == BXButtonType::Text) {
         return QMarginsF(0, 8, 0, 8);
     }
     if (isLargeButton) {

@@ -10,7 +10,7 @@ namespace brevilox {
 // The look of a BXButton: colours by type, press and disabled look, and the insets around its
 // content. Colours are resolved for an appearance (dark or light).
 struct BXButtonStyle {
-    BXButtonType buttonType = BXButtonType::secondary;
+    BXButtonType buttonType = BXButtonType::Secondary;
     bool hasLeadingIcon = false;
     bool hasTrailingIcon = false;
     bool isDisabled = false;

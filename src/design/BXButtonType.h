@@ -3,6 +3,6 @@
 namespace brevilox {
 
 // The five looks of BXButton.
-enum class BXButtonType { primary, secondary, neutral, tertiary, text };
+enum class BXButtonType { Primary, Secondary, Neutral, Tertiary, Text };
 
 } // namespace brevilox

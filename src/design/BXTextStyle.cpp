@@ -7,19 +7,19 @@ namespace brevilox {
 int pixelSize(BXTextStyle style)
 {
     switch (style) {
-    case BXTextStyle::headingXL:
+    case BXTextStyle::HeadingXL:
         return 48;
-    case BXTextStyle::headingL:
+    case BXTextStyle::HeadingL:
         return 32;
-    case BXTextStyle::headingS:
+    case BXTextStyle::HeadingS:
         return 24;
-    case BXTextStyle::bodyXL:
+    case BXTextStyle::BodyXL:
         return 18;
-    case BXTextStyle::bodyL:
+    case BXTextStyle::BodyL:
         return 16;
-    case BXTextStyle::bodyM:
+    case BXTextStyle::BodyM:
         return 14;
-    case BXTextStyle::bodyS:
+    case BXTextStyle::BodyS:
         return 12;
     }
     return 14;

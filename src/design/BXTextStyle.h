@@ -7,7 +7,7 @@
 namespace brevilox {
 
 // The type scale: a style carries only a size (sizes in device-independent pixels).
-enum class BXTextStyle { headingXL, headingL, headingS, bodyXL, bodyL, bodyM, bodyS };
+enum class BXTextStyle { HeadingXL, HeadingL, HeadingS, BodyXL, BodyL, BodyM, BodyS };
 
 int pixelSize(BXTextStyle style);
 

@@ -5,11 +5,11 @@ namespace brevilox {
 QFont::Weight fontWeight(BXTextWeight weight)
 {
     switch (weight) {
-    case BXTextWeight::bolder:
+    case BXTextWeight::Bolder:
         return QFont::DemiBold;
-    case BXTextWeight::medium:
+    case BXTextWeight::Medium:
         return QFont::Medium;
-    case BXTextWeight::regular:
+    case BXTextWeight::Regular:
         return QFont::Normal;
     }
     return QFont::Normal;

@@ -4,7 +4,7 @@
 
 namespace brevilox {
 
-enum class BXTextWeight { bolder, medium, regular };
+enum class BXTextWeight { Bolder, Medium, Regular };
 
 // bolder = semibold (DemiBold), medium = Medium, regular = Normal.
 QFont::Weight fontWeight(BXTextWeight weight);

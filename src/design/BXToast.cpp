@@ -47,7 +47,7 @@ BXToast::Config BXToast::standardConfig()
                   font,
                   BXColor::toastBackground(),
                   2.0,
-                  Transition::opacity,
+                  Transition::Opacity,
                   Animation{std::chrono::milliseconds(300), QEasingCurve::Linear}};
 }
 
@@ -93,7 +93,7 @@ void BXToast::animateTo(qreal presence)
         m_fade->stop();
     }
     // Over a hidden host nobody would see the fade.
-    const bool instant = m_config.transition == Transition::identity ||
+    const bool instant = m_config.transition == Transition::Identity ||
                          m_config.animation.duration.count() <= 0 || !m_host || !m_host->isVisible();
     if (instant) {
         m_presence = presence;
@@ -165,7 +165,7 @@ void BXToast::place()
         return;
     }
     const QSize size = sizeHint();
-    if (m_config.placement == Placement::bottom) {
+    if (m_config.placement == Placement::Bottom) {
         setGeometry((m_host->width() - size.width()) / 2,
                     m_host->height() - int(m_config.bottomMargin) - size.height(), size.width(), size.height());
         raise(); // above whatever the host shows now
@@ -198,7 +198,7 @@ void BXToast::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_config.opacity * m_presence);
     const QColor background = m_config.backgroundColor.resolved(this);
-    if (m_config.shape == Shape::capsule) {
+    if (m_config.shape == Shape::Capsule) {
         const QRectF bounds(rect());
         const qreal radius = bounds.height() / 2;
         painter.setPen(Qt::NoPen);

@@ -31,20 +31,20 @@ class BXToast : public QWidget {
     Q_PROPERTY(bool isShowing READ isShowing WRITE setShowing NOTIFY isShowingChanged)
 public:
     enum class Transition {
-        identity, // appears and goes at once
-        opacity,  // fades in and out with the configured animation
+        Identity, // appears and goes at once
+        Opacity,  // fades in and out with the configured animation
     };
     struct Animation {
         std::chrono::milliseconds duration{0};
         QEasingCurve curve = QEasingCurve::Linear;
     };
     enum class Shape {
-        roundedRect, // corners of kCornerRadius
-        capsule,     // fully round ends
+        RoundedRect, // corners of kCornerRadius
+        Capsule,     // fully round ends
     };
     enum class Placement {
-        centred, // the toast and its bottom margin form one box centred in the host
-        bottom,  // centred across, the bottom margin above the host's bottom edge
+        Centred, // the toast and its Bottom margin form one box Centred in the host
+        Bottom,  // Centred across, the Bottom margin above the host's Bottom edge
     };
     struct Config {
         BXColor textColor;
@@ -54,13 +54,13 @@ public:
         std::optional<double> duration; // seconds until the toast hides itself; absent: until told
         Transition transition;
         Animation animation;
-        Shape shape = Shape::roundedRect;
+        Shape shape = Shape::RoundedRect;
         qreal opacity = kOpacity;            // of the whole toast once fully shown
         qreal horizontalPadding = kInset;    // around the icon and the text
         qreal verticalPadding = kInset;
         qreal iconGap = kIconGap;            // before the text, with or without an icon
         Qt::Alignment textAlignment = Qt::AlignLeft | Qt::AlignVCenter; // lines wrap at words
-        Placement placement = Placement::centred;
+        Placement placement = Placement::Centred;
         qreal bottomMargin = kBottomMargin;
         bool dismissOnClick = true;          // otherwise clicks go to what lies beneath
     };

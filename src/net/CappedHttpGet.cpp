@@ -15,8 +15,8 @@ QCoro::Task<std::optional<QByteArray>> cappedHttpGet(HttpTransport &transport, Q
         response = co_await transport.get(QNetworkRequest(url), {maxBytes, timeout});
     } catch (const TransportError &error) {
         qCInfo(lcPlatform) << "Document request ended without an answer:"
-                           << (error.kind() == TransportError::Kind::answerTooLarge ? "too large"
-                               : error.kind() == TransportError::Kind::timedOut     ? "timed out"
+                           << (error.kind() == TransportError::Kind::AnswerTooLarge ? "too large"
+                               : error.kind() == TransportError::Kind::TimedOut     ? "timed out"
                                                                                     : "no connection");
         co_return std::nullopt;
     }

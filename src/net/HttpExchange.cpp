@@ -48,7 +48,7 @@ void HttpExchange::start()
     const QUrl url = m_request.url();
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        finish(Outcome::other, QStringLiteral("The address cannot be requested."));
+        finish(Outcome::Other, QStringLiteral("The address cannot be requested."));
         return;
     }
     if (scheme == QLatin1String("https")) {
@@ -134,7 +134,7 @@ void HttpExchange::readAvailable()
                 return;
             }
             if (m_head.size() > kMaxHeadBytes) {
-                finish(Outcome::malformed, QStringLiteral("The server's answer has no end to its headers."));
+                finish(Outcome::Malformed, QStringLiteral("The server's answer has no end to its headers."));
                 return;
             }
         }
@@ -161,7 +161,7 @@ bool HttpExchange::parseHead()
         bool ok = false;
         const int status = statusLine.value(1).toInt(&ok);
         if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || statusLine.value(1).size() != 3 || status < 100) {
-            finish(Outcome::malformed, QStringLiteral("The server's answer is not HTTP."));
+            finish(Outcome::Malformed, QStringLiteral("The server's answer is not HTTP."));
             return false;
         }
         if (status < 200) {
@@ -186,7 +186,7 @@ bool HttpExchange::parseHead()
             } else if (lower == "content-length") {
                 const qint64 declared = value.toLongLong(&ok);
                 if (!ok || declared < 0 || (length && *length != declared)) {
-                    finish(Outcome::malformed, QStringLiteral("The server's answer has no valid length."));
+                    finish(Outcome::Malformed, QStringLiteral("The server's answer has no valid length."));
                     return false;
                 }
                 length = declared;
@@ -195,24 +195,24 @@ bool HttpExchange::parseHead()
         m_headDone = true;
         m_head.clear();
         if (!m_bodyWanted || status == 204 || status == 304) {
-            finish(Outcome::answered);
+            finish(Outcome::Answered);
             return true;
         }
         if (chunked) {
-            m_framing = Framing::chunked;
+            m_framing = Framing::Chunked;
         } else if (length) {
             if (*length > m_maxBody) {
-                finish(Outcome::tooLarge);
+                finish(Outcome::TooLarge);
                 return true;
             }
-            m_framing = Framing::length;
+            m_framing = Framing::Length;
             m_remaining = *length;
             if (m_remaining == 0) {
-                finish(Outcome::answered);
+                finish(Outcome::Answered);
                 return true;
             }
         } else {
-            m_framing = Framing::untilClose;
+            m_framing = Framing::UntilClose;
         }
         consume(rest);
         return true;
@@ -225,22 +225,22 @@ void HttpExchange::consume(const QByteArray &data)
     while (!isFinished() && at < data.size()) {
         const qsizetype left = data.size() - at;
         switch (m_framing) {
-        case Framing::untilClose:
+        case Framing::UntilClose:
             keep(data.constData() + at, left);
             return;
-        case Framing::length: {
+        case Framing::Length: {
             const qsizetype n = qsizetype(std::min<qint64>(m_remaining, left));
             if (!keep(data.constData() + at, n)) {
                 return;
             }
             m_remaining -= n;
             if (m_remaining == 0) {
-                finish(Outcome::answered);
+                finish(Outcome::Answered);
             }
             return;
         }
-        case Framing::chunked:
-            if (m_chunkState == ChunkState::data) {
+        case Framing::Chunked:
+            if (m_chunkState == ChunkState::Data) {
                 const qsizetype n = qsizetype(std::min<qint64>(m_remaining, left));
                 if (!keep(data.constData() + at, n)) {
                     return;
@@ -248,7 +248,7 @@ void HttpExchange::consume(const QByteArray &data)
                 at += n;
                 m_remaining -= n;
                 if (m_remaining == 0) {
-                    m_chunkState = ChunkState::dataEnd;
+                    m_chunkState = ChunkState::DataEnd;
                 }
                 break;
             }
@@ -259,40 +259,40 @@ void HttpExchange::consume(const QByteArray &data)
                 m_line += data.mid(at, end - at);
                 at = newline < 0 ? data.size() : newline + 1;
                 if (m_line.size() > kMaxLine) {
-                    finish(Outcome::malformed, QStringLiteral("The server's answer has a broken chunk."));
+                    finish(Outcome::Malformed, QStringLiteral("The server's answer has a broken chunk."));
                     return;
                 }
                 if (newline < 0) {
                     return;
                 }
                 const QByteArray line = std::exchange(m_line, {}).trimmed();
-                if (m_chunkState == ChunkState::dataEnd) {
+                if (m_chunkState == ChunkState::DataEnd) {
                     if (!line.isEmpty()) {
-                        finish(Outcome::malformed, QStringLiteral("The server's answer has a broken chunk."));
+                        finish(Outcome::Malformed, QStringLiteral("The server's answer has a broken chunk."));
                         return;
                     }
-                    m_chunkState = ChunkState::size;
-                } else if (m_chunkState == ChunkState::size) {
+                    m_chunkState = ChunkState::Size;
+                } else if (m_chunkState == ChunkState::Size) {
                     bool ok = false;
                     const qsizetype extension = line.indexOf(';');
                     const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
                     const qint64 size = digits.size() <= 15 ? digits.toLongLong(&ok, 16) : -1;
                     if (!ok || size < 0) {
-                        finish(Outcome::malformed, QStringLiteral("The server's answer has a broken chunk."));
+                        finish(Outcome::Malformed, QStringLiteral("The server's answer has a broken chunk."));
                         return;
                     }
                     m_remaining = size;
-                    m_chunkState = size == 0 ? ChunkState::trailer : ChunkState::data;
+                    m_chunkState = size == 0 ? ChunkState::Trailer : ChunkState::Data;
                 } else if (line.isEmpty()) {
-                    finish(Outcome::answered);
+                    finish(Outcome::Answered);
                     return;
                 } else if (++m_trailerLines > kMaxTrailerLines) {
-                    finish(Outcome::malformed, QStringLiteral("The server's answer has no end."));
+                    finish(Outcome::Malformed, QStringLiteral("The server's answer has no end."));
                     return;
                 }
             }
             break;
-        case Framing::none:
+        case Framing::None:
             return;
         }
     }
@@ -302,13 +302,13 @@ bool HttpExchange::keep(const char *data, qint64 size)
 {
     if (m_body.size() + size > m_maxBody) {
         m_body.clear();
-        finish(Outcome::tooLarge);
+        finish(Outcome::TooLarge);
         return false;
     }
     if (m_body.capacity() == 0) {
         // All the room the body may take, at once: pages are only resident once written, and a
         // body that grows by doubling would briefly hold two copies of itself.
-        m_body.reserve(qsizetype(m_framing == Framing::length ? m_remaining : m_maxBody));
+        m_body.reserve(qsizetype(m_framing == Framing::Length ? m_remaining : m_maxBody));
     }
     m_body.append(data, qsizetype(size));
     return true;
@@ -324,11 +324,11 @@ void HttpExchange::onDisconnected()
         return;
     }
     if (!m_connected) {
-        finish(Outcome::cannotConnect, QStringLiteral("Could not connect to the server."));
-    } else if (m_headDone && m_framing == Framing::untilClose) {
-        finish(Outcome::answered);
+        finish(Outcome::CannotConnect, QStringLiteral("Could not connect to the server."));
+    } else if (m_headDone && m_framing == Framing::UntilClose) {
+        finish(Outcome::Answered);
     } else {
-        finish(Outcome::connectionLost);
+        finish(Outcome::ConnectionLost);
     }
 }
 
@@ -342,7 +342,7 @@ void HttpExchange::onSocketError()
         onDisconnected();
         return;
     }
-    finish(m_connected ? Outcome::connectionLost : Outcome::cannotConnect, errorName(error));
+    finish(m_connected ? Outcome::ConnectionLost : Outcome::CannotConnect, errorName(error));
 }
 
 void HttpExchange::finish(Outcome outcome, QString detail)

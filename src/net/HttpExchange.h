@@ -23,7 +23,7 @@ namespace brevilox {
 class HttpExchange final : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { running, answered, cannotConnect, connectionLost, tooLarge, malformed, aborted, other };
+    enum class Outcome { Running, Answered, CannotConnect, ConnectionLost, TooLarge, Malformed, Aborted, Other };
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
     static constexpr qint64 kMaxHeadBytes = 64 * 1024;
 
@@ -36,10 +36,10 @@ public:
 
     void start();
     // Ends a running exchange as `outcome`. finished() always comes from the event loop.
-    void abort(Outcome outcome = Outcome::aborted);
+    void abort(Outcome outcome = Outcome::Aborted);
 
     Outcome outcome() const { return m_outcome; }
-    bool isFinished() const { return m_outcome != Outcome::running; }
+    bool isFinished() const { return m_outcome != Outcome::Running; }
     int status() const { return m_status; }
     const QList<QNetworkReply::RawHeaderPair> &headers() const { return m_headers; }
     QByteArray takeBody() { return std::move(m_body); }
@@ -50,8 +50,8 @@ signals:
     void finished();
 
 private:
-    enum class Framing { none, length, chunked, untilClose };
-    enum class ChunkState { size, data, dataEnd, trailer };
+    enum class Framing { None, Length, Chunked, UntilClose };
+    enum class ChunkState { Size, Data, DataEnd, Trailer };
 
     void connectSignals();
     void sendRequest();
@@ -71,16 +71,16 @@ private:
 
     QAbstractSocket *m_socket = nullptr;
     bool m_connected = false;
-    Outcome m_outcome = Outcome::running;
+    Outcome m_outcome = Outcome::Running;
     QString m_detail;
 
     QByteArray m_head;
     bool m_headDone = false;
     int m_status = 0;
     QList<QNetworkReply::RawHeaderPair> m_headers;
-    Framing m_framing = Framing::none;
+    Framing m_framing = Framing::None;
     qint64 m_remaining = 0; // of the declared length, or of the current chunk
-    ChunkState m_chunkState = ChunkState::size;
+    ChunkState m_chunkState = ChunkState::Size;
     int m_trailerLines = 0;
     QByteArray m_line;
     QByteArray m_body;

@@ -28,7 +28,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(QByteArray method, QNetworkRequest
                                               std::optional<QByteArray> body, Limits limits, CancellationToken token)
 {
     if (token.isCancelled()) {
-        throw TransportError(TransportError::Kind::cancelled);
+        throw TransportError(TransportError::Kind::Cancelled);
     }
     // The exchange belongs to this transport: if the transport goes away mid-flight, so does it.
     struct ExchangeGuard {
@@ -43,8 +43,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(QByteArray method, QNetworkRequest
     const ExchangeGuard guard{new HttpExchange(std::move(method), request, std::move(body), limits.maxAnswerBytes,
                                                limits.bodyWanted, this)};
     const QPointer<HttpExchange> exchange = guard.exchange;
-    enum class Ending { none, timedOut, cancelled };
-    auto ending = std::make_shared<Ending>(Ending::none);
+    enum class Ending { None, TimedOut, Cancelled };
+    auto ending = std::make_shared<Ending>(Ending::None);
     const auto stop = [exchange, ending](Ending why) {
         if (exchange && !exchange->isFinished()) {
             *ending = why;
@@ -57,13 +57,13 @@ QCoro::Task<HttpResponse> HttpTransport::send(QByteArray method, QNetworkRequest
     auto timer = std::make_shared<Scheduler::TimerId>(0);
     *timer = scheduler.singleShot(limits.timeout, [stop, timer] {
         *timer = 0;
-        stop(Ending::timedOut);
+        stop(Ending::TimedOut);
     });
     const auto cancelCallback = token.onCancel([stop, timer, &scheduler] {
         if (*timer != 0) {
             scheduler.cancel(std::exchange(*timer, 0));
         }
-        stop(Ending::cancelled);
+        stop(Ending::Cancelled);
     });
 
     exchange->start();
@@ -73,24 +73,24 @@ QCoro::Task<HttpResponse> HttpTransport::send(QByteArray method, QNetworkRequest
         scheduler.cancel(std::exchange(*timer, 0));
     }
     if (!exchange) {
-        throw TransportError(TransportError::Kind::cancelled);
+        throw TransportError(TransportError::Kind::Cancelled);
     }
 
     switch (exchange->outcome()) {
-    case HttpExchange::Outcome::aborted:
-        throw TransportError(*ending == Ending::timedOut ? TransportError::Kind::timedOut
-                                                         : TransportError::Kind::cancelled);
-    case HttpExchange::Outcome::tooLarge:
-        throw TransportError(TransportError::Kind::answerTooLarge);
-    case HttpExchange::Outcome::cannotConnect:
-        throw TransportError(TransportError::Kind::cannotConnect, exchange->detail());
-    case HttpExchange::Outcome::connectionLost:
-        throw TransportError(TransportError::Kind::connectionLost, exchange->detail());
-    case HttpExchange::Outcome::malformed:
-    case HttpExchange::Outcome::other:
-    case HttpExchange::Outcome::running:
-        throw TransportError(TransportError::Kind::other, exchange->detail());
-    case HttpExchange::Outcome::answered:
+    case HttpExchange::Outcome::Aborted:
+        throw TransportError(*ending == Ending::TimedOut ? TransportError::Kind::TimedOut
+                                                         : TransportError::Kind::Cancelled);
+    case HttpExchange::Outcome::TooLarge:
+        throw TransportError(TransportError::Kind::AnswerTooLarge);
+    case HttpExchange::Outcome::CannotConnect:
+        throw TransportError(TransportError::Kind::CannotConnect, exchange->detail());
+    case HttpExchange::Outcome::ConnectionLost:
+        throw TransportError(TransportError::Kind::ConnectionLost, exchange->detail());
+    case HttpExchange::Outcome::Malformed:
+    case HttpExchange::Outcome::Other:
+    case HttpExchange::Outcome::Running:
+        throw TransportError(TransportError::Kind::Other, exchange->detail());
+    case HttpExchange::Outcome::Answered:
         break;
     }
     HttpResponse response;
@@ -102,7 +102,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(QByteArray method, QNetworkRequest
         const QByteArray encoding = value.trimmed().toLower();
         if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0 && !encoding.isEmpty()
             && encoding != "identity") {
-            throw TransportError(TransportError::Kind::other,
+            throw TransportError(TransportError::Kind::Other,
                                  QStringLiteral("The server's answer is in an encoding that was not asked for."));
         }
     }

@@ -330,7 +330,7 @@ QCoro::Task<std::optional<GoogleSignInResult>> LoopbackGoogleSignIn::exchange(QS
     try {
         response = co_await transport->post(request, body, {kMaxTokenAnswerBytes, timeout}, token);
     } catch (const TransportError &error) {
-        if (error.kind() == TransportError::Kind::cancelled) {
+        if (error.kind() == TransportError::Kind::Cancelled) {
             throw GoogleSignInError(GoogleSignInError::kCancelled);
         }
         qCWarning(lcPlatform) << "Google sign-in: the token endpoint did not answer";

@@ -20,7 +20,7 @@ namespace {
 using Kind = RestIdentityError::Kind;
 using SecretStatus = SecretStore::Result::Status;
 
-RestIdentityError cancelled() { return RestIdentityError(Kind::networkError, QStringLiteral("cancelled")); }
+RestIdentityError cancelled() { return RestIdentityError(Kind::NetworkError, QStringLiteral("cancelled")); }
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -62,10 +62,10 @@ std::optional<Scheduler::Duration> lifetime(const QJsonObject &json, const char 
 // nothing about the item, so the caller neither signs anyone out nor reports success.
 [[noreturn]] void throwKeyringFailure(const SecretStore::Result &result)
 {
-    if (result.status == SecretStatus::locked) {
-        throw RestIdentityError(Kind::keyringLocked);
+    if (result.status == SecretStatus::Locked) {
+        throw RestIdentityError(Kind::KeyringLocked);
     }
-    throw RestIdentityError(Kind::keyringError, result.message);
+    throw RestIdentityError(Kind::KeyringError, result.message);
 }
 
 // The refusals of a refresh token that no retry can mend: the user has to sign in again.
@@ -123,7 +123,7 @@ QCoro::Task<IdentityClient::User> RestIdentityClient::signInWithApple(AppleCrede
 QCoro::Task<IdentityClient::User> RestIdentityClient::signInWithIdp(QByteArray postBody)
 {
     if (!m_configured) {
-        throw RestIdentityError(Kind::notConfigured);
+        throw RestIdentityError(Kind::NotConfigured);
     }
     QPointer<RestIdentityClient> self(this);
     const QJsonObject request{{QStringLiteral("postBody"), QString::fromUtf8(postBody)},
@@ -145,9 +145,9 @@ QCoro::Task<IdentityClient::User> RestIdentityClient::signInWithIdp(QByteArray p
     if (!uid || !idToken || !refreshToken || !expiresIn) {
         // A credential the service could not take may come back as a success with a message.
         if (const std::optional<QString> message = text(answer.json, "errorMessage")) {
-            throw RestIdentityError(Kind::rejected, message->left(100));
+            throw RestIdentityError(Kind::Rejected, message->left(100));
         }
-        throw RestIdentityError(Kind::invalidResponse);
+        throw RestIdentityError(Kind::InvalidResponse);
     }
     const User user{*uid, text(answer.json, "email"), text(answer.json, "displayName")};
 
@@ -157,7 +157,7 @@ QCoro::Task<IdentityClient::User> RestIdentityClient::signInWithIdp(QByteArray p
     if (!self) {
         throw cancelled();
     }
-    if (stored.status != SecretStatus::ok) {
+    if (stored.status != SecretStatus::Ok) {
         qCWarning(lcPlatform) << "Identity sign-in: the refresh token could not be stored, code" << stored.code;
         throwKeyringFailure(stored);
     }
@@ -174,7 +174,7 @@ QCoro::Task<QString> RestIdentityClient::idToken()
     QPointer<RestIdentityClient> self(this);
     for (;;) {
         if (!m_user) {
-            throw RestIdentityError(Kind::notSignedIn);
+            throw RestIdentityError(Kind::NotSignedIn);
         }
         if (hasValidIdToken()) {
             const QString token = m_idToken;
@@ -224,19 +224,19 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
             throw cancelled();
         }
         if (generation != m_generation) {
-            throw RestIdentityError(Kind::notSignedIn);
+            throw RestIdentityError(Kind::NotSignedIn);
         }
         // Locked (or no keyring at all) is not "no refresh token": the user stays signed in, and
         // the next call, once the keyring answers again, reads the token that is still there.
-        if (read.status == SecretStatus::failed || read.status == SecretStatus::locked) {
+        if (read.status == SecretStatus::Failed || read.status == SecretStatus::Locked) {
             qCWarning(lcPlatform) << "Identity: the refresh token could not be read"
-                                  << (read.status == SecretStatus::locked ? "(keyring locked)" : "") << "code" << read.code;
+                                  << (read.status == SecretStatus::Locked ? "(keyring locked)" : "") << "code" << read.code;
             throwKeyringFailure(read);
         }
-        if (read.status == SecretStatus::notFound || read.data.isEmpty()) {
+        if (read.status == SecretStatus::NotFound || read.data.isEmpty()) {
             qCWarning(lcPlatform) << "Identity: no stored refresh token for the signed-in user; signing out";
             forgetSessionLocally();
-            throw RestIdentityError(Kind::sessionExpired, QStringLiteral("no stored sign-in"));
+            throw RestIdentityError(Kind::SessionExpired, QStringLiteral("no stored sign-in"));
         }
         m_refreshToken = QString::fromUtf8(read.data);
     }
@@ -247,7 +247,7 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
         throw cancelled();
     }
     if (generation != m_generation) {
-        throw RestIdentityError(Kind::notSignedIn); // signed out (or another user signed in) meanwhile
+        throw RestIdentityError(Kind::NotSignedIn); // signed out (or another user signed in) meanwhile
     }
     if (!isSuccess(answer.status)) {
         const QString code = serviceErrorCode(answer.json);
@@ -257,13 +257,13 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
             if (!self) {
                 throw cancelled();
             }
-            if (removed.status == SecretStatus::failed) {
+            if (removed.status == SecretStatus::Failed) {
                 qCWarning(lcPlatform) << "Identity: the refused refresh token could not be deleted, code" << removed.code;
             }
             if (generation == m_generation) {
                 forgetSessionLocally();
             }
-            throw RestIdentityError(Kind::sessionExpired, code);
+            throw RestIdentityError(Kind::SessionExpired, code);
         }
         throwFailure(answer);
     }
@@ -272,7 +272,7 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
     const std::optional<Scheduler::Duration> expiresIn = lifetime(answer.json, "expires_in");
     const std::optional<QString> userId = text(answer.json, "user_id");
     if (!idToken || !expiresIn || (userId && *userId != uid)) {
-        throw RestIdentityError(Kind::invalidResponse);
+        throw RestIdentityError(Kind::InvalidResponse);
     }
     cacheIdToken(*idToken, *expiresIn);
 
@@ -280,7 +280,7 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
     if (rotated && rotated != m_refreshToken) {
         m_refreshToken = *rotated;
         const SecretStore::Result stored = co_await m_secrets.write(kRefreshTokenAccount, rotated->toUtf8());
-        if (stored.status != SecretStatus::ok) {
+        if (stored.status != SecretStatus::Ok) {
             // The token in hand works for this run; the next start will ask the user to sign in.
             qCWarning(lcPlatform) << "Identity: the new refresh token could not be stored, code" << stored.code;
         }
@@ -291,7 +291,7 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
 QCoro::Task<> RestIdentityClient::updateDisplayName(QString displayName)
 {
     if (!m_user) {
-        throw RestIdentityError(Kind::notSignedIn);
+        throw RestIdentityError(Kind::NotSignedIn);
     }
     QPointer<RestIdentityClient> self(this);
     const quint64 generation = m_generation;
@@ -300,7 +300,7 @@ QCoro::Task<> RestIdentityClient::updateDisplayName(QString displayName)
         throw cancelled();
     }
     if (generation != m_generation) {
-        throw RestIdentityError(Kind::notSignedIn);
+        throw RestIdentityError(Kind::NotSignedIn);
     }
 
     QJsonObject request{{QStringLiteral("idToken"), token}, {QStringLiteral("returnSecureToken"), true}};
@@ -315,7 +315,7 @@ QCoro::Task<> RestIdentityClient::updateDisplayName(QString displayName)
         throw cancelled();
     }
     if (generation != m_generation) {
-        throw RestIdentityError(Kind::notSignedIn);
+        throw RestIdentityError(Kind::NotSignedIn);
     }
     if (!isSuccess(answer.status)) {
         const QString code = serviceErrorCode(answer.json);
@@ -339,7 +339,7 @@ QCoro::Task<> RestIdentityClient::updateDisplayName(QString displayName)
     if (rotated && rotated != m_refreshToken) {
         m_refreshToken = *rotated;
         const SecretStore::Result stored = co_await m_secrets.write(kRefreshTokenAccount, rotated->toUtf8());
-        if (stored.status != SecretStatus::ok) {
+        if (stored.status != SecretStatus::Ok) {
             qCWarning(lcPlatform) << "Identity: the new refresh token could not be stored, code" << stored.code;
         }
     }
@@ -360,9 +360,9 @@ QCoro::Task<> RestIdentityClient::signOut()
     }
     // Only a token known to be gone signs out: a locked keyring keeps it, and a sign-out reported
     // complete would come back signed in at the next start.
-    if (removed.status != SecretStatus::ok && removed.status != SecretStatus::notFound) {
+    if (removed.status != SecretStatus::Ok && removed.status != SecretStatus::NotFound) {
         qCWarning(lcPlatform) << "Identity sign-out: the refresh token could not be deleted"
-                              << (removed.status == SecretStatus::locked ? "(keyring locked)" : "") << "code"
+                              << (removed.status == SecretStatus::Locked ? "(keyring locked)" : "") << "code"
                               << removed.code;
         throwKeyringFailure(removed);
     }
@@ -391,15 +391,15 @@ QCoro::Task<RestIdentityClient::Answer> RestIdentityClient::post(QUrl url, QByte
         response = co_await m_http.post(request, body, {kMaxAnswerBytes, kRequestTimeout});
     } catch (const TransportError &error) {
         switch (error.kind()) {
-        case TransportError::Kind::cancelled:
+        case TransportError::Kind::Cancelled:
             throw cancelled();
-        case TransportError::Kind::timedOut:
-            throw RestIdentityError(Kind::networkError, QStringLiteral("timed out"));
-        case TransportError::Kind::answerTooLarge:
-            throw RestIdentityError(Kind::invalidResponse);
+        case TransportError::Kind::TimedOut:
+            throw RestIdentityError(Kind::NetworkError, QStringLiteral("timed out"));
+        case TransportError::Kind::AnswerTooLarge:
+            throw RestIdentityError(Kind::InvalidResponse);
         default:
             // The transport's detail never quotes the address, which holds the key.
-            throw RestIdentityError(Kind::networkError, error.description());
+            throw RestIdentityError(Kind::NetworkError, error.description());
         }
     }
     Answer answer;
@@ -412,9 +412,9 @@ void RestIdentityClient::throwFailure(const Answer &answer)
 {
     const QString code = serviceErrorCode(answer.json);
     if (answer.status >= 400 && answer.status <= 499 && !code.isEmpty()) {
-        throw RestIdentityError(Kind::rejected, code);
+        throw RestIdentityError(Kind::Rejected, code);
     }
-    throw RestIdentityError(Kind::serverError, QString::number(answer.status));
+    throw RestIdentityError(Kind::ServerError, QString::number(answer.status));
 }
 
 QString RestIdentityClient::serviceErrorCode(const QJsonObject &json)

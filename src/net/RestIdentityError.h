@@ -9,15 +9,15 @@ namespace brevilox {
 class RestIdentityError final : public AppError {
 public:
     enum class Kind {
-        notConfigured,    // the configuration lacks an endpoint or the API key
-        notSignedIn,      // the operation needs a signed-in user
-        rejected,         // the service refused the request; payload: its error code
-        sessionExpired,   // the service refused the refresh token: the user has been signed out
-        serverError,      // an HTTP status other than success or a readable refusal
-        invalidResponse,  // an answer that is not what the service sends (or too large)
-        networkError,     // no HTTP answer: connection failure or time-out
-        keyringError,     // the Secret Service could not read, store or delete the refresh token
-        keyringLocked,    // the keyring is locked: nothing was read, stored or deleted, nobody signed out
+        NotConfigured,    // the configuration lacks an endpoint or the API key
+        NotSignedIn,      // the operation needs a signed-in user
+        Rejected,         // the service refused the request; payload: its error code
+        SessionExpired,   // the service refused the refresh token: the user has been signed out
+        ServerError,      // an HTTP status Other than success or a readable refusal
+        InvalidResponse,  // an answer that is not what the service sends (or too large)
+        NetworkError,     // no HTTP answer: connection failure or time-out
+        KeyringError,     // the Secret Service could not read, store or delete the refresh token
+        KeyringLocked,    // the keyring is Locked: nothing was read, stored or deleted, nobody signed out
     };
 
     RestIdentityError(Kind kind, QString payload = {}) : m_kind(kind), m_payload(std::move(payload)) {}

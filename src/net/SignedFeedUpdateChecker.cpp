@@ -43,7 +43,7 @@ std::optional<QByteArray> strictBase64(const QByteArray &text)
 
 UpdateChecker::Outcome failed()
 {
-    return UpdateChecker::Outcome{UpdateChecker::Outcome::Kind::failed, {}, {}};
+    return UpdateChecker::Outcome{UpdateChecker::Outcome::Kind::Failed, {}, {}};
 }
 
 } // namespace
@@ -163,7 +163,7 @@ QCoro::Task<UpdateChecker::Outcome> SignedFeedUpdateChecker::check()
     if (page.isValid() && page.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0) {
         outcome.page = page;
     }
-    outcome.kind = isNewer(*offered, *current) ? Outcome::Kind::updateAvailable : Outcome::Kind::upToDate;
+    outcome.kind = isNewer(*offered, *current) ? Outcome::Kind::UpdateAvailable : Outcome::Kind::UpToDate;
     co_return outcome;
 }
 

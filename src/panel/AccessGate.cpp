@@ -7,10 +7,10 @@ namespace brevilox {
 QCoro::Task<AccessGate::Outcome> AccessGate::check() const
 {
     if (!capabilityGate.isGranted()) {
-        co_return Outcome::needsPermission;
+        co_return Outcome::NeedsPermission;
     }
     if (userDefaults.isLoggedIn()) {
-        co_return Outcome::granted;
+        co_return Outcome::Granted;
     }
     std::optional<QString> token;
     try {
@@ -19,9 +19,9 @@ QCoro::Task<AccessGate::Outcome> AccessGate::check() const
         // A keyring that cannot answer (locked, or no Secret Service) shows no session: nothing
         // may be granted on a token nobody could read. The sign-in wall it leads to says what is
         // wrong with the keyring when the user signs in; nothing stored is touched.
-        co_return Outcome::needsSignIn;
+        co_return Outcome::NeedsSignIn;
     }
-    co_return token ? Outcome::granted : Outcome::needsSignIn;
+    co_return token ? Outcome::Granted : Outcome::NeedsSignIn;
 }
 
 } // namespace brevilox

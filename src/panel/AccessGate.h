@@ -12,7 +12,7 @@ namespace brevilox {
 // signed-in mark, or failing that a stored token). Built afresh for every check; the set-up window
 // builds one with a gate that always grants, only to learn whether the user is signed in.
 struct AccessGate {
-    enum class Outcome { granted, needsPermission, needsSignIn };
+    enum class Outcome { Granted, NeedsPermission, NeedsSignIn };
 
     PlatformCapabilityGate &capabilityGate;
     UserDefaultsManager &userDefaults;

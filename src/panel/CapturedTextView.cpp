@@ -70,7 +70,7 @@ void CapturedTextView::reset()
 void CapturedTextView::refresh()
 {
     const std::optional<CapturedText> &captured = m_viewModel.captured();
-    const bool reply = captured && captured->source == CapturedText::Source::clipboard;
+    const bool reply = captured && captured->source == CapturedText::Source::Clipboard;
     m_label->setText(localized(reply ? QStringLiteral("mac.panel.captured.replyTo")
                                      : QStringLiteral("mac.panel.captured.selected")));
 

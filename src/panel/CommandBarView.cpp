@@ -169,7 +169,7 @@ void CommandBarView::refresh()
     m_runButton->setEnabled(canRun);
     // A button waiting only for its run stays fully drawn, with the spinner.
     m_runButton->setOpacity(canRun || loading ? 1.0 : 0.5);
-    const bool onCommand = m_viewModel.screen().kind == PanelViewModel::Screen::Kind::command;
+    const bool onCommand = m_viewModel.screen().kind == PanelViewModel::Screen::Kind::Command;
     for (QShortcut *shortcut : m_returnShortcuts) {
         shortcut->setEnabled(onCommand);
     }
@@ -233,7 +233,7 @@ void CommandBarView::clearChip(const QString &categoryKey)
     modifiers.insert(categoryKey, {});
     selection.setSelectedModifiers(modifiers);
     selection.saveSelection();
-    if (m_viewModel.screen().kind == PanelViewModel::Screen::Kind::result) {
+    if (m_viewModel.screen().kind == PanelViewModel::Screen::Kind::Result) {
         m_viewModel.commitSelection();
     }
 }

@@ -20,7 +20,7 @@ ModifierPickerView::ModifierPickerView(PanelViewModel &viewModel, Scheduler &sch
       m_done(new BXButton(scheduler,
                           BXButtonContent{localized(QStringLiteral("mac.panel.done")),
                                           [this] { m_viewModel.commitSelection(); }, {}},
-                          BXButtonType::primary, m_doneBar))
+                          BXButtonType::Primary, m_doneBar))
 {
     styleText(m_description, 12, QFont::Normal, BXColor::textSecondary());
     m_description->setWordWrap(true);
@@ -30,8 +30,8 @@ ModifierPickerView::ModifierPickerView(PanelViewModel &viewModel, Scheduler &sch
     auto *bar = new QHBoxLayout(m_doneBar);
     bar->setContentsMargins(16, 16, 16, 16);
     bar->addStretch(1);
-    m_done->setTextStyle(BXTextStyle::bodyM);
-    m_done->setTextWeight(BXTextWeight::medium);
+    m_done->setTextStyle(BXTextStyle::BodyM);
+    m_done->setTextWeight(BXTextWeight::Medium);
     bar->addWidget(m_done);
     addBelowGrid(m_doneBar);
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {

@@ -64,11 +64,11 @@ PanelController::PanelController(PanelViewModel &viewModel, ContentFactory conte
                 }
             });
     connect(m_container, &HoverContainerView::hoverChanged, this, [this](bool entered) {
-        send(Event::of(entered ? Event::Kind::mouseEntered : Event::Kind::mouseExited));
+        send(Event::of(entered ? Event::Kind::MouseEntered : Event::Kind::MouseExited));
     });
     connect(m_panel.get(), &PanelWindow::interacted, this, [this] {
         m_panel->activate();
-        send(Event::of(Event::Kind::interacted));
+        send(Event::of(Event::Kind::Interacted));
     });
     QPointer<PanelController> self(this);
     m_viewModel.setCurrentSessionNumber([self]() -> quint64 { return self ? self->m_sessionID : 0; });
@@ -104,7 +104,7 @@ QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool 
 {
     QPointer<PanelController> self(this);
     try {
-        co_await m_viewModel.beginSession(session, reason != OpenReason::hotkey, captureSelection);
+        co_await m_viewModel.beginSession(session, reason != OpenReason::Hotkey, captureSelection);
     } catch (const std::exception &error) {
         // A session start that failed still opens the panel on whatever screen it left.
         qCWarning(lcPanel) << "session" << session << "start failed with" << typeid(error).name();
@@ -115,12 +115,12 @@ QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool 
     m_viewModel.autoRunIfReady();
     m_panel->setFrameOrigin(origin(point, m_panel->frame().size(), m_environment.screens()));
     m_panel->showOnTop();
-    if (reason != OpenReason::iconHover) {
+    if (reason != OpenReason::IconHover) {
         m_panel->activate();
     }
     send(Event::opened(reason));
     if (isMouseInside()) {
-        send(Event::of(Event::Kind::mouseEntered));
+        send(Event::of(Event::Kind::MouseEntered));
     }
     if (!m_outsideMonitor) {
         installOutsideMonitor();
@@ -134,7 +134,7 @@ void PanelController::close()
     m_viewModel.cancelGeneration();
     m_panel->hide();
     removeOutsideMonitor();
-    send(Event::of(Event::Kind::closed));
+    send(Event::of(Event::Kind::Closed));
     emit visibilityChanged(false);
 }
 
@@ -142,7 +142,7 @@ void PanelController::close()
 
 QCoro::Task<> PanelController::hidePanel()
 {
-    send(Event::of(Event::Kind::suspended));
+    send(Event::of(Event::Kind::Suspended));
     m_panel->hide();
 
     // On X11 our panel held the focus: the text goes back only into the window that has it again.
@@ -178,13 +178,13 @@ void PanelController::send(const Event &event)
     const QList<Decision> decisions = m_visibility.handle(event);
     for (const Decision &decision : decisions) {
         switch (decision.kind) {
-        case Decision::Kind::startTimer:
+        case Decision::Kind::StartTimer:
             startHideTimer(decision.seconds);
             break;
-        case Decision::Kind::cancelTimer:
+        case Decision::Kind::CancelTimer:
             cancelHideTimer();
             break;
-        case Decision::Kind::close:
+        case Decision::Kind::Close:
             close();
             break;
         }
@@ -199,7 +199,7 @@ void PanelController::startHideTimer(double seconds)
     m_hideTimer = m_environment.scheduler.singleShot(delay, [self] {
         if (self) {
             self->m_hideTimer = 0;
-            self->send(Event::of(Event::Kind::hideTimerFired));
+            self->send(Event::of(Event::Kind::HideTimerFired));
         }
     });
 }
@@ -236,13 +236,13 @@ void PanelController::handleOutside(const GlobalInputMonitor::Event &event)
         if (m_panel->isShown() && m_panel->isActiveWindow()) {
             return;
         }
-        send(Event::of(Event::Kind::keyPressedOutside));
+        send(Event::of(Event::Kind::KeyPressedOutside));
         return;
     }
     if (m_panel->isShown() && holds(m_panel->frame(), event.location)) {
         return;
     }
-    send(Event::of(Event::Kind::clickedOutside));
+    send(Event::of(Event::Kind::ClickedOutside));
 }
 
 // --- placement ---

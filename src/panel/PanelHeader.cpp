@@ -72,7 +72,7 @@ std::optional<QString> PanelHeader::sourceLine(const std::optional<CapturedText>
     if (!captured) {
         return std::nullopt;
     }
-    if (captured->source == CapturedText::Source::clipboard) {
+    if (captured->source == CapturedText::Source::Clipboard) {
         return localized(QStringLiteral("mac.panel.source.clipboard"));
     }
     if (!captured->appName) {

@@ -23,14 +23,14 @@ using Kind = PanelViewModel::Screen::Kind;
 
 bool worksOnText(Kind kind)
 {
-    return kind == Kind::command || kind == Kind::result || kind == Kind::empty;
+    return kind == Kind::Command || kind == Kind::Result || kind == Kind::Empty;
 }
 
 // One kept view per screen kind, and per category for the modifier pickers.
 QString viewKey(const PanelViewModel::Screen &screen)
 {
     QString key = QString::number(int(screen.kind));
-    if (screen.kind == Kind::modifierPicker) {
+    if (screen.kind == Kind::ModifierPicker) {
         key += QLatin1Char(':') + screen.category.value_or(QueryCategory{}).key;
     }
     return key;
@@ -86,15 +86,15 @@ BXToast::Config panelToastConfig()
                            panelFont(12, QFont::Medium),
                            BXColor::toastBackground(),
                            std::nullopt,
-                           BXToast::Transition::opacity,
+                           BXToast::Transition::Opacity,
                            BXToast::Animation{std::chrono::milliseconds(200), QEasingCurve::Linear}};
-    config.shape = BXToast::Shape::capsule;
+    config.shape = BXToast::Shape::Capsule;
     config.opacity = 1.0;
     config.horizontalPadding = 14;
     config.verticalPadding = 8;
     config.iconGap = 0;
     config.textAlignment = Qt::AlignCenter;
-    config.placement = BXToast::Placement::bottom;
+    config.placement = BXToast::Placement::Bottom;
     config.bottomMargin = 16;
     config.dismissOnClick = false;
     return config;
@@ -145,7 +145,7 @@ PanelRootView::PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, st
     connect(&m_viewModel, &PanelViewModel::shortcutDisplayChanged, this, [this] {
         // The empty wall names the shortcut: built again with the new one.
         dropView(viewKey(PanelViewModel::Screen::empty()));
-        if (m_viewModel.screen().kind == Kind::empty) {
+        if (m_viewModel.screen().kind == Kind::Empty) {
             m_shownScreen.reset();
             showScreen();
         }
@@ -172,21 +172,21 @@ void PanelRootView::showToast()
 QWidget *PanelRootView::makeContent(const PanelViewModel::Screen &screen)
 {
     switch (screen.kind) {
-    case Kind::command:
+    case Kind::Command:
         return new CapturedTextView(m_viewModel);
-    case Kind::commandPicker:
+    case Kind::CommandPicker:
         return new CommandPickerView(m_viewModel);
-    case Kind::languagePicker:
+    case Kind::LanguagePicker:
         return new LanguagePickerView(m_viewModel);
-    case Kind::modifierPicker:
+    case Kind::ModifierPicker:
         return new ModifierPickerView(m_viewModel, m_scheduler, screen.category.value_or(QueryCategory{}));
-    case Kind::result:
+    case Kind::Result:
         return new ResultView(m_viewModel, m_scheduler);
-    case Kind::empty:
+    case Kind::Empty:
         return PanelWallView::empty(m_viewModel, m_scheduler);
-    case Kind::needPermission:
+    case Kind::NeedPermission:
         return PanelWallView::needPermission(m_viewModel, m_scheduler, m_requestAccess);
-    case Kind::needLogin:
+    case Kind::NeedLogin:
         return PanelWallView::needLogin(m_viewModel, m_scheduler);
     }
     return new QWidget;
@@ -195,24 +195,24 @@ QWidget *PanelRootView::makeContent(const PanelViewModel::Screen &screen)
 void PanelRootView::resetContent(QWidget *view, const PanelViewModel::Screen &screen)
 {
     switch (screen.kind) {
-    case Kind::command:
+    case Kind::Command:
         static_cast<CapturedTextView *>(view)->reset();
         break;
-    case Kind::commandPicker:
+    case Kind::CommandPicker:
         static_cast<CommandPickerView *>(view)->reset();
         break;
-    case Kind::languagePicker:
+    case Kind::LanguagePicker:
         static_cast<LanguagePickerView *>(view)->reset();
         break;
-    case Kind::modifierPicker:
+    case Kind::ModifierPicker:
         static_cast<ModifierPickerView *>(view)->reset(screen.category.value_or(QueryCategory{}));
         break;
-    case Kind::result:
+    case Kind::Result:
         static_cast<ResultView *>(view)->reset();
         break;
-    case Kind::empty:
-    case Kind::needPermission:
-    case Kind::needLogin:
+    case Kind::Empty:
+    case Kind::NeedPermission:
+    case Kind::NeedLogin:
         break; // the walls' texts change only with the language, which builds a new root
     }
 }

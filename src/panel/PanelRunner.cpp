@@ -156,11 +156,11 @@ void PanelRunner::handleError(std::exception_ptr error, const std::optional<QStr
     try {
         std::rethrow_exception(error);
     } catch (const ProcessingError &processing) {
-        if (processing.kind() == ProcessingError::Kind::notAuthenticated) {
+        if (processing.kind() == ProcessingError::Kind::NotAuthenticated) {
             m_model.setScreen(Screen::needLogin());
             return;
         }
-        if (processing.kind() == ProcessingError::Kind::rateLimited) {
+        if (processing.kind() == ProcessingError::Kind::RateLimited) {
             message = localized(QStringLiteral("keyboard.result.error.rateLimited"));
         }
     } catch (const KeychainError &keychain) {
@@ -189,8 +189,8 @@ void PanelRunner::restorePrevious(const QString &previousResult, const std::opti
 void PanelRunner::autoRunIfReady()
 {
     const std::optional<CapturedText> &captured = m_model.captured();
-    if (m_model.screen().kind == Screen::Kind::command && captured
-        && captured->source != CapturedText::Source::clipboard) {
+    if (m_model.screen().kind == Screen::Kind::Command && captured
+        && captured->source != CapturedText::Source::Clipboard) {
         run(false);
     }
 }
@@ -213,7 +213,7 @@ void PanelRunner::commitSelection()
         }
         return;
     }
-    if (captured->source != CapturedText::Source::clipboard && m_selection.selectedCommand()
+    if (captured->source != CapturedText::Source::Clipboard && m_selection.selectedCommand()
         && !m_selection.needsSubCommandSelection()) {
         run(false);
     } else {

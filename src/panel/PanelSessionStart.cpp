@@ -59,11 +59,11 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
     if (superseded()) {
         co_return;
     }
-    if (outcome == AccessGate::Outcome::needsPermission) {
+    if (outcome == AccessGate::Outcome::NeedsPermission) {
         m_model.setScreen(Screen::needPermission());
         co_return;
     }
-    if (outcome == AccessGate::Outcome::needsSignIn) {
+    if (outcome == AccessGate::Outcome::NeedsSignIn) {
         m_model.setScreen(Screen::needLogin());
         co_return;
     }
@@ -90,8 +90,8 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
     try {
         record = co_await m_captureService.capture(!fromIcon);
     } catch (const TextCaptureError &error) {
-        notTrusted = error.kind() == TextCaptureError::Kind::accessibilityNotTrusted;
-        passwordField = error.kind() == TextCaptureError::Kind::secureField;
+        notTrusted = error.kind() == TextCaptureError::Kind::AccessibilityNotTrusted;
+        passwordField = error.kind() == TextCaptureError::Kind::SecureField;
         qCDebug(lcPanel) << "session" << sessionNumber << "captured nothing:" << error.code();
     } catch (const AppError &error) {
         // Nothing captured; the panel opens without a selection.
@@ -138,7 +138,7 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
 void PanelSessionStart::syncReplySource(const std::optional<QString> &commandKey)
 {
     const std::optional<CapturedText> before = m_model.captured();
-    if (before && before->source != CapturedText::Source::clipboard) {
+    if (before && before->source != CapturedText::Source::Clipboard) {
         return;
     }
     std::optional<CapturedText> after;
@@ -149,7 +149,7 @@ void PanelSessionStart::syncReplySource(const std::optional<QString> &commandKey
         } else {
             CapturedText text;
             text.text = *m_clipboardAtStart;
-            text.source = CapturedText::Source::clipboard;
+            text.source = CapturedText::Source::Clipboard;
             text.isSelectionWritable = false;
             after = text;
         }

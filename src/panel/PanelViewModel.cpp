@@ -180,11 +180,11 @@ QCoro::Task<> PanelViewModel::beginSession(quint64 sessionNumber, bool fromIcon,
 void PanelViewModel::refreshScreen(const std::optional<QString> &commandKey)
 {
     const Screen::Kind kind = m_screen.kind;
-    if (kind != Screen::Kind::command && kind != Screen::Kind::empty && kind != Screen::Kind::commandPicker) {
+    if (kind != Screen::Kind::Command && kind != Screen::Kind::Empty && kind != Screen::Kind::CommandPicker) {
         return;
     }
     syncReplySource(commandKey);
-    if (m_screen.kind != Screen::Kind::commandPicker) {
+    if (m_screen.kind != Screen::Kind::CommandPicker) {
         setScreen(m_captured ? Screen::command() : Screen::empty());
     }
 }
@@ -234,18 +234,18 @@ QList<TextModifier> PanelViewModel::requestModifiers(const CommandSelectionModel
 void PanelViewModel::handleEscape()
 {
     switch (m_screen.kind) {
-    case Screen::Kind::commandPicker:
-    case Screen::Kind::modifierPicker:
+    case Screen::Kind::CommandPicker:
+    case Screen::Kind::ModifierPicker:
         commitSelection();
         break;
-    case Screen::Kind::languagePicker:
+    case Screen::Kind::LanguagePicker:
         setScreen(Screen::commandPicker());
         break;
-    case Screen::Kind::command:
-    case Screen::Kind::result:
-    case Screen::Kind::empty:
-    case Screen::Kind::needPermission:
-    case Screen::Kind::needLogin:
+    case Screen::Kind::Command:
+    case Screen::Kind::Result:
+    case Screen::Kind::Empty:
+    case Screen::Kind::NeedPermission:
+    case Screen::Kind::NeedLogin:
         closePanel();
         break;
     }

@@ -49,27 +49,27 @@ public:
     // What the panel shows.
     struct Screen {
         enum class Kind {
-            modifierPicker, // choose options of `category`
-            command,        // the captured text with the run button
-            commandPicker,
-            languagePicker, // choose a sub-command of the selected command
-            result,
-            empty,          // nothing to work on
-            needPermission, // accessibility trust is missing
-            needLogin,      // no backend session
+            ModifierPicker, // choose options of `category`
+            Command,        // the captured text with the run button
+            CommandPicker,
+            LanguagePicker, // choose a sub-Command of the selected Command
+            Result,
+            Empty,          // nothing to work on
+            NeedPermission, // accessibility trust is missing
+            NeedLogin,      // no backend session
         };
 
-        Kind kind = Kind::command;
+        Kind kind = Kind::Command;
         std::optional<QueryCategory> category; // only for modifierPicker
 
-        static Screen modifierPicker(QueryCategory category) { return {Kind::modifierPicker, std::move(category)}; }
-        static Screen command() { return {Kind::command, {}}; }
-        static Screen commandPicker() { return {Kind::commandPicker, {}}; }
-        static Screen languagePicker() { return {Kind::languagePicker, {}}; }
-        static Screen result() { return {Kind::result, {}}; }
-        static Screen empty() { return {Kind::empty, {}}; }
-        static Screen needPermission() { return {Kind::needPermission, {}}; }
-        static Screen needLogin() { return {Kind::needLogin, {}}; }
+        static Screen modifierPicker(QueryCategory category) { return {Kind::ModifierPicker, std::move(category)}; }
+        static Screen command() { return {Kind::Command, {}}; }
+        static Screen commandPicker() { return {Kind::CommandPicker, {}}; }
+        static Screen languagePicker() { return {Kind::LanguagePicker, {}}; }
+        static Screen result() { return {Kind::Result, {}}; }
+        static Screen empty() { return {Kind::Empty, {}}; }
+        static Screen needPermission() { return {Kind::NeedPermission, {}}; }
+        static Screen needLogin() { return {Kind::NeedLogin, {}}; }
 
         // Two modifier pickers are equal when their categories have the same key.
         bool operator==(const Screen &) const = default;

@@ -5,13 +5,13 @@ namespace brevilox {
 QList<PanelVisibilityPolicy::Decision> PanelVisibilityPolicy::handle(const Event &event)
 {
     using Kind = Event::Kind;
-    if (event.kind == Kind::opened) {
+    if (event.kind == Kind::Opened) {
         // Also when already open: every show starts afresh.
         isOpen = true;
-        isPinned = event.reason != OpenReason::iconHover;
+        isPinned = event.reason != OpenReason::IconHover;
         isMouseInside = false;
         isSuspended = false;
-        if (event.reason == OpenReason::iconHover) {
+        if (event.reason == OpenReason::IconHover) {
             return {Decision::startTimer(kHoverOpenTimeout)};
         }
         return {};
@@ -20,44 +20,44 @@ QList<PanelVisibilityPolicy::Decision> PanelVisibilityPolicy::handle(const Event
         return {}; // a late timer or monitor event after a close changes nothing
     }
     switch (event.kind) {
-    case Kind::opened:
+    case Kind::Opened:
         break;
-    case Kind::reshown:
+    case Kind::Reshown:
         isSuspended = false;
         isMouseInside = event.mouseInside;
         return {};
-    case Kind::mouseEntered:
+    case Kind::MouseEntered:
         isMouseInside = true;
         return {Decision::cancelTimer()};
-    case Kind::mouseExited:
+    case Kind::MouseExited:
         isMouseInside = false;
         if (isPinned || isSuspended) {
             return {};
         }
         return {Decision::startTimer(kMouseExitTimeout)};
-    case Kind::interacted:
+    case Kind::Interacted:
         isPinned = true;
         return {Decision::cancelTimer()};
-    case Kind::clickedOutside:
+    case Kind::ClickedOutside:
         if (isSuspended) {
             return {};
         }
         return {Decision::close()};
-    case Kind::keyPressedOutside:
+    case Kind::KeyPressedOutside:
         if (isPinned || isSuspended) {
             return {};
         }
         return {Decision::close()};
-    case Kind::hideTimerFired:
+    case Kind::HideTimerFired:
         if (isPinned || isMouseInside || isSuspended) {
             return {};
         }
         return {Decision::close()};
-    case Kind::suspended:
+    case Kind::Suspended:
         isSuspended = true;
         isPinned = true;
         return {Decision::cancelTimer()};
-    case Kind::closed:
+    case Kind::Closed:
         isOpen = isPinned = isMouseInside = isSuspended = false;
         return {Decision::cancelTimer()};
     }

@@ -56,9 +56,9 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
                                                                    m_action();
                                                                }
                                                            }, {}},
-                                BXButtonType::primary, this);
-        m_button->setTextStyle(BXTextStyle::bodyM);
-        m_button->setTextWeight(BXTextWeight::medium);
+                                BXButtonType::Primary, this);
+        m_button->setTextStyle(BXTextStyle::BodyM);
+        m_button->setTextWeight(BXTextWeight::Medium);
         layout->addWidget(m_button, 0, Qt::AlignHCenter);
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
             auto *shortcut = new QShortcut(QKeySequence(key), m_button);

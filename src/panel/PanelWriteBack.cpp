@@ -85,12 +85,12 @@ QCoro::Task<> PanelWriteBack::apply()
         m_model.closePanel();
         co_return;
     }
-    if (captureError && captureError->kind() == TextCaptureError::Kind::appNoLongerFrontmost) {
+    if (captureError && captureError->kind() == TextCaptureError::Kind::AppNoLongerFrontmost) {
         const QString appName = captureError->appName().value_or(localized(QStringLiteral("mac.apply.theApp")));
         m_model.setApplyMessage(localizedFormat(QStringLiteral("mac.apply.switchBack"), appName));
-    } else if (captureError && captureError->kind() == TextCaptureError::Kind::secureField) {
+    } else if (captureError && captureError->kind() == TextCaptureError::Kind::SecureField) {
         m_model.setApplyMessage(localized(QStringLiteral("mac.panel.passwordField")));
-    } else if (captureError && captureError->kind() == TextCaptureError::Kind::copiedForManualPaste) {
+    } else if (captureError && captureError->kind() == TextCaptureError::Kind::CopiedForManualPaste) {
         m_model.setApplyMessage(localized(QStringLiteral("mac.apply.copiedForTerminal")));
     } else {
         m_model.setApplyMessage(localized(QStringLiteral("mac.apply.failed")));

@@ -53,9 +53,9 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
       m_errorText(new QLabel(m_error)), m_applyMessage(new QLabel(this)),
       m_retake(new BXButton(scheduler, BXButtonContent{localized(QStringLiteral("Retake")),
                                                        [this] { m_viewModel.run(true); }, {}},
-                            BXButtonType::neutral, this)),
+                            BXButtonType::Neutral, this)),
       m_apply(new BXButton(scheduler, BXButtonContent{localized(QStringLiteral("Apply")), [this] { startApply(); }, {}},
-                           BXButtonType::primary, this))
+                           BXButtonType::Primary, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -113,8 +113,8 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     for (BXButton *button : {m_retake, m_apply}) {
-        button->setTextStyle(BXTextStyle::bodyM);
-        button->setTextWeight(BXTextWeight::medium);
+        button->setTextStyle(BXTextStyle::BodyM);
+        button->setTextWeight(BXTextWeight::Medium);
         button->setShouldFillFullWidth(true);
         buttons->addWidget(button, 1);
     }

@@ -23,17 +23,17 @@ struct TextRange {
 // Everything that talks to another application is a task: it may wait up to the element's
 // messaging time-out, and the caller's thread must stay free meanwhile. Tasks complete on the
 // thread that started them. Every failure (no answer, wrong type, element gone) comes back as an
-// absent value, `Role::unknown` or `false`; nothing throws.
+// absent value, `Role::Unknown` or `false`; nothing throws.
 class Accessibility {
 public:
     // The roles the capture logic tells apart; implementations map their own roles onto these.
     enum class Role {
-        unknown,       // the role could not be read
-        passwordField, // text that is never read nor written
-        textField,     // single-line editable text
-        textArea,      // multi-line text: editors, documents, terminals, editable paragraphs
-        comboBox,      // a choice with an editable text part
-        other,         // anything else: buttons, static text, web documents…
+        Unknown,       // the role could not be read
+        PasswordField, // text that is never read nor written
+        TextField,     // single-line editable text
+        TextArea,      // multi-line text: editors, documents, terminals, editable paragraphs
+        ComboBox,      // a choice with an editable text part
+        Other,         // anything else: buttons, static text, web documents…
     };
 
     virtual ~Accessibility() = default;

@@ -10,9 +10,9 @@ class Keyboard {
 public:
     // What the window with the keyboard focus makes of the copy and paste chords.
     enum class ClipboardChords {
-        standard,  // Ctrl+C copies, Ctrl+V pastes
-        shifted,   // a terminal that copies and pastes on Ctrl+Shift+C / Ctrl+Shift+V
-        untypable, // a terminal without such keys: any Ctrl chord reaches the program in it, Ctrl+C
+        Standard,  // Ctrl+C copies, Ctrl+V pastes
+        Shifted,   // a terminal that copies and pastes on Ctrl+Shift+C / Ctrl+Shift+V
+        Untypable, // a terminal without such keys: any Ctrl chord reaches the program in it, Ctrl+C
                    // as an interrupt signal, so no chord may be posted at all
     };
 

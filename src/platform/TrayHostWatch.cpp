@@ -9,9 +9,9 @@ TrayHostWatch::~TrayHostWatch() = default;
 TrayHostWatch::Kind TrayHostWatch::hostKind() const
 {
     if (isHostRegistered()) {
-        return Kind::statusNotifier;
+        return Kind::StatusNotifier;
     }
-    return isXEmbedTrayPresent() ? Kind::xembed : Kind::none;
+    return isXEmbedTrayPresent() ? Kind::XEmbed : Kind::None;
 }
 
 } // namespace brevilox

@@ -13,7 +13,7 @@ class TrayHostWatch : public QObject {
     Q_OBJECT
 public:
     // Where an icon made now would show.
-    enum class Kind { none, statusNotifier, xembed };
+    enum class Kind { None, StatusNotifier, XEmbed };
 
     explicit TrayHostWatch(QObject *parent = nullptr);
     ~TrayHostWatch() override;

@@ -12,11 +12,11 @@ class UpdateChecker {
 public:
     struct Outcome {
         enum class Kind {
-            upToDate,        // the feed names this version or an older one
-            updateAvailable, // the feed names a strictly newer version
-            failed,          // no verified, readable feed
+            UpToDate,        // the feed names this version or an older one
+            UpdateAvailable, // the feed names a strictly newer version
+            Failed,          // no verified, readable feed
         };
-        Kind kind = Kind::failed;
+        Kind kind = Kind::Failed;
         QString version; // the feed's version, when one was read
         QUrl page;       // where to read about it (https), when the feed names one
     };

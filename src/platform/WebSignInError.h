@@ -10,16 +10,16 @@ namespace brevilox {
 class WebSignInError final : public std::exception {
 public:
     enum class Kind {
-        providerError,     // the callback carried an "error" other than the cancel code (payload: that code)
-        cancelled,         // the user (or the app) ended the attempt
-        stateMismatch,     // the callback's "state" is missing or is not the one sent
-        malformedCallback, // the callback cannot be used, or the attempt could not start at all
+        ProviderError,     // the callback carried an "error" Other than the cancel code (payload: that code)
+        Cancelled,         // the user (or the app) ended the attempt
+        StateMismatch,     // the callback's "state" is missing or is not the one sent
+        MalformedCallback, // the callback cannot be used, or the attempt could not start at all
     };
 
-    static WebSignInError providerError(QString code) { return WebSignInError(Kind::providerError, std::move(code)); }
-    static WebSignInError cancelled() { return WebSignInError(Kind::cancelled); }
-    static WebSignInError stateMismatch() { return WebSignInError(Kind::stateMismatch); }
-    static WebSignInError malformedCallback() { return WebSignInError(Kind::malformedCallback); }
+    static WebSignInError providerError(QString code) { return WebSignInError(Kind::ProviderError, std::move(code)); }
+    static WebSignInError cancelled() { return WebSignInError(Kind::Cancelled); }
+    static WebSignInError stateMismatch() { return WebSignInError(Kind::StateMismatch); }
+    static WebSignInError malformedCallback() { return WebSignInError(Kind::MalformedCallback); }
 
     Kind kind() const { return m_kind; }
     // The provider's error code (providerError only).

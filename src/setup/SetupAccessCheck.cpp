@@ -4,41 +4,41 @@ namespace brevilox {
 
 SetupAccessCheck::Decisions SetupAccessCheck::requestCheck()
 {
-    if (phase != Phase::idle) {
+    if (phase != Phase::Idle) {
         return {};
     }
-    phase = Phase::checking;
+    phase = Phase::Checking;
     showsNotYet = false;
     return {Decision::checkTimer(kCheckDelay)};
 }
 
 SetupAccessCheck::Decisions SetupAccessCheck::checkTimerFired(bool isTrusted)
 {
-    if (phase != Phase::checking) {
+    if (phase != Phase::Checking) {
         return {};
     }
     showsNotYet = !isTrusted;
     if (!isTrusted) {
-        phase = Phase::idle;
+        phase = Phase::Idle;
         return {};
     }
-    phase = Phase::checked;
+    phase = Phase::Checked;
     return {Decision::bringToFront(), Decision::advanceTimer(kAdvanceDelay)};
 }
 
 SetupAccessCheck::Decisions SetupAccessCheck::pollTick(bool isTrusted)
 {
-    if (!isTrusted || phase == Phase::checked) {
+    if (!isTrusted || phase == Phase::Checked) {
         return {};
     }
-    phase = Phase::checked;
+    phase = Phase::Checked;
     showsNotYet = false;
     return {Decision::bringToFront(), Decision::advanceTimer(kAdvanceDelay)};
 }
 
 SetupAccessCheck::Decisions SetupAccessCheck::advanceTimerFired() const
 {
-    if (phase != Phase::checked) {
+    if (phase != Phase::Checked) {
         return {};
     }
     return {Decision::advanceNow()};

@@ -7,17 +7,17 @@ namespace brevilox {
 // The state of the permission page's check: a Check button, a trust poll and two short timers.
 // Each transition changes the value and returns what its owner must then do, in order.
 struct SetupAccessCheck {
-    enum class Phase { idle, checking, checked };
+    enum class Phase { Idle, Checking, Checked };
 
     struct Decision {
-        enum class Kind { startCheckTimer, startAdvanceTimer, bringWindowToFront, advance };
+        enum class Kind { StartCheckTimer, StartAdvanceTimer, BringWindowToFront, Advance };
         Kind kind;
         double seconds = 0; // for the two timers
 
-        static Decision checkTimer(double s) { return {Kind::startCheckTimer, s}; }
-        static Decision advanceTimer(double s) { return {Kind::startAdvanceTimer, s}; }
-        static Decision bringToFront() { return {Kind::bringWindowToFront, 0}; }
-        static Decision advanceNow() { return {Kind::advance, 0}; }
+        static Decision checkTimer(double s) { return {Kind::StartCheckTimer, s}; }
+        static Decision advanceTimer(double s) { return {Kind::StartAdvanceTimer, s}; }
+        static Decision bringToFront() { return {Kind::BringWindowToFront, 0}; }
+        static Decision advanceNow() { return {Kind::Advance, 0}; }
         bool operator==(const Decision &) const = default;
     };
     using Decisions = std::vector<Decision>;
@@ -25,7 +25,7 @@ struct SetupAccessCheck {
     static constexpr double kCheckDelay = 0.6;
     static constexpr double kAdvanceDelay = 1.0;
 
-    Phase phase = Phase::idle;
+    Phase phase = Phase::Idle;
     bool showsNotYet = false;
 
     Decisions requestCheck();

@@ -43,9 +43,9 @@ SetupAccessibilityPage::SetupAccessibilityPage(SetupModel &model, Scheduler &sch
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_openSettings = new SetupPillButton(SetupPillButton::Kind::secondary,
+    m_openSettings = new SetupPillButton(SetupPillButton::Kind::Secondary,
                                          localized(QStringLiteral("mac.wall.permission.button")), this);
-    m_check = new SetupPillButton(SetupPillButton::Kind::primary, QString(), this);
+    m_check = new SetupPillButton(SetupPillButton::Kind::Primary, QString(), this);
     buttons->addWidget(m_openSettings);
     buttons->addWidget(m_check);
     buttons->addStretch(1);
@@ -77,21 +77,21 @@ void SetupAccessibilityPage::refresh()
     using Phase = SetupAccessCheck::Phase;
     const SetupAccessCheck &check = m_model.check();
     switch (check.phase) {
-    case Phase::idle:
+    case Phase::Idle:
         m_check->setText(localized(QStringLiteral("mac.setup.access.check")));
         m_check->setLeadingImage({}, {});
         m_check->setBusy(false, &m_scheduler);
         m_check->setEnabled(true);
         m_check->setIgnoresClicks(false);
         break;
-    case Phase::checking:
+    case Phase::Checking:
         m_check->setText(localized(QStringLiteral("mac.setup.access.checking")));
         m_check->setLeadingImage({}, {});
         m_check->setEnabled(false);
         m_check->setBusy(true, &m_scheduler);
         m_check->setIgnoresClicks(false);
         break;
-    case Phase::checked:
+    case Phase::Checked:
         m_check->setText(localized(QStringLiteral("mac.setup.access.checked")));
         m_check->setBusy(false, &m_scheduler);
         m_check->setLeadingImage(setupParts::symbol(QStringLiteral("checkmark"), 11, BXColor::white().resolved(false)),

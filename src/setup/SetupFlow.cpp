@@ -5,10 +5,10 @@ namespace brevilox {
 bool SetupFlow::isShown(SetupPage page, const SetupFacts &facts)
 {
     switch (page) {
-    case SetupPage::login: return !facts.isSignedIn;
-    case SetupPage::loggedIn: return !facts.signedInAtStart;
-    case SetupPage::accessibility: return !facts.isTrusted;
-    case SetupPage::accessGranted: return !facts.trustedAtStart;
+    case SetupPage::Login: return !facts.isSignedIn;
+    case SetupPage::LoggedIn: return !facts.signedInAtStart;
+    case SetupPage::Accessibility: return !facts.isTrusted;
+    case SetupPage::AccessGranted: return !facts.trustedAtStart;
     default: return true;
     }
 }
@@ -26,7 +26,7 @@ std::optional<SetupPage> SetupFlow::next(SetupPage page, const SetupFacts &facts
 std::optional<SetupPage> SetupFlow::previous(SetupPage page, const SetupFacts &facts)
 {
     for (int i = int(page) - 1; i >= 0; --i) {
-        if (kSetupPages[i] == SetupPage::welcome || isShown(kSetupPages[i], facts)) {
+        if (kSetupPages[i] == SetupPage::Welcome || isShown(kSetupPages[i], facts)) {
             return kSetupPages[i];
         }
     }
@@ -37,30 +37,30 @@ SetupFlow::Dots SetupFlow::dots(SetupPage page)
 {
     using D = Dot;
     switch (page) {
-    case SetupPage::welcome: return {D::pending, D::pending, D::pending};
-    case SetupPage::login:
-    case SetupPage::loggedIn: return {D::current, D::pending, D::pending};
-    case SetupPage::accessibility:
-    case SetupPage::accessGranted: return {D::done, D::current, D::pending};
-    case SetupPage::tutorialMenuBar:
-    case SetupPage::tutorialHighlight: return {D::done, D::done, D::current};
-    case SetupPage::allSet: return {D::done, D::done, D::done};
+    case SetupPage::Welcome: return {D::Pending, D::Pending, D::Pending};
+    case SetupPage::Login:
+    case SetupPage::LoggedIn: return {D::Current, D::Pending, D::Pending};
+    case SetupPage::Accessibility:
+    case SetupPage::AccessGranted: return {D::Done, D::Current, D::Pending};
+    case SetupPage::TutorialMenuBar:
+    case SetupPage::TutorialHighlight: return {D::Done, D::Done, D::Current};
+    case SetupPage::AllSet: return {D::Done, D::Done, D::Done};
     }
-    return {D::pending, D::pending, D::pending};
+    return {D::Pending, D::Pending, D::Pending};
 }
 
 QString SetupFlow::accessibleName(const Dots &dots)
 {
     int position = 0;
     for (int i = 0; i < int(dots.size()); ++i) {
-        if (dots[i] == Dot::current) {
+        if (dots[i] == Dot::Current) {
             position = i + 1;
             break;
         }
     }
     if (position == 0) {
         for (int i = int(dots.size()) - 1; i >= 0; --i) {
-            if (dots[i] == Dot::done) {
+            if (dots[i] == Dot::Done) {
                 position = i + 1;
                 break;
             }

@@ -11,7 +11,7 @@ namespace brevilox {
 // the three step dots of the header (account, access, tutorial).
 class SetupFlow {
 public:
-    enum class Dot { pending, current, done };
+    enum class Dot { Pending, Current, Done };
     using Dots = std::array<Dot, 3>;
 
     static bool isShown(SetupPage page, const SetupFacts &facts);

@@ -21,7 +21,7 @@ QCoro::Task<bool> SetupLiveFacts::isSignedIn(UserDefaultsManager &defaults, Keyc
     const AccessGate gate{granted, defaults, keychain};
     try {
         const AccessGate::Outcome outcome = co_await gate.check();
-        co_return outcome == AccessGate::Outcome::granted;
+        co_return outcome == AccessGate::Outcome::Granted;
     } catch (...) {
         co_return false;
     }

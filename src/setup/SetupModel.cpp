@@ -24,22 +24,22 @@ SetupModel::~SetupModel()
 
 bool SetupModel::canAdvance() const
 {
-    return !(m_page == SetupPage::accessibility && m_check.phase != SetupAccessCheck::Phase::checked);
+    return !(m_page == SetupPage::Accessibility && m_check.phase != SetupAccessCheck::Phase::Checked);
 }
 
 bool SetupModel::canGoBack() const
 {
-    return m_page != SetupPage::welcome && !m_login->isLoading();
+    return m_page != SetupPage::Welcome && !m_login->isLoading();
 }
 
 QCoro::Task<> SetupModel::advance()
 {
-    return step(Direction::forward);
+    return step(Direction::Forward);
 }
 
 QCoro::Task<> SetupModel::back()
 {
-    return step(Direction::backward);
+    return step(Direction::Backward);
 }
 
 QCoro::Task<bool> SetupModel::readSignedIn()
@@ -58,7 +58,7 @@ QCoro::Task<bool> SetupModel::readSignedIn()
 
 QCoro::Task<> SetupModel::step(Direction direction)
 {
-    if (m_closed || m_stepping || (direction == Direction::forward && !canAdvance())) {
+    if (m_closed || m_stepping || (direction == Direction::Forward && !canAdvance())) {
         co_return;
     }
     m_stepping = true;
@@ -70,14 +70,14 @@ QCoro::Task<> SetupModel::step(Direction direction)
     }
     m_stepping = false;
     // The window may have closed, or the check been reset, while the keychain answered.
-    if (m_closed || m_page != from || (direction == Direction::forward && !canAdvance())) {
+    if (m_closed || m_page != from || (direction == Direction::Forward && !canAdvance())) {
         co_return;
     }
     m_facts.isSignedIn = signedIn;
     m_facts.isTrusted = m_env.isTrusted ? m_env.isTrusted() : false;
 
-    if (direction == Direction::forward) {
-        if (m_page == SetupPage::accessibility && !m_facts.isTrusted) {
+    if (direction == Direction::Forward) {
+        if (m_page == SetupPage::Accessibility && !m_facts.isTrusted) {
             // The trust was lost after the check passed: start the page over.
             cancelTimers();
             setCheck(SetupAccessCheck());
@@ -102,7 +102,7 @@ void SetupModel::moveTo(SetupPage page)
 
 void SetupModel::loginSucceeded()
 {
-    if (m_page == SetupPage::login) {
+    if (m_page == SetupPage::Login) {
         advance();
     }
 }
@@ -126,16 +126,16 @@ void SetupModel::enter(SetupPage page)
     if (m_env.logStep) {
         m_env.logStep(page);
     }
-    if (page == SetupPage::allSet) {
+    if (page == SetupPage::AllSet) {
         emit completed();
-    } else if (page == SetupPage::accessibility) {
+    } else if (page == SetupPage::Accessibility) {
         startPolling();
     }
 }
 
 void SetupModel::leave(SetupPage page)
 {
-    if (page == SetupPage::accessibility) {
+    if (page == SetupPage::Accessibility) {
         cancelTimers();
         setCheck(SetupAccessCheck());
     }
@@ -158,7 +158,7 @@ void SetupModel::startPolling()
 
 void SetupModel::pollTick()
 {
-    if (m_page != SetupPage::accessibility) {
+    if (m_page != SetupPage::Accessibility) {
         return;
     }
     SetupAccessCheck check = m_check;
@@ -191,7 +191,7 @@ void SetupModel::apply(const SetupAccessCheck::Decisions &decisions)
             return;
         }
         switch (decision.kind) {
-        case Kind::startCheckTimer:
+        case Kind::StartCheckTimer:
             cancelTimer(m_checkTimer);
             m_checkTimer = m_scheduler.singleShot(scaledDelay(decision.seconds, m_env.timeScale), [self] {
                 if (self) {
@@ -199,7 +199,7 @@ void SetupModel::apply(const SetupAccessCheck::Decisions &decisions)
                 }
             });
             break;
-        case Kind::startAdvanceTimer:
+        case Kind::StartAdvanceTimer:
             cancelTimer(m_pollTimer);
             cancelTimer(m_advanceTimer);
             m_advanceTimer = m_scheduler.singleShot(scaledDelay(decision.seconds, m_env.timeScale), [self] {
@@ -208,10 +208,10 @@ void SetupModel::apply(const SetupAccessCheck::Decisions &decisions)
                 }
             });
             break;
-        case Kind::bringWindowToFront:
+        case Kind::BringWindowToFront:
             emit bringToFrontRequested();
             break;
-        case Kind::advance:
+        case Kind::Advance:
             advance();
             break;
         }

@@ -87,7 +87,7 @@ signals:
     void handOffRequested(SetupHandOff handOff);
 
 private:
-    enum class Direction { forward, backward };
+    enum class Direction { Forward, Backward };
     QCoro::Task<> step(Direction direction);
     QCoro::Task<bool> readSignedIn();
     void moveTo(SetupPage page);
@@ -97,7 +97,7 @@ private:
     SetupEnvironment m_env;
     std::unique_ptr<SetupSignIn> m_login;
     Scheduler &m_scheduler;
-    SetupPage m_page = SetupPage::welcome;
+    SetupPage m_page = SetupPage::Welcome;
     SetupAccessCheck m_check;
     SetupFacts m_facts;
     Scheduler::TimerId m_pollTimer = 0;

@@ -5,14 +5,14 @@ namespace brevilox {
 QString setupStepName(SetupPage page)
 {
     switch (page) {
-    case SetupPage::welcome: return QStringLiteral("welcome");
-    case SetupPage::login: return QStringLiteral("login");
-    case SetupPage::loggedIn: return QStringLiteral("logged_in");
-    case SetupPage::accessibility: return QStringLiteral("accessibility");
-    case SetupPage::accessGranted: return QStringLiteral("access_granted");
-    case SetupPage::tutorialMenuBar: return QStringLiteral("tutorial_menu_bar");
-    case SetupPage::tutorialHighlight: return QStringLiteral("tutorial_highlight");
-    case SetupPage::allSet: return QStringLiteral("all_set");
+    case SetupPage::Welcome: return QStringLiteral("welcome");
+    case SetupPage::Login: return QStringLiteral("login");
+    case SetupPage::LoggedIn: return QStringLiteral("logged_in");
+    case SetupPage::Accessibility: return QStringLiteral("accessibility");
+    case SetupPage::AccessGranted: return QStringLiteral("access_granted");
+    case SetupPage::TutorialMenuBar: return QStringLiteral("tutorial_menu_bar");
+    case SetupPage::TutorialHighlight: return QStringLiteral("tutorial_highlight");
+    case SetupPage::AllSet: return QStringLiteral("all_set");
     }
     return {};
 }

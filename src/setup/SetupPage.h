@@ -7,11 +7,11 @@
 namespace brevilox {
 
 // The pages of the first-run set-up, in their order (the values are the order).
-enum class SetupPage { welcome = 0, login, loggedIn, accessibility, accessGranted, tutorialMenuBar, tutorialHighlight, allSet };
+enum class SetupPage { Welcome = 0, Login, LoggedIn, Accessibility, AccessGranted, TutorialMenuBar, TutorialHighlight, AllSet };
 
 inline constexpr std::array<SetupPage, 8> kSetupPages{
-    SetupPage::welcome,         SetupPage::login,           SetupPage::loggedIn,          SetupPage::accessibility,
-    SetupPage::accessGranted,   SetupPage::tutorialMenuBar, SetupPage::tutorialHighlight, SetupPage::allSet};
+    SetupPage::Welcome,         SetupPage::Login,           SetupPage::LoggedIn,          SetupPage::Accessibility,
+    SetupPage::AccessGranted,   SetupPage::TutorialMenuBar, SetupPage::TutorialHighlight, SetupPage::AllSet};
 
 inline constexpr int kSetupPageCount = int(kSetupPages.size());
 
@@ -31,6 +31,6 @@ struct SetupFacts {
 };
 
 // What the all-set page asks the window's owner to open once the set-up window has closed.
-enum class SetupHandOff { getStarted, openSettings };
+enum class SetupHandOff { GetStarted, OpenSettings };
 
 } // namespace brevilox

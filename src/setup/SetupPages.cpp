@@ -137,7 +137,7 @@ QWidget *allSet(std::function<void()> openSettings, QWidget *parent)
     layout->addWidget(setupParts::gap(8, page));
     layout->addWidget(setupParts::centred(setupParts::subtitle(localized(QStringLiteral("mac.setup.allSet.subtitle")), false, page)));
     layout->addWidget(setupParts::gap(22, page));
-    auto *settings = new SetupPillButton(SetupPillButton::Kind::secondary,
+    auto *settings = new SetupPillButton(SetupPillButton::Kind::Secondary,
                                          localized(QStringLiteral("mac.setup.allSet.settings")), page);
     settings->setObjectName(QStringLiteral("allSetSettings"));
     QObject::connect(settings, &QAbstractButton::clicked, page, [openSettings = std::move(openSettings)] { openSettings(); });

@@ -118,10 +118,10 @@ QColor SetupPillButton::textColor() const
 {
     const bool dark = false; // the set-up window is always light
     switch (m_kind) {
-    case Kind::primary:
-    case Kind::google:
-    case Kind::apple: return BXColor::white().resolved(dark);
-    case Kind::secondary:
+    case Kind::Primary:
+    case Kind::Google:
+    case Kind::Apple: return BXColor::white().resolved(dark);
+    case Kind::Secondary:
         return isEnabled() ? BXColor::textPrimary().resolved(dark) : withAlpha(BXColor::textPrimary().resolved(dark), 0.4);
     }
     return {};
@@ -132,14 +132,14 @@ QColor SetupPillButton::backgroundColor() const
     const bool dark = false;
     const bool pressed = isDown() && !m_ignoresClicks;
     switch (m_kind) {
-    case Kind::primary:
+    case Kind::Primary:
         if (!isEnabled()) {
             return BXColor::fillTertiaryPressed().resolved(dark);
         }
         return (pressed ? BXColor::fillSecondaryPressed() : BXColor::fillSecondary()).resolved(dark);
-    case Kind::secondary: return (pressed ? BXColor::fillTertiaryPressed() : BXColor::fillTertiary()).resolved(dark);
-    case Kind::google: return pressed ? withAlpha(BXColor::linkBlue().resolved(dark), 0.8) : BXColor::linkBlue().resolved(dark);
-    case Kind::apple: return pressed ? withAlpha(Qt::black, 0.75) : QColor(Qt::black);
+    case Kind::Secondary: return (pressed ? BXColor::fillTertiaryPressed() : BXColor::fillTertiary()).resolved(dark);
+    case Kind::Google: return pressed ? withAlpha(BXColor::linkBlue().resolved(dark), 0.8) : BXColor::linkBlue().resolved(dark);
+    case Kind::Apple: return pressed ? withAlpha(Qt::black, 0.75) : QColor(Qt::black);
     }
     return {};
 }

@@ -15,7 +15,7 @@ namespace brevilox {
 class SetupPillButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Kind { primary, secondary, google, apple };
+    enum class Kind { Primary, Secondary, Google, Apple };
     static constexpr int kHeight = 30;
     static constexpr int kMinimumWidth = 72;
 

@@ -134,32 +134,32 @@ void SetupRootView::showPage(SetupPage page)
 QWidget *SetupRootView::makePage(SetupPage page)
 {
     switch (page) {
-    case SetupPage::welcome: return setupPages::welcome(this);
-    case SetupPage::login: return new SetupLoginPage(m_model.login(), this);
-    case SetupPage::loggedIn:
+    case SetupPage::Welcome: return setupPages::welcome(this);
+    case SetupPage::Login: return new SetupLoginPage(m_model.login(), this);
+    case SetupPage::LoggedIn:
         return setupPages::done(localized(QStringLiteral("mac.setup.loggedIn.title")),
                                 localized(QStringLiteral("mac.setup.loggedIn.subtitle")), this);
-    case SetupPage::accessibility: return new SetupAccessibilityPage(m_model, m_scheduler, this);
-    case SetupPage::accessGranted:
+    case SetupPage::Accessibility: return new SetupAccessibilityPage(m_model, m_scheduler, this);
+    case SetupPage::AccessGranted:
         return setupPages::done(localized(QStringLiteral("mac.setup.granted.title")),
                                 localized(QStringLiteral("mac.setup.granted.subtitle")), this);
-    case SetupPage::tutorialMenuBar:
+    case SetupPage::TutorialMenuBar:
         return setupPages::tutorial(1, localized(QStringLiteral("mac.setup.tutorial.menuBar.title")),
                                     localized(QStringLiteral("mac.setup.tutorial.menuBar.line")), new SetupTrayPicture,
                                     this);
-    case SetupPage::tutorialHighlight: {
+    case SetupPage::TutorialHighlight: {
         const QString shortcut = m_model.env().shortcutDisplay ? m_model.env().shortcutDisplay() : QString();
         return setupPages::tutorial(
             2, localized(QStringLiteral("mac.setup.tutorial.highlight.title")),
             localizedFormat(QStringLiteral("mac.setup.tutorial.highlight.line"), shortcut),
             new SetupHighlightDemo(m_scheduler, m_options.frozenLoopTime, m_options.reducesMotion), this);
     }
-    case SetupPage::allSet: {
+    case SetupPage::AllSet: {
         const QPointer<SetupModel> model(&m_model);
         return setupPages::allSet(
             [model] {
                 if (model) {
-                    model->handOff(SetupHandOff::openSettings);
+                    model->handOff(SetupHandOff::OpenSettings);
                 }
             },
             this);
@@ -184,8 +184,8 @@ void SetupRootView::buildFooter(SetupPage page)
     QWidget *footer = m_footer->parentWidget();
     const QPointer<SetupModel> model(&m_model);
 
-    if (page != SetupPage::welcome) {
-        m_back = new SetupPillButton(SetupPillButton::Kind::secondary, localized(QStringLiteral("mac.setup.back")), footer);
+    if (page != SetupPage::Welcome) {
+        m_back = new SetupPillButton(SetupPillButton::Kind::Secondary, localized(QStringLiteral("mac.setup.back")), footer);
         m_back->setObjectName(QStringLiteral("setupBack"));
         connect(m_back, &QAbstractButton::clicked, this, [model] {
             if (model) {
@@ -196,9 +196,9 @@ void SetupRootView::buildFooter(SetupPage page)
     }
     m_footer->addStretch(1);
 
-    if (page == SetupPage::login) {
-        m_google = new SetupPillButton(SetupPillButton::Kind::google, localized(QStringLiteral("mac.login.google")), footer);
-        m_apple = new SetupPillButton(SetupPillButton::Kind::apple, localized(QStringLiteral("mac.setup.login.apple")), footer);
+    if (page == SetupPage::Login) {
+        m_google = new SetupPillButton(SetupPillButton::Kind::Google, localized(QStringLiteral("mac.login.google")), footer);
+        m_apple = new SetupPillButton(SetupPillButton::Kind::Apple, localized(QStringLiteral("mac.setup.login.apple")), footer);
         connect(m_google, &QAbstractButton::clicked, this, [model] {
             if (model) {
                 model->login().signInWithGoogle(model->presentingWindow());
@@ -213,17 +213,17 @@ void SetupRootView::buildFooter(SetupPage page)
         m_footer->addWidget(m_apple);
     } else {
         QString title = QStringLiteral("Continue");
-        if (page == SetupPage::tutorialMenuBar || page == SetupPage::tutorialHighlight) {
+        if (page == SetupPage::TutorialMenuBar || page == SetupPage::TutorialHighlight) {
             title = QStringLiteral("Got it");
-        } else if (page == SetupPage::allSet) {
+        } else if (page == SetupPage::AllSet) {
             title = QStringLiteral("Get started");
         }
-        m_primary = new SetupPillButton(SetupPillButton::Kind::primary, localized(title), footer);
+        m_primary = new SetupPillButton(SetupPillButton::Kind::Primary, localized(title), footer);
         m_primary->setObjectName(QStringLiteral("setupPrimary"));
-        if (page == SetupPage::allSet) {
+        if (page == SetupPage::AllSet) {
             connect(m_primary, &QAbstractButton::clicked, this, [model] {
                 if (model) {
-                    model->handOff(SetupHandOff::getStarted);
+                    model->handOff(SetupHandOff::GetStarted);
                 }
             });
         } else {
@@ -245,8 +245,8 @@ void SetupRootView::refreshFooter()
     }
     const SetupPage page = m_model.page();
     if (m_primary) {
-        const bool gated = page == SetupPage::welcome || page == SetupPage::loggedIn ||
-                           page == SetupPage::accessibility || page == SetupPage::accessGranted;
+        const bool gated = page == SetupPage::Welcome || page == SetupPage::LoggedIn ||
+                           page == SetupPage::Accessibility || page == SetupPage::AccessGranted;
         m_primary->setEnabled(!gated || m_model.canAdvance());
     }
     const SetupSignIn &login = m_model.login();

@@ -33,14 +33,14 @@ void SetupStepDots::paintEvent(QPaintEvent *)
         const QRectF circle(i * 22.0, 0, 16, 16);
         const SetupFlow::Dot dot = m_dots[i];
         painter.setPen(Qt::NoPen);
-        painter.setBrush(dot == SetupFlow::Dot::pending ? BXColor::fillTertiary().resolved(false)
+        painter.setBrush(dot == SetupFlow::Dot::Pending ? BXColor::fillTertiary().resolved(false)
                                                         : BXColor::successGreen().resolved(false));
         painter.drawEllipse(circle);
-        if (dot == SetupFlow::Dot::done) {
+        if (dot == SetupFlow::Dot::Done) {
             const QImage check = setupParts::symbol(QStringLiteral("checkmark"), 8, BXColor::white().resolved(false));
             painter.drawImage(QRectF(circle.center() - QPointF(4, 4), QSizeF(8, 8)), check);
         } else {
-            painter.setPen(dot == SetupFlow::Dot::current ? BXColor::white().resolved(false)
+            painter.setPen(dot == SetupFlow::Dot::Current ? BXColor::white().resolved(false)
                                                           : BXColor::grey().resolved(false));
             painter.drawText(circle, Qt::AlignCenter, localizedFormat(QStringLiteral("%lld"), qlonglong(i + 1)));
         }

@@ -135,7 +135,7 @@ TEST_F(LockedKeyringDesktopTest, AtStartTheUserStaysAsTheyWereAndNoGateCountsASe
     const AccessGate gate{granted, run->defaults, run->keychain};
     const auto outcome = test::waitForSettled(gate.check());
     ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(*outcome.value, AccessGate::Outcome::needsSignIn);
+    EXPECT_EQ(*outcome.value, AccessGate::Outcome::NeedsSignIn);
 
     collection.unlock();
     const auto afterUnlock = test::waitForSettled(run->identity.idToken());
@@ -164,7 +164,7 @@ TEST_F(LockedKeyringDesktopTest, ASignOutWhileLockedDoesNotReportSuccessAndKeeps
     const auto again = test::waitForSettled(test::completion(restarted->auth.logout()));
     ASSERT_TRUE(again.ok()) << again.failure().toStdString();
     EXPECT_FALSE(restarted->identity.currentUser());
-    EXPECT_EQ(QCoro::waitFor(secrets.read(RestIdentityClient::kRefreshTokenAccount)).status, Status::notFound);
+    EXPECT_EQ(QCoro::waitFor(secrets.read(RestIdentityClient::kRefreshTokenAccount)).status, Status::NotFound);
 }
 
 TEST_F(LockedKeyringDesktopTest, ASignInWhileLockedSaysSoAndSignsNobodyIn)

@@ -38,7 +38,7 @@ TEST(SettingsWindowDesktopTest, LeavingOrClosingTheWindowEndsARecordingWithTheHo
     SettingsWindowController &settings = app.settingsController();
     QWidget *window = settings.window();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 5000));
-    EXPECT_NE(qobject_cast<GeneralPane *>(settings.rootView()->pane(SettingsTab::general)), nullptr);
+    EXPECT_NE(qobject_cast<GeneralPane *>(settings.rootView()->pane(SettingsTab::General)), nullptr);
 
     general.startRecording();
     ASSERT_TRUE(general.isRecording());
@@ -72,7 +72,7 @@ TEST(SettingsWindowDesktopTest, TheApplicationGoesWithItsSettingsWindowOpen)
     application->reopen();
     SettingsWindowController &settings = application->appModel().settingsController();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.window(), 5000));
-    ASSERT_NE(qobject_cast<GeneralPane *>(settings.rootView()->pane(SettingsTab::general)), nullptr);
+    ASSERT_NE(qobject_cast<GeneralPane *>(settings.rootView()->pane(SettingsTab::General)), nullptr);
     application->generalSettings().startRecording();
     application.reset();
 }

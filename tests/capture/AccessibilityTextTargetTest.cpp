@@ -71,42 +71,42 @@ TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
         std::optional<Kind> expected; // absent: captured
     };
     const std::vector<Case> cases = {
-        {"untrusted", [](auto &t) { t.accessibility.trusted = false; }, Kind::accessibilityNotTrusted},
-        {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, Kind::noFocusedElement},
-        {"secure by role", [](auto &t) { t.field->role = Accessibility::Role::passwordField; }, Kind::secureField},
+        {"untrusted", [](auto &t) { t.accessibility.trusted = false; }, Kind::AccessibilityNotTrusted},
+        {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, Kind::NoFocusedElement},
+        {"secure by role", [](auto &t) { t.field->role = Accessibility::Role::PasswordField; }, Kind::SecureField},
         {"caret only",
          [](auto &t) {
              t.field->selectedText.reset();
              t.field->selectedRange = TextRange{3, 0};
          },
-         Kind::emptySelection},
+         Kind::EmptySelection},
         {"empty selected text at a caret",
          [](auto &t) {
              t.field->selectedText = QString();
              t.field->selectedRange = TextRange{3, 0};
          },
-         Kind::emptySelection},
-        {"range without text", [](auto &t) { t.field->selectedText.reset(); }, Kind::noFocusedElement},
+         Kind::EmptySelection},
+        {"range without text", [](auto &t) { t.field->selectedText.reset(); }, Kind::NoFocusedElement},
         {"neither text nor range",
          [](auto &t) {
              t.field->selectedText.reset();
              t.field->selectedRange.reset();
          },
-         Kind::noFocusedElement},
+         Kind::NoFocusedElement},
         {"a control that holds no text",
          [](auto &t) {
              t.field->holdsNoText = true;
              t.field->selectedText.reset();
              t.field->selectedRange.reset();
          },
-         Kind::emptySelection},
+         Kind::EmptySelection},
         {"a control that holds no text in another application",
          [](auto &t) {
              t.field->holdsNoText = true;
              t.field->pid = 555;
          },
-         Kind::noFocusedElement},
-        {"element of another application", [](auto &t) { t.field->pid = 555; }, Kind::noFocusedElement},
+         Kind::NoFocusedElement},
+        {"element of another application", [](auto &t) { t.field->pid = 555; }, Kind::NoFocusedElement},
         {"element whose owner cannot be read", [](auto &t) { t.field->pid.reset(); }, std::nullopt},
         {"whitespace only", [](auto &t) { t.field->selectedText = QStringLiteral("  \n "); }, std::nullopt},
         {"no frontmost application", [](auto &t) { t.workspace.frontmost.reset(); }, std::nullopt},
@@ -117,7 +117,7 @@ TEST_F(AccessibilityTextTargetTest, CaptureOutcomes)
         c.setUp(t);
         const auto probe = run(t.target.capture());
         EXPECT_EQ(failure(probe), c.expected);
-        if (c.expected == Kind::secureField) {
+        if (c.expected == Kind::SecureField) {
             EXPECT_FALSE(t.accessibility.log.contains(QStringLiteral("selectedText")));
         }
         if (!c.expected) {
@@ -133,7 +133,7 @@ TEST_F(AccessibilityTextTargetTest, CapturedRecordDescribesItsSource)
     ASSERT_FALSE(probe.threw());
     const CapturedText &record = probe.value();
     EXPECT_EQ(record.text, QStringLiteral("brave"));
-    EXPECT_EQ(record.source, CapturedText::Source::accessibility);
+    EXPECT_EQ(record.source, CapturedText::Source::Accessibility);
     EXPECT_EQ(record.appPID, editorPid);
     EXPECT_EQ(record.appName, QStringLiteral("Editor"));
     EXPECT_EQ(record.sourceWindow, 7u);
@@ -167,11 +167,11 @@ TEST_F(AccessibilityTextTargetTest, ApplyRefusalsAndWrite)
         bool writes;
     };
     const std::vector<Case> cases = {
-        {"no element", [](CapturedText &r, FakeElement &) { r.element.reset(); }, Kind::writeFailed, false},
-        {"not settable", [](CapturedText &r, FakeElement &) { r.isSelectionWritable = false; }, Kind::writeFailed, false},
-        {"secure field", [](CapturedText &, FakeElement &e) { e.role = Accessibility::Role::passwordField; },
-         Kind::secureField, false},
-        {"element reports failure", [](CapturedText &, FakeElement &e) { e.writeResults = {false}; }, Kind::writeFailed, true},
+        {"no element", [](CapturedText &r, FakeElement &) { r.element.reset(); }, Kind::WriteFailed, false},
+        {"not settable", [](CapturedText &r, FakeElement &) { r.isSelectionWritable = false; }, Kind::WriteFailed, false},
+        {"secure field", [](CapturedText &, FakeElement &e) { e.role = Accessibility::Role::PasswordField; },
+         Kind::SecureField, false},
+        {"element reports failure", [](CapturedText &, FakeElement &e) { e.writeResults = {false}; }, Kind::WriteFailed, true},
         {"success", [](CapturedText &, FakeElement &) {}, std::nullopt, true},
     };
     for (const Case &c : cases) {
@@ -192,7 +192,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyWritesOverTheCapturedSelectionOnly)
 {
     CapturedText captured;
     captured.text = QStringLiteral("brave");
-    captured.source = CapturedText::Source::accessibility;
+    captured.source = CapturedText::Source::Accessibility;
     captured.appPID = editorPid;
     captured.isSelectionWritable = true;
 
@@ -202,7 +202,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyWritesOverTheCapturedSelectionOnly)
     captured.element = moved.field;
     TaskProbe<bool> refused(moved.applyTask(QStringLiteral("bold"), captured));
     ASSERT_TRUE(refused.threw());
-    EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), Kind::writeFailed);
+    EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), Kind::WriteFailed);
     EXPECT_EQ(moved.field->text, QStringLiteral("Hello brave world"));
     EXPECT_EQ(moved.field->expectedSelections, QList<std::optional<QString>>{QStringLiteral("brave")});
 
@@ -210,7 +210,7 @@ TEST_F(AccessibilityTextTargetTest, ApplyWritesOverTheCapturedSelectionOnly)
     Env insertion;
     CapturedText point = captured;
     point.text.clear();
-    point.source = CapturedText::Source::clipboard;
+    point.source = CapturedText::Source::Clipboard;
     point.element = insertion.field;
     EXPECT_TRUE(TaskProbe<bool>(insertion.applyTask(QStringLiteral("bold"), point)).done());
     EXPECT_EQ(insertion.field->expectedSelections, QList<std::optional<QString>>{std::nullopt});
@@ -231,7 +231,7 @@ TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
         {"no focused element", [](auto &t) { t.accessibility.focused.reset(); }, true, false},
         {"element of another application", [](auto &t) { t.field->pid = 555; }, false, false},
         {"element owner unreadable", [](auto &t) { t.field->pid.reset(); }, false, false},
-        {"secure field", [](auto &t) { t.field->role = Accessibility::Role::passwordField; }, false, false},
+        {"secure field", [](auto &t) { t.field->role = Accessibility::Role::PasswordField; }, false, false},
         {"no selected range", [](auto &t) { t.field->selectedRange.reset(); }, false, false},
         {"caret", [](auto &t) { t.field->selectedRange = TextRange{4, 0}; }, true, true},
         {"selection", [](auto &) {}, true, true},
@@ -247,7 +247,7 @@ TEST_F(AccessibilityTextTargetTest, FindInsertionPoint)
         }
         const CapturedText &record = *probe.value();
         EXPECT_TRUE(record.text.isEmpty());
-        EXPECT_EQ(record.source, CapturedText::Source::clipboard);
+        EXPECT_EQ(record.source, CapturedText::Source::Clipboard);
         EXPECT_EQ(record.appPID, editorPid);
         EXPECT_EQ(record.appName, QStringLiteral("Editor"));
         EXPECT_EQ(record.sourceWindow, 7u);
@@ -273,7 +273,7 @@ TEST_F(AccessibilityTextTargetTest, ReadField)
     withElement.element = field;
     CapturedText withoutElement;
     withoutElement.appPID = editorPid;
-    withoutElement.source = CapturedText::Source::pasteboard;
+    withoutElement.source = CapturedText::Source::Pasteboard;
 
     const FieldState expected{QStringLiteral("Hello brave world"), TextRange{6, 5}};
     struct Case {
@@ -291,7 +291,7 @@ TEST_F(AccessibilityTextTargetTest, ReadField)
         {"focused element owner unreadable", withoutElement, [](auto &t) { t.field->pid.reset(); }, std::nullopt},
         {"record without application", CapturedText{}, [](auto &) {}, std::nullopt},
         {"no focused element", withoutElement, [](auto &t) { t.accessibility.focused.reset(); }, std::nullopt},
-        {"secure field", withElement, [](auto &t) { t.field->role = Accessibility::Role::passwordField; }, std::nullopt},
+        {"secure field", withElement, [](auto &t) { t.field->role = Accessibility::Role::PasswordField; }, std::nullopt},
         {"value unreadable", withElement, [](auto &t) { t.field->text.reset(); }, std::nullopt},
         {"range unreadable", withElement, [](auto &t) { t.field->selectedRange.reset(); },
          FieldState{QStringLiteral("Hello brave world"), std::nullopt}},

@@ -115,7 +115,7 @@ TEST_F(PasteboardTextTargetTest, CaptureCopiesOnceKeysAreReleasedAndRestoresEver
     ASSERT_FALSE(probe.threw());
     const CapturedText &captured = probe.value();
     EXPECT_EQ(captured.text, QStringLiteral("  picked text "));
-    EXPECT_EQ(captured.source, CapturedText::Source::pasteboard);
+    EXPECT_EQ(captured.source, CapturedText::Source::Pasteboard);
     EXPECT_EQ(captured.appPID, 100);
     EXPECT_EQ(captured.appName, QStringLiteral("Editor"));
     EXPECT_FALSE(captured.element);
@@ -145,7 +145,7 @@ TEST_F(PasteboardTextTargetTest, KeysNeverReleasedPostNothing)
     EXPECT_FALSE(probe.done());
     scheduler.advance(1ms); // one check at once and 40 more, 15 ms apart
     ASSERT_TRUE(probe.done());
-    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::EmptySelection);
     EXPECT_EQ(keyboard.flagQueries, 41);
     EXPECT_TRUE(keyboard.posted.isEmpty());
     EXPECT_EQ(pasteboard.items, userClipboard);
@@ -173,7 +173,7 @@ TEST_F(PasteboardTextTargetTest, CaptureWithoutUsableCopyIsEmptySelection)
         EXPECT_FALSE(probe.done());
         t.scheduler.advance(1ms);
         ASSERT_TRUE(probe.done());
-        EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+        EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::EmptySelection);
         EXPECT_EQ(t.pasteboard.items, t.userClipboard);
     }
 }
@@ -206,8 +206,8 @@ TEST_F(PasteboardTextTargetTest, UntrustedLeavesThePasteboardUntouched)
     TaskProbe<CapturedText> capture(target.capture());
     TaskProbe<bool> apply(applied(target, QStringLiteral("new"), record));
     scheduler.advance(3s);
-    EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::accessibilityNotTrusted);
-    EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::accessibilityNotTrusted);
+    EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::AccessibilityNotTrusted);
+    EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::AccessibilityNotTrusted);
     EXPECT_TRUE(pasteboard.log.isEmpty());
     EXPECT_TRUE(keyboard.posted.isEmpty());
 }
@@ -296,7 +296,7 @@ TEST_F(PasteboardTextTargetTest, ApplyWithKeysStillHeldPostsNothingAndFails)
     EXPECT_FALSE(probe.done());
     scheduler.advance(1ms);
     ASSERT_TRUE(probe.done());
-    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::writeFailed);
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::WriteFailed);
     EXPECT_TRUE(keyboard.posted.isEmpty());
     EXPECT_EQ(pasteboard.items, userClipboard);
 }
@@ -318,7 +318,7 @@ TEST_F(PasteboardTextTargetTest, ApplyRefusesWhenTheSourceLeftTheFrontDuringTheW
 // chord: a password field, or an element whose role cannot be read, gets no key at all.
 TEST_F(PasteboardTextTargetTest, NoChordIntoAFieldThatIsOrMayBeAPasswordField)
 {
-    for (const Accessibility::Role role : {Accessibility::Role::passwordField, Accessibility::Role::unknown}) {
+    for (const Accessibility::Role role : {Accessibility::Role::PasswordField, Accessibility::Role::Unknown}) {
         SCOPED_TRACE(int(role));
         Env env;
         env.accessibility.focused = test::FakeAccessibility::element(100);
@@ -328,12 +328,12 @@ TEST_F(PasteboardTextTargetTest, NoChordIntoAFieldThatIsOrMayBeAPasswordField)
         TaskProbe<CapturedText> capture(env.target.capture());
         env.scheduler.advance(1s);
         ASSERT_TRUE(capture.done());
-        EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::secureField);
+        EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::SecureField);
 
         TaskProbe<bool> apply(applied(env.target, QStringLiteral("new"), env.record));
         env.scheduler.advance(3s);
         ASSERT_TRUE(apply.done());
-        EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::secureField);
+        EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::SecureField);
 
         EXPECT_TRUE(env.keyboard.posted.isEmpty());
         EXPECT_EQ(env.pasteboard.items, env.userClipboard);
@@ -377,10 +377,10 @@ TEST_F(PasteboardTextTargetTest, TerminalSelectionIsReadWithoutAnyKeyOrClipboard
         std::optional<QString> captured;
     };
     const Case cases[] = {
-        {Chords::untypable, 100, QStringLiteral("ls -la")},
-        {Chords::shifted, 100, QStringLiteral("ls -la")},
-        {Chords::untypable, 200, std::nullopt},        // another application's selection
-        {Chords::shifted, std::nullopt, std::nullopt}, // nobody's
+        {Chords::Untypable, 100, QStringLiteral("ls -la")},
+        {Chords::Shifted, 100, QStringLiteral("ls -la")},
+        {Chords::Untypable, 200, std::nullopt},        // another application's selection
+        {Chords::Shifted, std::nullopt, std::nullopt}, // nobody's
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.chords) << " owner " << c.owner.value_or(0));
@@ -397,10 +397,10 @@ TEST_F(PasteboardTextTargetTest, TerminalSelectionIsReadWithoutAnyKeyOrClipboard
         if (c.captured) {
             ASSERT_FALSE(probe.threw());
             EXPECT_EQ(probe.value().text, *c.captured);
-            EXPECT_EQ(probe.value().source, CapturedText::Source::pasteboard);
+            EXPECT_EQ(probe.value().source, CapturedText::Source::Pasteboard);
             EXPECT_EQ(probe.value().appPID, 100);
         } else {
-            EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+            EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::EmptySelection);
         }
         EXPECT_TRUE(t.keyboard.posted.isEmpty());
         EXPECT_EQ(t.pasteboard.log, QStringList{QStringLiteral("readSelectionOf")});
@@ -409,11 +409,11 @@ TEST_F(PasteboardTextTargetTest, TerminalSelectionIsReadWithoutAnyKeyOrClipboard
 
 TEST_F(PasteboardTextTargetTest, ApplyIntoATerminalWithoutPasteKeysLeavesTheTextForTheUser)
 {
-    keyboard.chords = Keyboard::ClipboardChords::untypable;
+    keyboard.chords = Keyboard::ClipboardChords::Untypable;
     TaskProbe<bool> probe(applied(target, QStringLiteral("answer"), record));
     scheduler.advance(5s);
     ASSERT_TRUE(probe.done());
-    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::copiedForManualPaste);
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::CopiedForManualPaste);
     EXPECT_TRUE(keyboard.posted.isEmpty());
     // Kept for the user's own paste: not marked short-lived, not restored away.
     EXPECT_EQ(pasteboard.items, PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("answer"))});
@@ -422,7 +422,7 @@ TEST_F(PasteboardTextTargetTest, ApplyIntoATerminalWithoutPasteKeysLeavesTheText
 
 TEST_F(PasteboardTextTargetTest, ApplyIntoATerminalWithPasteKeysPastesAsUsual)
 {
-    keyboard.chords = Keyboard::ClipboardChords::shifted;
+    keyboard.chords = Keyboard::ClipboardChords::Shifted;
     pastesOnCtrlV(40ms);
     TaskProbe<bool> probe(applied(target, QStringLiteral("answer"), record));
     scheduler.advance(250ms);

@@ -55,7 +55,7 @@ TEST(SelectionProbeTest, ReadsTheFocusedElementAsTheRulesSay)
         {"nothing focused", [](FakeAccessibility &a, FakeElement &) { a.focused.reset(); },
          SelectionProbeResult::nothingFocused()},
         {"secure field: nothing else is read",
-         [](FakeAccessibility &, FakeElement &e) { e.role = Role::passwordField; },
+         [](FakeAccessibility &, FakeElement &e) { e.role = Role::PasswordField; },
          SelectionProbeResult::of(snapshot([](SelectionSnapshot &s) { s.isSecure = true; }))},
         {"no selected range", [](FakeAccessibility &, FakeElement &e) { e.selectedRange.reset(); },
          SelectionProbeResult::of(snapshot([](SelectionSnapshot &) {}))},
@@ -69,28 +69,28 @@ TEST(SelectionProbeTest, ReadsTheFocusedElementAsTheRulesSay)
              return s;
          }())},
         {"text area", [](FakeAccessibility &, FakeElement &) {}, SelectionProbeResult::of(selected(true))},
-        {"text field", [](FakeAccessibility &, FakeElement &e) { e.role = Role::textField; },
+        {"text field", [](FakeAccessibility &, FakeElement &e) { e.role = Role::TextField; },
          SelectionProbeResult::of(selected(true))},
-        {"combo box", [](FakeAccessibility &, FakeElement &e) { e.role = Role::comboBox; },
+        {"combo box", [](FakeAccessibility &, FakeElement &e) { e.role = Role::ComboBox; },
          SelectionProbeResult::of(selected(true))},
-        {"other role, settable selection", [](FakeAccessibility &, FakeElement &e) { e.role = Role::other; },
+        {"other role, settable selection", [](FakeAccessibility &, FakeElement &e) { e.role = Role::Other; },
          SelectionProbeResult::of(selected(true))},
         {"other role, editable ancestor",
          [](FakeAccessibility &, FakeElement &e) {
-             e.role = Role::other;
+             e.role = Role::Other;
              e.selectedTextSettable = false;
              e.hasEditableAncestor = true;
          },
          SelectionProbeResult::of(selected(true))},
         {"read-only text",
          [](FakeAccessibility &, FakeElement &e) {
-             e.role = Role::other;
+             e.role = Role::Other;
              e.selectedTextSettable = false;
          },
          SelectionProbeResult::of(selected(false))},
         {"unreadable role, read-only",
          [](FakeAccessibility &, FakeElement &e) {
-             e.role = Role::unknown;
+             e.role = Role::Unknown;
              e.selectedTextSettable = false;
          },
          SelectionProbeResult::of(selected(false))},
@@ -135,7 +135,7 @@ TEST(SelectionProbeTest, BoundsEveryMessageAndSkipsNeedlessReads)
 {
     FakeAccessibility accessibility;
     accessibility.focused = FakeAccessibility::element(kPid);
-    accessibility.focused->role = Role::passwordField;
+    accessibility.focused->role = Role::PasswordField;
     accessibility.focused->selectedRange = TextRange{0, 4};
     SelectionProbe probe(accessibility);
     TaskProbe<SelectionProbeResult> secure(probe.probe());
@@ -145,7 +145,7 @@ TEST(SelectionProbeTest, BoundsEveryMessageAndSkipsNeedlessReads)
 
     // A caret (empty range) needs neither the editable check nor any rectangle.
     accessibility.log.clear();
-    accessibility.focused->role = Role::textArea;
+    accessibility.focused->role = Role::TextArea;
     accessibility.focused->selectedRange = TextRange{2, 0};
     TaskProbe<SelectionProbeResult> caret(probe.probe());
     ASSERT_TRUE(caret.done());

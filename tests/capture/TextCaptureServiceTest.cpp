@@ -69,7 +69,7 @@ struct Env {
             co_return fieldReadable ? field : std::nullopt;
         };
         record.text = QStringLiteral("brave");
-        record.source = CapturedText::Source::accessibility;
+        record.source = CapturedText::Source::Accessibility;
         record.appPID = 100;
         record.appName = QStringLiteral("Editor");
         record.element = test::FakeAccessibility::element(100);
@@ -99,7 +99,7 @@ TEST(TextCaptureServiceTest, CaptureFallbackTable)
     CapturedText emptyFromAccessibility;
     CapturedText fromPasteboard;
     fromPasteboard.text = QStringLiteral("copied text");
-    fromPasteboard.source = CapturedText::Source::pasteboard;
+    fromPasteboard.source = CapturedText::Source::Pasteboard;
 
     using Outcome = std::variant<QString, Kind, const char *>; // text captured, capture error, foreign error
     struct Case {
@@ -113,16 +113,16 @@ TEST(TextCaptureServiceTest, CaptureFallbackTable)
         {"text, fallback allowed", fromAccessibility, true, QStringLiteral("ax text"), false},
         {"text, fallback not allowed", fromAccessibility, false, QStringLiteral("ax text"), false},
         {"empty record, fallback", emptyFromAccessibility, true, QStringLiteral("copied text"), true},
-        {"empty record, no fallback", emptyFromAccessibility, false, Kind::noFocusedElement, false},
-        {"untrusted", error(TextCaptureError::accessibilityNotTrusted()), true, Kind::accessibilityNotTrusted, false},
-        {"caret only", error(TextCaptureError::emptySelection()), true, Kind::emptySelection, false},
-        {"secure field", error(TextCaptureError::secureField()), true, Kind::secureField, false},
+        {"empty record, no fallback", emptyFromAccessibility, false, Kind::NoFocusedElement, false},
+        {"untrusted", error(TextCaptureError::accessibilityNotTrusted()), true, Kind::AccessibilityNotTrusted, false},
+        {"caret only", error(TextCaptureError::emptySelection()), true, Kind::EmptySelection, false},
+        {"secure field", error(TextCaptureError::secureField()), true, Kind::SecureField, false},
         {"no focus, fallback", error(TextCaptureError::noFocusedElement()), true, QStringLiteral("copied text"), true},
-        {"no focus, no fallback", error(TextCaptureError::noFocusedElement()), false, Kind::noFocusedElement, false},
+        {"no focus, no fallback", error(TextCaptureError::noFocusedElement()), false, Kind::NoFocusedElement, false},
         {"write failed, fallback", error(TextCaptureError::writeFailed()), true, QStringLiteral("copied text"), true},
-        {"write failed, no fallback", error(TextCaptureError::writeFailed()), false, Kind::noFocusedElement, false},
+        {"write failed, no fallback", error(TextCaptureError::writeFailed()), false, Kind::NoFocusedElement, false},
         {"not frontmost, no fallback", error(TextCaptureError::appNoLongerFrontmost(std::nullopt)), false,
-         Kind::noFocusedElement, false},
+         Kind::NoFocusedElement, false},
         {"foreign error", error(std::runtime_error("boom")), true, "boom", false},
     };
     for (const Case &c : cases) {
@@ -158,7 +158,7 @@ TEST(TextCaptureServiceTest, PasteboardCaptureErrorsPassThrough)
     TextCaptureService service = env.service();
     TaskProbe<CapturedText> probe(service.capture(true));
     env.scheduler.advance(1s);
-    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::emptySelection);
+    EXPECT_EQ(probe.errorAs<TextCaptureError>().kind(), Kind::EmptySelection);
 }
 
 // The hotkey's grab holds the focus while its keys are down: the capture reads after the release,
@@ -210,7 +210,7 @@ TEST(TextCaptureServiceTest, FocusThatNeverComesBackEndsInTheCopyAndTheIconWaits
     TextCaptureService iconService = env.service();
     TaskProbe<CapturedText> icon(iconService.capture(false));
     ASSERT_TRUE(icon.done());
-    EXPECT_EQ(icon.errorAs<TextCaptureError>().kind(), Kind::noFocusedElement);
+    EXPECT_EQ(icon.errorAs<TextCaptureError>().kind(), Kind::NoFocusedElement);
     EXPECT_EQ(env.accessibility.captures, 2 + env.options.focusReturnChecks);
 }
 
@@ -260,7 +260,7 @@ TEST(TextCaptureServiceTest, ApplyRefusesBeforeTouchingAnything)
 
 TEST(TextCaptureServiceTest, WriteBackDecisionTable)
 {
-    enum class Write { lands, selectionOnly, noChange, unreadableAfter };
+    enum class Write { Lands, SelectionOnly, NoChange, UnreadableAfter };
     struct Case {
         const char *name;
         std::function<void(Env &)> setUp;
@@ -275,37 +275,37 @@ TEST(TextCaptureServiceTest, WriteBackDecisionTable)
     };
     const auto none = [](Env &) {};
     const std::vector<Case> cases = {
-        {"write lands", none, "bold", Write::lands, nullptr, Write::lands, std::nullopt, false, 2, 0ms},
-        {"only the selection changes", none, "bold", Write::selectionOnly, nullptr, Write::lands, std::nullopt, false, 2, 0ms},
-        {"field unreadable after the write counts as done", none, "bold", Write::unreadableAfter, nullptr, Write::lands,
+        {"write lands", none, "bold", Write::Lands, nullptr, Write::Lands, std::nullopt, false, 2, 0ms},
+        {"only the selection changes", none, "bold", Write::SelectionOnly, nullptr, Write::Lands, std::nullopt, false, 2, 0ms},
+        {"field unreadable after the write counts as done", none, "bold", Write::UnreadableAfter, nullptr, Write::Lands,
          std::nullopt, false, 2, 0ms},
-        {"same text: no before-state, write counts as done", none, "brave", Write::noChange, nullptr, Write::noChange,
+        {"same text: no before-state, write counts as done", none, "brave", Write::NoChange, nullptr, Write::NoChange,
          std::nullopt, false, 0, 0ms},
-        {"unreadable before: write counts as done", [](Env &e) { e.fieldReadable = false; }, "bold", Write::noChange,
-         nullptr, Write::noChange, std::nullopt, false, 1, 0ms},
-        {"accepted but unchanged: paste after ten reads", none, "bold", Write::noChange, nullptr, Write::lands,
+        {"unreadable before: write counts as done", [](Env &e) { e.fieldReadable = false; }, "bold", Write::NoChange,
+         nullptr, Write::NoChange, std::nullopt, false, 1, 0ms},
+        {"accepted but unchanged: paste after ten reads", none, "bold", Write::NoChange, nullptr, Write::Lands,
          std::nullopt, true, 12, 540ms},
-        {"neither write nor paste changes the field", none, "bold", Write::noChange, nullptr, Write::noChange,
+        {"neither write nor paste changes the field", none, "bold", Write::NoChange, nullptr, Write::NoChange,
          TextCaptureError::writeFailed(), true, 21, 1080ms},
-        {"secure field is never pasted", none, "bold", Write::noChange, error(TextCaptureError::secureField()),
-         Write::lands, TextCaptureError::secureField(), false, 1, 0ms},
-        {"failed write that landed is not pasted again", none, "bold", Write::lands, error(TextCaptureError::writeFailed()),
-         Write::lands, std::nullopt, false, 2, 0ms},
-        {"failed write that did not land is pasted after a short look", none, "bold", Write::noChange,
-         error(TextCaptureError::writeFailed()), Write::lands, std::nullopt, true, 5, 40ms},
-        {"foreign failure of the write is pasted after a short look", none, "bold", Write::noChange,
-         error(std::runtime_error("x")), Write::lands, std::nullopt, true, 5, 40ms},
-        {"failed write without before-state is pasted at once", [](Env &e) { e.record.source = CapturedText::Source::accessibility; },
-         "brave", Write::noChange, error(TextCaptureError::writeFailed()), Write::noChange, std::nullopt, true, 0, 0ms},
-        {"pasteboard record is only pasted", [](Env &e) { e.record.source = CapturedText::Source::pasteboard; e.record.element.reset(); e.record.isSelectionWritable = false; },
-         "bold", Write::lands, nullptr, Write::lands, std::nullopt, true, 2, 0ms},
-        {"unsettable element is only pasted", [](Env &e) { e.record.isSelectionWritable = false; }, "bold", Write::lands, nullptr,
-         Write::lands, std::nullopt, true, 2, 0ms},
+        {"secure field is never pasted", none, "bold", Write::NoChange, error(TextCaptureError::secureField()),
+         Write::Lands, TextCaptureError::secureField(), false, 1, 0ms},
+        {"failed write that landed is not pasted again", none, "bold", Write::Lands, error(TextCaptureError::writeFailed()),
+         Write::Lands, std::nullopt, false, 2, 0ms},
+        {"failed write that did not land is pasted after a short look", none, "bold", Write::NoChange,
+         error(TextCaptureError::writeFailed()), Write::Lands, std::nullopt, true, 5, 40ms},
+        {"foreign failure of the write is pasted after a short look", none, "bold", Write::NoChange,
+         error(std::runtime_error("x")), Write::Lands, std::nullopt, true, 5, 40ms},
+        {"failed write without before-state is pasted at once", [](Env &e) { e.record.source = CapturedText::Source::Accessibility; },
+         "brave", Write::NoChange, error(TextCaptureError::writeFailed()), Write::NoChange, std::nullopt, true, 0, 0ms},
+        {"pasteboard record is only pasted", [](Env &e) { e.record.source = CapturedText::Source::Pasteboard; e.record.element.reset(); e.record.isSelectionWritable = false; },
+         "bold", Write::Lands, nullptr, Write::Lands, std::nullopt, true, 2, 0ms},
+        {"unsettable element is only pasted", [](Env &e) { e.record.isSelectionWritable = false; }, "bold", Write::Lands, nullptr,
+         Write::Lands, std::nullopt, true, 2, 0ms},
         {"insertion point: same (empty) text still reads the before-state",
-         [](Env &e) { e.record.source = CapturedText::Source::clipboard; e.record.text.clear(); }, "", Write::selectionOnly,
-         nullptr, Write::noChange, std::nullopt, false, 2, 0ms},
+         [](Env &e) { e.record.source = CapturedText::Source::Clipboard; e.record.text.clear(); }, "", Write::SelectionOnly,
+         nullptr, Write::NoChange, std::nullopt, false, 2, 0ms},
         {"paste target errors pass through", [](Env &e) { e.pasteboard.applyError = error(TextCaptureError::accessibilityNotTrusted()); e.record.isSelectionWritable = false; },
-         "bold", Write::noChange, nullptr, Write::noChange, TextCaptureError::accessibilityNotTrusted(), true, 1, 0ms},
+         "bold", Write::NoChange, nullptr, Write::NoChange, TextCaptureError::accessibilityNotTrusted(), true, 1, 0ms},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,16 +313,16 @@ TEST(TextCaptureServiceTest, WriteBackDecisionTable)
         c.setUp(env);
         const auto effect = [&env](Write write, const QString &text) {
             switch (write) {
-            case Write::lands:
+            case Write::Lands:
                 env.land(text);
                 break;
-            case Write::selectionOnly:
+            case Write::SelectionOnly:
                 env.field->selection = TextRange{0, 0};
                 break;
-            case Write::unreadableAfter:
+            case Write::UnreadableAfter:
                 env.fieldReadable = false;
                 break;
-            case Write::noChange:
+            case Write::NoChange:
                 break;
             }
         };

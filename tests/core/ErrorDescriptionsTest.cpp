@@ -15,7 +15,7 @@ struct EmptyError : std::exception {
 TEST(ErrorDescriptions, AreTheFixedEnglishTexts)
 {
     const std::pair<QString, QString> cases[] = {
-        {AuthError::networkError(TransportError(TransportError::Kind::timedOut)).description(),
+        {AuthError::networkError(TransportError(TransportError::Kind::TimedOut)).description(),
          "Network error: The request timed out."},
         {AuthError::networkError(EmptyError()).description(), "Network error: "},
         {AuthError::deviceTokenError("no token").description(), "Authentication token error: no token"},

@@ -18,14 +18,14 @@ struct InsetCase {
 TEST(BXButtonStyleTest, InsetsByTypeSizeAndIcons)
 {
     const InsetCase cases[] = {
-        {T::secondary, false, false, false, QMarginsF(12, 7.5, 12, 7.5)},
-        {T::secondary, false, true, false, QMarginsF(8, 7.5, 12, 7.5)},
-        {T::primary, false, false, true, QMarginsF(12, 7.5, 8, 7.5)},
-        {T::tertiary, true, false, false, QMarginsF(16, 16, 16, 16)},
-        {T::neutral, true, true, true, QMarginsF(12, 16, 12, 16)},
+        {T::Secondary, false, false, false, QMarginsF(12, 7.5, 12, 7.5)},
+        {T::Secondary, false, true, false, QMarginsF(8, 7.5, 12, 7.5)},
+        {T::Primary, false, false, true, QMarginsF(12, 7.5, 8, 7.5)},
+        {T::Tertiary, true, false, false, QMarginsF(16, 16, 16, 16)},
+        {T::Neutral, true, true, true, QMarginsF(12, 16, 12, 16)},
         // A text button sits flush with its frame, in either size.
-        {T::text, false, true, true, QMarginsF(0, 8, 0, 8)},
-        {T::text, true, false, false, QMarginsF(0, 8, 0, 8)},
+        {T::Text, false, true, true, QMarginsF(0, 8, 0, 8)},
+        {T::Text, true, false, false, QMarginsF(0, 8, 0, 8)},
     };
     for (const auto &c : cases) {
         const BXButtonStyle style{c.type, c.leading, c.trailing, false, c.large};
@@ -44,11 +44,11 @@ struct ColourCase {
 TEST(BXButtonStyleTest, EnabledColoursAndPressFeedbackByType)
 {
     const ColourCase cases[] = {
-        {T::primary, &BXColor::accentYellow, &BXColor::accentYellow, &BXColor::navy, 0.65},
-        {T::secondary, &BXColor::fillSecondary, &BXColor::fillSecondaryPressed, &BXColor::white, 1.0},
-        {T::neutral, &BXColor::fillNeutral, &BXColor::fillNeutralPressed, &BXColor::textPrimary, 1.0},
-        {T::tertiary, &BXColor::fillTertiary, &BXColor::fillTertiaryPressed, &BXColor::textPrimary, 1.0},
-        {T::text, &BXColor::white, &BXColor::white, &BXColor::linkBlue, 0.65},
+        {T::Primary, &BXColor::accentYellow, &BXColor::accentYellow, &BXColor::navy, 0.65},
+        {T::Secondary, &BXColor::fillSecondary, &BXColor::fillSecondaryPressed, &BXColor::white, 1.0},
+        {T::Neutral, &BXColor::fillNeutral, &BXColor::fillNeutralPressed, &BXColor::textPrimary, 1.0},
+        {T::Tertiary, &BXColor::fillTertiary, &BXColor::fillTertiaryPressed, &BXColor::textPrimary, 1.0},
+        {T::Text, &BXColor::white, &BXColor::white, &BXColor::linkBlue, 0.65},
     };
     for (const auto &c : cases) {
         const BXButtonStyle style{c.type, false, false, false, false};
@@ -61,20 +61,20 @@ TEST(BXButtonStyleTest, EnabledColoursAndPressFeedbackByType)
         EXPECT_EQ(style.opacity(true), c.pressedOpacity) << int(c.type);
     }
     // The pressed foreground (for what has no colour of its own) of the primary and text types.
-    EXPECT_EQ(BXButtonStyle{T::primary}.foreground(true, false), BXColor::navyPressed().light());
-    EXPECT_EQ(BXButtonStyle{T::text}.foreground(true, false), BXColor::fillTertiaryPressed().light());
+    EXPECT_EQ(BXButtonStyle{T::Primary}.foreground(true, false), BXColor::navyPressed().light());
+    EXPECT_EQ(BXButtonStyle{T::Text}.foreground(true, false), BXColor::fillTertiaryPressed().light());
 }
 
 TEST(BXButtonStyleTest, DisabledLookIgnoresThePress)
 {
-    for (const T type : {T::primary, T::secondary, T::tertiary, T::text}) {
+    for (const T type : {T::Primary, T::Secondary, T::Tertiary, T::Text}) {
         const BXButtonStyle style{type, false, false, true, false};
         for (const bool pressed : {false, true}) {
             EXPECT_EQ(style.background(pressed, false), BXColor::fillTertiaryPressed().light());
             EXPECT_EQ(style.labelColor(false), BXColor::fillTertiary().light());
         }
     }
-    const BXButtonStyle neutral{T::neutral, false, false, true, false};
+    const BXButtonStyle neutral{T::Neutral, false, false, true, false};
     QColor expected = BXColor::fillNeutral().light();
     expected.setAlphaF(0.4f);
     EXPECT_EQ(neutral.background(true, false), expected);
@@ -82,7 +82,7 @@ TEST(BXButtonStyleTest, DisabledLookIgnoresThePress)
     // In dark mode the neutral fill is already white at 0.1: at 0.4 it is white at 0.04.
     EXPECT_NEAR(neutral.background(false, true).alphaF(), 0.04, 0.002);
     // The primary button still dims when pressed with the disabled look.
-    EXPECT_EQ((BXButtonStyle{T::primary, false, false, true, false}.opacity(true)), 0.65);
+    EXPECT_EQ((BXButtonStyle{T::Primary, false, false, true, false}.opacity(true)), 0.65);
 }
 
 } // namespace

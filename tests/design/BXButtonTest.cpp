@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 class BXButtonTest : public testing::Test {
 protected:
-    std::unique_ptr<BXButton> make(BXButtonType type = BXButtonType::secondary, bool withLongPress = false)
+    std::unique_ptr<BXButton> make(BXButtonType type = BXButtonType::Secondary, bool withLongPress = false)
     {
         BXButtonContent content{QStringLiteral("Apply"), [this] { ++clicks; }, {}};
         if (withLongPress) {
@@ -41,7 +41,7 @@ protected:
 TEST_F(BXButtonTest, SizeIsTheTitleAndIconsPlusTheInsets)
 {
     auto button = make();
-    const QFontMetricsF metrics(bxFont(BXTextStyle::bodyM, BXTextWeight::medium));
+    const QFontMetricsF metrics(bxFont(BXTextStyle::BodyM, BXTextWeight::Medium));
     const qreal title = metrics.horizontalAdvance(QStringLiteral("Apply"));
     EXPECT_EQ(button->sizeHint(),
               QSize(int(std::ceil(12 + title + 12)), int(std::ceil(7.5 + std::max(metrics.height(), 16.0) + 7.5))));
@@ -56,7 +56,7 @@ TEST_F(BXButtonTest, SizeIsTheTitleAndIconsPlusTheInsets)
     EXPECT_NEAR(button->titleRect().left() - button->leadingIconRect().left(), 16 + 4, 0.01);
 
     // A text button's title sits flush with its frame.
-    auto text = make(BXButtonType::text);
+    auto text = make(BXButtonType::Text);
     EXPECT_EQ(text->sizeHint().width(), int(std::ceil(title)));
     EXPECT_NEAR(text->titleRect().left(), 0, 0.5);
 
@@ -70,7 +70,7 @@ TEST_F(BXButtonTest, SizeIsTheTitleAndIconsPlusTheInsets)
 
 TEST_F(BXButtonTest, DisabledLookStillRunsTheAction)
 {
-    auto button = make(BXButtonType::neutral);
+    auto button = make(BXButtonType::Neutral);
     button->setIsDisabled(true);
     EXPECT_TRUE(button->isEnabled());
     QTest::mouseClick(button.get(), Qt::LeftButton, {}, button->rect().center());
@@ -88,8 +88,8 @@ TEST_F(BXButtonTest, DisabledLookStillRunsTheAction)
 
 TEST_F(BXButtonTest, PressFeedbackDimsPrimaryOnly)
 {
-    auto primary = make(BXButtonType::primary);
-    auto secondary = make(BXButtonType::secondary);
+    auto primary = make(BXButtonType::Primary);
+    auto secondary = make(BXButtonType::Secondary);
     QTest::mousePress(primary.get(), Qt::LeftButton, {}, primary->rect().center());
     QTest::mousePress(secondary.get(), Qt::LeftButton, {}, secondary->rect().center());
     EXPECT_EQ(primary->currentOpacity(), 0.65);
@@ -105,7 +105,7 @@ TEST_F(BXButtonTest, PressFeedbackDimsPrimaryOnly)
 
 TEST_F(BXButtonTest, LongPressReplacesTheClick)
 {
-    auto button = make(BXButtonType::secondary, true);
+    auto button = make(BXButtonType::Secondary, true);
     const QPoint at = button->rect().center();
 
     // Held 0.3 s: the long-press action runs, the release runs no click.
@@ -146,7 +146,7 @@ TEST_F(BXButtonTest, WithoutLongPressActionAHeldReleaseStillClicks)
 
 TEST_F(BXButtonTest, KeyboardFiringBeforeAnyPressRunsNothingWhenALongPressActionIsSet)
 {
-    auto button = make(BXButtonType::secondary, true);
+    auto button = make(BXButtonType::Secondary, true);
     button->click();
     EXPECT_EQ(clicks, 0);
     auto plain = make();
@@ -177,7 +177,7 @@ TEST_F(BXButtonTest, IconClicksRunTheIconsActionOrTheButtons)
 
 TEST_F(BXButtonTest, LoadingDimsTheContentUnderAProgressIndicator)
 {
-    auto button = make(BXButtonType::secondary);
+    auto button = make(BXButtonType::Secondary);
     const QImage before = button->grab().toImage();
     button->setIsLoading(true);
     button->resize(button->sizeHint());
@@ -188,7 +188,7 @@ TEST_F(BXButtonTest, LoadingDimsTheContentUnderAProgressIndicator)
 
 TEST_F(BXButtonTest, LinkFormOpensTheUrlWithoutPressFeedback)
 {
-    auto button = make(BXButtonType::primary, true);
+    auto button = make(BXButtonType::Primary, true);
     QList<QUrl> opened;
     button->setUrlOpener([&opened](const QUrl &url) { opened.append(url); });
     button->setUrl(QUrl(QStringLiteral("https://example.org/terms")));
@@ -204,7 +204,7 @@ TEST_F(BXButtonTest, LinkFormOpensTheUrlWithoutPressFeedback)
 
 TEST_F(BXButtonTest, DestroyedWhileHeldLeavesNoTimerBehind)
 {
-    auto button = make(BXButtonType::secondary, true);
+    auto button = make(BXButtonType::Secondary, true);
     QTest::mousePress(button.get(), Qt::LeftButton, {}, button->rect().center());
     button.reset();
     EXPECT_EQ(scheduler.pendingCount(), 0u);

@@ -7,13 +7,13 @@ namespace {
 
 TEST(BXTextStyleTest, FontsUsePixelSizesAndSystemWeights)
 {
-    const QFont medium = bxFont(BXTextStyle::bodyM, BXTextWeight::medium);
+    const QFont medium = bxFont(BXTextStyle::BodyM, BXTextWeight::Medium);
     EXPECT_EQ(medium.pixelSize(), 14);
     EXPECT_EQ(medium.weight(), QFont::Medium);
-    EXPECT_EQ(bxFont(BXTextStyle::headingXL, BXTextWeight::bolder).pixelSize(), 48);
-    EXPECT_EQ(bxFont(BXTextStyle::headingXL, BXTextWeight::bolder).weight(), QFont::DemiBold);
-    EXPECT_EQ(bxFont(BXTextStyle::bodyS, BXTextWeight::regular).weight(), QFont::Normal);
-    EXPECT_EQ(bxFont(BXTextStyle::bodyS, BXTextWeight::regular).pixelSize(), 12);
+    EXPECT_EQ(bxFont(BXTextStyle::HeadingXL, BXTextWeight::Bolder).pixelSize(), 48);
+    EXPECT_EQ(bxFont(BXTextStyle::HeadingXL, BXTextWeight::Bolder).weight(), QFont::DemiBold);
+    EXPECT_EQ(bxFont(BXTextStyle::BodyS, BXTextWeight::Regular).weight(), QFont::Normal);
+    EXPECT_EQ(bxFont(BXTextStyle::BodyS, BXTextWeight::Regular).pixelSize(), 12);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
     {
         BXToast::Config config = BXToast::standardConfig();
         config.leadingIcon = std::move(icon);
-        config.transition = BXToast::Transition::identity; // no real-time fade in these tests
+        config.transition = BXToast::Transition::Identity; // no real-time fade in these tests
         return std::make_unique<BXToast>(&host, scheduler, config, QStringLiteral("Saved"));
     }
 
@@ -102,10 +102,10 @@ TEST_F(BXToastTest, LayoutKeepsTheGapAndSitsCentredAboveItsMargin)
 TEST_F(BXToastTest, WithoutDurationAndClicksItStaysUntilToldAndLetsClicksThrough)
 {
     BXToast::Config config = BXToast::standardConfig();
-    config.transition = BXToast::Transition::identity;
+    config.transition = BXToast::Transition::Identity;
     config.duration = std::nullopt;
     config.dismissOnClick = false;
-    config.placement = BXToast::Placement::bottom;
+    config.placement = BXToast::Placement::Bottom;
     BXToast toast(&host, scheduler, config, QStringLiteral("Copied"));
     toast.setShowing(true);
     EXPECT_EQ(scheduler.pendingCount(), 0u);

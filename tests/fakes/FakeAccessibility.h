@@ -14,7 +14,7 @@ namespace brevilox::test {
 class FakeElement final : public AccessibleElement {
 public:
     std::optional<qint32> pid;
-    Accessibility::Role role = Accessibility::Role::textArea;
+    Accessibility::Role role = Accessibility::Role::TextArea;
     std::optional<QString> selectedText;
     std::optional<QString> text; // the whole text
     std::optional<TextRange> selectedRange;

@@ -36,7 +36,7 @@ public:
 
     Qt::KeyboardModifiers held;
     bool anyKeyDown = false;
-    ClipboardChords chords = ClipboardChords::standard; // of the focused window
+    ClipboardChords chords = ClipboardChords::Standard; // of the focused window
     Scheduler *scheduler = nullptr;
     // Plays the application that receives the keys.
     std::function<void(const Posted &)> onPost;

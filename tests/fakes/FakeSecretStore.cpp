@@ -7,14 +7,14 @@ using Status = SecretStore::Result::Status;
 bool FakeSecretStore::takeFailure(std::deque<int> &failures, Result &result) const
 {
     if (locked) {
-        result.status = Status::locked;
+        result.status = Status::Locked;
         result.code = -2;
         return true;
     }
     if (failures.empty()) {
         return false;
     }
-    result.status = Status::failed;
+    result.status = Status::Failed;
     result.code = failures.front();
     result.message = QStringLiteral("scripted failure");
     failures.pop_front();
@@ -27,7 +27,7 @@ QCoro::Task<SecretStore::Result> FakeSecretStore::read(const QString &account)
     Result result;
     if (!takeFailure(m_readFailures, result)) {
         const auto it = items.constFind(account);
-        result.status = it == items.constEnd() ? Status::notFound : Status::ok;
+        result.status = it == items.constEnd() ? Status::NotFound : Status::Ok;
         result.data = it == items.constEnd() ? QByteArray() : *it;
     }
     co_return result;
@@ -39,7 +39,7 @@ QCoro::Task<SecretStore::Result> FakeSecretStore::write(const QString &account, 
     Result result;
     if (!takeFailure(m_writeFailures, result)) {
         items.insert(account, secret);
-        result.status = Status::ok;
+        result.status = Status::Ok;
     }
     co_return result;
 }
@@ -49,7 +49,7 @@ QCoro::Task<SecretStore::Result> FakeSecretStore::remove(const QString &account)
     ++removes;
     Result result;
     if (!takeFailure(m_removeFailures, result)) {
-        result.status = items.remove(account) > 0 ? Status::ok : Status::notFound;
+        result.status = items.remove(account) > 0 ? Status::Ok : Status::NotFound;
     }
     co_return result;
 }

@@ -82,7 +82,7 @@ TEST_F(BackendTransportTest, TheTimeOutOnTheSchedulerAbortsTheRequest)
     EXPECT_FALSE(probe.done());
     clock.advance(1ms);
     waitDone(probe);
-    EXPECT_EQ(failureOf(probe), TransportError::Kind::timedOut);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::TimedOut);
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
@@ -94,13 +94,13 @@ TEST_F(BackendTransportTest, CancellingAbortsTheRequest)
     ASSERT_TRUE(server.waitForRequests(1));
     token.cancel();
     waitDone(probe);
-    EXPECT_EQ(failureOf(probe), TransportError::Kind::cancelled);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::Cancelled);
     EXPECT_EQ(clock.pendingCount(), 0u); // the time-out timer is gone too
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 2000));
 
     TaskProbe<BackendResponse> already(transport.post(request("/slow"), "{}", token));
     waitDone(already);
-    EXPECT_EQ(failureOf(already), TransportError::Kind::cancelled);
+    EXPECT_EQ(failureOf(already), TransportError::Kind::Cancelled);
 }
 
 TEST_F(BackendTransportTest, NoAnswerAtAllIsATransportError)
@@ -113,7 +113,7 @@ TEST_F(BackendTransportTest, NoAnswerAtAllIsATransportError)
     QNetworkRequest refused(QUrl("http://127.0.0.1:1/nothing"));
     TaskProbe<BackendResponse> nobody(transport.post(refused, "{}"));
     waitDone(nobody);
-    EXPECT_EQ(failureOf(nobody), TransportError::Kind::cannotConnect);
+    EXPECT_EQ(failureOf(nobody), TransportError::Kind::CannotConnect);
 }
 
 // However much a server sends, the transport holds at most its cap: an endless answer and one that
@@ -145,7 +145,7 @@ TEST_F(BackendTransportTest, AnswersAboveTheCapAreAbortedEarly)
         waitDone(probe);
         if (c.tooLarge) {
             ASSERT_TRUE(probe.threw());
-            EXPECT_EQ(failureOf(probe), TransportError::Kind::answerTooLarge);
+            EXPECT_EQ(failureOf(probe), TransportError::Kind::AnswerTooLarge);
             EXPECT_EQ(probe.errorAs<TransportError>().description(), "The server's answer was too large.");
         } else {
             ASSERT_FALSE(probe.threw());
@@ -168,7 +168,7 @@ TEST_F(BackendTransportTest, ATricklingAnswerStillTimesOut)
     EXPECT_FALSE(probe.done());
     clock.advance(30s);
     waitDone(probe);
-    EXPECT_EQ(failureOf(probe), TransportError::Kind::timedOut);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::TimedOut);
 }
 
 // An answer cut short is a lost connection, even when what arrived happens to be valid JSON.
@@ -184,6 +184,6 @@ TEST_F(BackendTransportTest, AnAnswerShorterThanItsLengthIsAnError)
         TaskProbe<BackendResponse> probe(transport.post(request("/cut"), "{}"));
         waitDone(probe);
         ASSERT_TRUE(probe.threw()) << i;
-        EXPECT_EQ(failureOf(probe), TransportError::Kind::connectionLost) << i;
+        EXPECT_EQ(failureOf(probe), TransportError::Kind::ConnectionLost) << i;
     }
 }

@@ -178,7 +178,7 @@ TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
     auto refused = get(url);
     ASSERT_TRUE(finish(refused));
     ASSERT_TRUE(refused.threw());
-    EXPECT_EQ(refused.errorAs<TransportError>().kind(), TransportError::Kind::cannotConnect);
+    EXPECT_EQ(refused.errorAs<TransportError>().kind(), TransportError::Kind::CannotConnect);
 
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = before;

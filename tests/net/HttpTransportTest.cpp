@@ -61,7 +61,7 @@ TEST_F(HttpTransportTest, APostGoesOutOnceWhenTheServerDropsTheConnectionAfterRe
     TaskProbe<HttpResponse> probe(transport.post(request("/command"), R"({"text":"x"})", {1024, 30s}));
     ASSERT_TRUE(finish(probe));
     ASSERT_TRUE(probe.threw());
-    EXPECT_EQ(failureOf(probe), TransportError::Kind::connectionLost);
+    EXPECT_EQ(failureOf(probe), TransportError::Kind::ConnectionLost);
     QTest::qWait(200);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].body, R"({"text":"x"})");
@@ -97,12 +97,12 @@ TEST_F(HttpTransportTest, ACompressedOrCutShortAnswerIsNeverA200)
         TransportError::Kind kind;
     };
     const Case cases[] = {
-        {"gzip, chunked, cut short", third, true, true, -1, TransportError::Kind::other},
-        {"gzip, ends with the connection, cut short", third, true, false, -1, TransportError::Kind::other},
-        {"gzip, broken stream", broken, true, false, -1, TransportError::Kind::other},
-        {"gzip, declared length, cut short", third, true, false, whole.size(), TransportError::Kind::connectionLost},
+        {"gzip, chunked, cut short", third, true, true, -1, TransportError::Kind::Other},
+        {"gzip, ends with the connection, cut short", third, true, false, -1, TransportError::Kind::Other},
+        {"gzip, broken stream", broken, true, false, -1, TransportError::Kind::Other},
+        {"gzip, declared length, cut short", third, true, false, whole.size(), TransportError::Kind::ConnectionLost},
         {"plain, declared length, cut short", text.left(1000), false, false, text.size(),
-         TransportError::Kind::connectionLost},
+         TransportError::Kind::ConnectionLost},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +132,7 @@ TEST_F(HttpTransportTest, TheCapRefusesADeclaredLengthAndStopsEndlessAnswers)
     server.enqueue("/declared", declared);
     TaskProbe<HttpResponse> refused(transport.get(request("/declared"), {cap, 30s}));
     ASSERT_TRUE(finish(refused, 900));
-    EXPECT_EQ(failureOf(refused), TransportError::Kind::answerTooLarge);
+    EXPECT_EQ(failureOf(refused), TransportError::Kind::AnswerTooLarge);
 
     for (const bool chunked : {true, false}) {
         SCOPED_TRACE(chunked ? "chunked" : "plain");
@@ -142,7 +142,7 @@ TEST_F(HttpTransportTest, TheCapRefusesADeclaredLengthAndStopsEndlessAnswers)
         const qint64 before = server.streamedBytes();
         TaskProbe<HttpResponse> probe(transport.get(request("/endless"), {cap, 30s}));
         ASSERT_TRUE(finish(probe));
-        EXPECT_EQ(failureOf(probe), TransportError::Kind::answerTooLarge);
+        EXPECT_EQ(failureOf(probe), TransportError::Kind::AnswerTooLarge);
         EXPECT_LT(server.streamedBytes() - before, 16 * 1024 * 1024);
         EXPECT_EQ(clock.pendingCount(), 0u);
     }

@@ -33,7 +33,7 @@ TEST(RestIdentityClientDesktopTest, TheRefreshTokenLivesInTheKeyringUnderItsOwnA
 
     TimerScheduler scheduler;
     QtKeychainSecretStore secrets{scheduler, "brevilox-test-" + QUuid::createUuid().toString(QUuid::Id128)};
-    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "session")).status, Status::ok);
+    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "session")).status, Status::Ok);
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("standard.json"));
 
@@ -51,7 +51,7 @@ TEST(RestIdentityClientDesktopTest, TheRefreshTokenLivesInTheKeyringUnderItsOwnA
     EXPECT_EQ(QUrlQuery(QString::fromUtf8(server.requests().last().body)).queryItemValue("refresh_token"), "rt-keyring");
 
     ASSERT_TRUE(test::waitForSettled(test::completion(client->signOut())).ok());
-    EXPECT_EQ(QCoro::waitFor(secrets.read(RestIdentityClient::kRefreshTokenAccount)).status, Status::notFound);
+    EXPECT_EQ(QCoro::waitFor(secrets.read(RestIdentityClient::kRefreshTokenAccount)).status, Status::NotFound);
     EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).data, "session") << "the session token is another item";
     QCoro::waitFor(secrets.remove("app_auth_token"));
 }

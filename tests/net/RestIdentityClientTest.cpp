@@ -106,7 +106,7 @@ protected:
             return error.kind();
         }
         ADD_FAILURE() << "no RestIdentityError";
-        return Kind::invalidResponse;
+        return Kind::InvalidResponse;
     }
     static Kind failureOf(QCoro::Task<> task) { return failureOf(finished(std::move(task))); }
 
@@ -196,14 +196,14 @@ TEST_F(RestIdentityClientTest, SignInFailuresLeaveNobodySignedIn)
     redirect.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1:9/elsewhere")));
     const QList<Case> cases{
         {"refused credential", LoopbackHttpServer::Response::json(400, serviceError("INVALID_IDP_RESPONSE : bad")),
-         false, Kind::rejected},
-        {"server error", LoopbackHttpServer::Response::json(503, "oops"), false, Kind::serverError},
+         false, Kind::Rejected},
+        {"server error", LoopbackHttpServer::Response::json(503, "oops"), false, Kind::ServerError},
         {"no refresh token", LoopbackHttpServer::Response::json(200, R"({"localId":"u","idToken":"i","expiresIn":"60"})"),
-         false, Kind::invalidResponse},
-        {"answer too large", huge, false, Kind::invalidResponse},
-        {"redirect", redirect, false, Kind::serverError},
+         false, Kind::InvalidResponse},
+        {"answer too large", huge, false, Kind::InvalidResponse},
+        {"redirect", redirect, false, Kind::ServerError},
         {"keyring refuses", LoopbackHttpServer::Response::json(200, signInAnswer("uid-1", "idtok-1", "refresh-1")), true,
-         Kind::keyringError},
+         Kind::KeyringError},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +231,7 @@ TEST_F(RestIdentityClientTest, ARequestWithoutAnswerTimesOutOnTheScheduler)
     scheduler.advance(1s);
     waitUntilDone(probe);
     ASSERT_TRUE(probe.threw());
-    EXPECT_EQ(probe.errorAs<RestIdentityError>().kind(), Kind::networkError);
+    EXPECT_EQ(probe.errorAs<RestIdentityError>().kind(), Kind::NetworkError);
 }
 
 TEST_F(RestIdentityClientTest, IdTokenIsCachedWhileValidAndRefreshedOnceExpired)
@@ -283,20 +283,20 @@ TEST_F(RestIdentityClientTest, ARefreshTokenTheServiceRefusesSignsTheUserOut)
         heard.clear();
         scheduler.advance(3600s);
         server.enqueue(kTokenPath, LoopbackHttpServer::Response::json(400, serviceError(code)));
-        EXPECT_EQ(failureOf(client().idToken()), Kind::sessionExpired);
+        EXPECT_EQ(failureOf(client().idToken()), Kind::SessionExpired);
         EXPECT_EQ(client().currentUser(), std::nullopt);
         EXPECT_FALSE(secrets.items.contains(RestIdentityClient::kRefreshTokenAccount));
         EXPECT_FALSE(store.contains(RestIdentityClient::kUserKey));
         drainQueuedCalls();
         EXPECT_EQ(heard, QList<std::optional<User>>{std::nullopt});
-        EXPECT_EQ(failureOf(client().idToken()), Kind::notSignedIn);
+        EXPECT_EQ(failureOf(client().idToken()), Kind::NotSignedIn);
     }
 
     // An outage is not a refusal: the user stays and the next call tries again.
     signIn();
     scheduler.advance(3600s);
     server.enqueue(kTokenPath, LoopbackHttpServer::Response::json(503, "{}"));
-    EXPECT_EQ(failureOf(client().idToken()), Kind::serverError);
+    EXPECT_EQ(failureOf(client().idToken()), Kind::ServerError);
     EXPECT_EQ(client().currentUser(), kAda);
     server.enqueue(kTokenPath, LoopbackHttpServer::Response::json(200, refreshAnswer("id-3")));
     EXPECT_EQ(run(client().idToken()), "id-3");
@@ -326,7 +326,7 @@ TEST_F(RestIdentityClientTest, UpdateDisplayNameCommitsAndTellsListeners)
     EXPECT_EQ(heard, QList<std::optional<User>>{renamed});
 
     server.enqueue(kUpdatePath, LoopbackHttpServer::Response::json(400, serviceError("INVALID_ID_TOKEN")));
-    EXPECT_EQ(failureOf(client().updateDisplayName("Other")), Kind::rejected);
+    EXPECT_EQ(failureOf(client().updateDisplayName("Other")), Kind::Rejected);
     EXPECT_EQ(client().currentUser(), renamed);
 }
 
@@ -337,7 +337,7 @@ TEST_F(RestIdentityClientTest, SignOutDeletesTheRefreshTokenFirstAndReportsAFail
     heard.clear();
 
     secrets.failNextRemove();
-    EXPECT_EQ(failureOf(client().signOut()), Kind::keyringError);
+    EXPECT_EQ(failureOf(client().signOut()), Kind::KeyringError);
     EXPECT_EQ(client().currentUser(), kAda);
     EXPECT_TRUE(store.contains(RestIdentityClient::kUserKey));
     EXPECT_EQ(run(client().idToken()), "idtok-1");
@@ -346,7 +346,7 @@ TEST_F(RestIdentityClientTest, SignOutDeletesTheRefreshTokenFirstAndReportsAFail
     EXPECT_EQ(client().currentUser(), std::nullopt);
     EXPECT_TRUE(secrets.items.isEmpty());
     EXPECT_FALSE(store.contains(RestIdentityClient::kUserKey));
-    EXPECT_EQ(failureOf(client().idToken()), Kind::notSignedIn);
+    EXPECT_EQ(failureOf(client().idToken()), Kind::NotSignedIn);
     drainQueuedCalls();
     EXPECT_EQ(heard, QList<std::optional<User>>{std::nullopt});
 }
@@ -364,7 +364,7 @@ TEST_F(RestIdentityClientTest, ARestartRestoresTheUserAndRefreshesWithTheStoredT
     // A user whose refresh token is gone from the keyring cannot get a token: signed out.
     restart();
     secrets.items.clear();
-    EXPECT_EQ(failureOf(client().idToken()), Kind::sessionExpired);
+    EXPECT_EQ(failureOf(client().idToken()), Kind::SessionExpired);
     EXPECT_EQ(client().currentUser(), std::nullopt);
     restart();
     EXPECT_EQ(client().currentUser(), std::nullopt);
@@ -377,9 +377,9 @@ TEST_F(RestIdentityClientTest, ALockedKeyringKeepsEveryoneAsTheyWere)
     signIn();
     restart();
     secrets.locked = true;
-    EXPECT_EQ(failureOf(client().idToken()), Kind::keyringLocked);
+    EXPECT_EQ(failureOf(client().idToken()), Kind::KeyringLocked);
     EXPECT_EQ(client().currentUser(), kAda) << "restored, not signed out";
-    EXPECT_EQ(failureOf(client().signOut()), Kind::keyringLocked) << "no sign-out reported while the token stays";
+    EXPECT_EQ(failureOf(client().signOut()), Kind::KeyringLocked) << "no sign-out reported while the token stays";
     EXPECT_EQ(client().currentUser(), kAda);
     EXPECT_TRUE(store.contains(RestIdentityClient::kUserKey));
     EXPECT_EQ(secrets.items.value(RestIdentityClient::kRefreshTokenAccount), "refresh-1");
@@ -392,7 +392,7 @@ TEST_F(RestIdentityClientTest, ALockedKeyringKeepsEveryoneAsTheyWere)
 
     secrets.locked = true;
     server.enqueue(kSignInPath, LoopbackHttpServer::Response::json(200, signInAnswer("uid-1", "idtok-1", "refresh-1")));
-    EXPECT_EQ(failureOf(client().signInWithApple({"t", "n", std::nullopt})), Kind::keyringLocked);
+    EXPECT_EQ(failureOf(client().signInWithApple({"t", "n", std::nullopt})), Kind::KeyringLocked);
     EXPECT_EQ(client().currentUser(), std::nullopt);
 }
 
@@ -414,9 +414,9 @@ TEST_F(RestIdentityClientTest, AnUnconfiguredClientHasNoUserAndRefusesSignIn)
         EXPECT_FALSE(client().isConfigured());
         EXPECT_EQ(client().currentUser(), std::nullopt);
         const int before = static_cast<int>(server.requests().size());
-        EXPECT_EQ(failureOf(client().signInWithGoogle({"i", "a"})), Kind::notConfigured);
-        EXPECT_EQ(failureOf(client().signInWithApple({"i", "n", std::nullopt})), Kind::notConfigured);
-        EXPECT_EQ(failureOf(client().idToken()), Kind::notSignedIn);
+        EXPECT_EQ(failureOf(client().signInWithGoogle({"i", "a"})), Kind::NotConfigured);
+        EXPECT_EQ(failureOf(client().signInWithApple({"i", "n", std::nullopt})), Kind::NotConfigured);
+        EXPECT_EQ(failureOf(client().idToken()), Kind::NotSignedIn);
         EXPECT_EQ(server.requests().size(), before);
         config = saved;
     }

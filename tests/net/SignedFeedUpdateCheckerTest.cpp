@@ -82,16 +82,16 @@ TEST_F(SignedFeedUpdateCheckerTest, OnlyAStrictlyNewerSignedVersionIsAnUpdate)
         const char *feedVersion;
         Kind expected;
     };
-    for (const Case &c : {Case{"1.3.0", Kind::updateAvailable}, Case{"1.10", Kind::updateAvailable},
-                          Case{"1.2.0", Kind::upToDate}, Case{"1.2", Kind::upToDate}, Case{"1.1.9", Kind::upToDate},
-                          Case{"1.3.0-beta", Kind::failed}, Case{"", Kind::failed}}) {
+    for (const Case &c : {Case{"1.3.0", Kind::UpdateAvailable}, Case{"1.10", Kind::UpdateAvailable},
+                          Case{"1.2.0", Kind::UpToDate}, Case{"1.2", Kind::UpToDate}, Case{"1.1.9", Kind::UpToDate},
+                          Case{"1.3.0-beta", Kind::Failed}, Case{"", Kind::Failed}}) {
         SCOPED_TRACE(c.feedVersion);
         const QByteArray feed =
             QByteArray(R"({"version":")") + c.feedVersion + R"(","page":"https://brevilox.com/releases"})";
         publish(feed, key.signBase64(feed));
         const UpdateChecker::Outcome outcome = check();
         EXPECT_EQ(outcome.kind, c.expected);
-        if (c.expected == Kind::updateAvailable) {
+        if (c.expected == Kind::UpdateAvailable) {
             EXPECT_EQ(outcome.version, c.feedVersion);
             EXPECT_EQ(outcome.page, QUrl("https://brevilox.com/releases"));
         }
@@ -120,17 +120,17 @@ TEST_F(SignedFeedUpdateCheckerTest, AFeedIsReadOnlyWithAValidSignatureOfItsExact
         SCOPED_TRACE(c.name);
         server.setDefault("/feed.json", LoopbackHttpServer::Response::json(200, feed));
         server.setDefault("/feed.json.sig", c.signature);
-        EXPECT_EQ(check().kind, Kind::failed);
+        EXPECT_EQ(check().kind, Kind::Failed);
     }
     publish(feed, key.signBase64(feed) + "\n"); // a trailing line break is fine
-    EXPECT_EQ(check().kind, Kind::updateAvailable);
+    EXPECT_EQ(check().kind, Kind::UpdateAvailable);
 }
 
 TEST_F(SignedFeedUpdateCheckerTest, AnOversizedFeedIsDropped)
 {
     const QByteArray feed = R"({"version":"9.0.0","padding":")" + QByteArray(SignedFeedUpdateChecker::kMaxFeedBytes, 'x') + "\"}";
     publish(feed, key.signBase64(feed));
-    EXPECT_EQ(check().kind, Kind::failed);
+    EXPECT_EQ(check().kind, Kind::Failed);
 }
 
 TEST_F(SignedFeedUpdateCheckerTest, ConfiguredOnlyWithASecureFeedAndAValidKey)

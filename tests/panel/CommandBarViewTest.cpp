@@ -40,12 +40,12 @@ TEST_F(CommandBarViewTest, RunButtonFollowsScreenCanRunAndLoading)
         bool returnRuns;
     };
     const std::vector<Case> cases = {
-        {Kind::command, true, false, true, 1.0, true},
-        {Kind::command, false, false, false, 0.5, false},
-        {Kind::command, true, true, false, 1.0, false}, // waiting only for its run: opaque, spinning
-        {Kind::result, true, false, true, 1.0, false},  // Return never runs off the command screen
-        {Kind::result, true, true, false, 1.0, false},
-        {Kind::empty, false, false, false, 0.5, false},
+        {Kind::Command, true, false, true, 1.0, true},
+        {Kind::Command, false, false, false, 0.5, false},
+        {Kind::Command, true, true, false, 1.0, false}, // waiting only for its run: opaque, spinning
+        {Kind::Result, true, false, true, 1.0, false},  // Return never runs off the command screen
+        {Kind::Result, true, true, false, 1.0, false},
+        {Kind::Empty, false, false, false, 0.5, false},
     };
     choose("rewrite");
     for (const Case &c : cases) {
@@ -103,7 +103,7 @@ TEST_F(CommandBarViewTest, ChipsFollowTheCommandsCategoriesAndOpenTheirPickers)
     chip("format")->click();
     EXPECT_EQ(model.screen(), Screen::modifierPicker(prompts.modifierCategories().value("format")));
     bar->chevronButton()->click();
-    EXPECT_EQ(model.screen().kind, Kind::commandPicker);
+    EXPECT_EQ(model.screen().kind, Kind::CommandPicker);
 }
 
 TEST_F(CommandBarViewTest, ClearingAChipOnTheCommandScreenSavesAnEmptyChoiceAndStartsNothing)
@@ -124,7 +124,7 @@ TEST_F(CommandBarViewTest, ClearingAChipOnTheCommandScreenSavesAnEmptyChoiceAndS
     EXPECT_TRUE(selection.selectedModifiers().value("tone").isEmpty());
     EXPECT_TRUE(prompts.loadSelection().modifierKeys.value("tone").isEmpty());
     EXPECT_TRUE(processor.calls.empty());
-    EXPECT_EQ(model.screen().kind, Kind::command);
+    EXPECT_EQ(model.screen().kind, Kind::Command);
     EXPECT_EQ(chip("tone"), tone); // the same chip, updated
     EXPECT_EQ(tone->pillText(), "🎭 Tone");
     EXPECT_FALSE(tone->isChecked());
@@ -137,7 +137,7 @@ TEST_F(CommandBarViewTest, ClearingAChipOnTheResultScreenRunsAgainWithTheReduced
     choose("rewrite");
     selection.toggleQuery(option("tone", "friendly"), "tone");
     runAndAnswer("Hello world");
-    ASSERT_EQ(model.screen().kind, Kind::result);
+    ASSERT_EQ(model.screen().kind, Kind::Result);
 
     bar->clearChip("tone");
 
@@ -176,7 +176,7 @@ TEST_F(CommandBarViewTest, KeyboardReachesHiddenChipsAndClearsAChoice)
     QTest::keyClick(chip("tone"), Qt::Key_Delete);
     QCoreApplication::processEvents();
     EXPECT_TRUE(selection.selectedModifiers().value("tone").isEmpty());
-    EXPECT_EQ(model.screen().kind, Kind::command);
+    EXPECT_EQ(model.screen().kind, Kind::Command);
 }
 
 } // namespace

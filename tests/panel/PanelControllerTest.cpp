@@ -61,7 +61,7 @@ const QList<ScreenInfo> kScreens = {{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920
 
 class PanelControllerTest : public ::testing::Test, public test::PanelGraph<test::ManualScheduler> {
 public: // the table cases below act on the fixture
-    PanelControllerTest() : PanelGraph(Capture::overFakes, kOwnPid)
+    PanelControllerTest() : PanelGraph(Capture::OverFakes, kOwnPid)
     {
         defaults.setLoggedIn(true);
         secrets.items.insert(KeychainManager::kAccount, "token");
@@ -210,7 +210,7 @@ TEST_F(PanelControllerTest, ShowPlacesTheReadyPanelInThePartsOrder)
         trace << QStringLiteral("%1 open:%2 shown:%3").arg(what).arg(controller.visibility().isOpen).arg(controller.panel().isShown());
     };
     mouse = QPointF(500, 400); // will be inside the placed panel
-    controller.show(Reason::hotkey, true, QPointF(500, 300));
+    controller.show(Reason::Hotkey, true, QPointF(500, 300));
     EXPECT_EQ(controller.sessionID(), 1u);
     EXPECT_EQ(trace, QStringList{"visible"});
     EXPECT_FALSE(controller.panel().isShown()); // not while the selection is read
@@ -227,7 +227,7 @@ TEST_F(PanelControllerTest, ShowPlacesTheReadyPanelInThePartsOrder)
 
 TEST_F(PanelControllerTest, CloseEndsTheSessionInThePartsOrder)
 {
-    showAndFinish(Reason::iconHover);
+    showAndFinish(Reason::IconHover);
     ASSERT_EQ(processor.calls.size(), 1u); // the remembered command ran at once
     ASSERT_TRUE(controller.hasHideTimer());
     trace.clear();
@@ -252,9 +252,9 @@ TEST_F(PanelControllerTest, CloseEndsTheSessionInThePartsOrder)
 
 TEST_F(PanelControllerTest, OfTwoQuickShowsOnlyTheSecondPlacesThePanel)
 {
-    controller.show(Reason::hotkey, true, QPointF(500, 300));
+    controller.show(Reason::Hotkey, true, QPointF(500, 300));
     scheduler.advance(10ms);
-    controller.show(Reason::iconClick, true, QPointF(900, 200));
+    controller.show(Reason::IconClick, true, QPointF(900, 200));
     finishSessionStart();
     scheduler.advance(200ms); // the first start's leftovers
 
@@ -268,7 +268,7 @@ TEST_F(PanelControllerTest, OfTwoQuickShowsOnlyTheSecondPlacesThePanel)
 
 TEST_F(PanelControllerTest, ACloseDuringTheSessionStartKeepsThePanelOffScreen)
 {
-    controller.show(Reason::hotkey, true, QPointF(500, 300));
+    controller.show(Reason::Hotkey, true, QPointF(500, 300));
     scheduler.advance(10ms);
     controller.close();
     scheduler.advance(1s);
@@ -283,8 +283,8 @@ TEST_F(PanelControllerTest, ACloseDuringTheSessionStartKeepsThePanelOffScreen)
 
 TEST_F(PanelControllerTest, TheOutsideMonitorIsInstalledOncePerOpenedPanelAndRemovedOnClose)
 {
-    showAndFinish(Reason::hotkey);
-    showAndFinish(Reason::iconClick); // shown again while open
+    showAndFinish(Reason::Hotkey);
+    showAndFinish(Reason::IconClick); // shown again while open
     EXPECT_EQ(monitor.masks.size(), 1);
     EXPECT_EQ(monitor.inner.count(), 1);
 
@@ -296,10 +296,10 @@ TEST_F(PanelControllerTest, TheOutsideMonitorIsInstalledOncePerOpenedPanelAndRem
 
     // Refused: nothing kept, and the next completed show tries again.
     monitor.inner.refusedMask = ~0ull;
-    showAndFinish(Reason::hotkey);
+    showAndFinish(Reason::Hotkey);
     EXPECT_FALSE(controller.hasOutsideMonitor());
     monitor.inner.refusedMask = 0;
-    showAndFinish(Reason::hotkey);
+    showAndFinish(Reason::Hotkey);
     EXPECT_TRUE(controller.hasOutsideMonitor());
     EXPECT_EQ(monitor.inner.count(), 1);
 }
@@ -315,21 +315,21 @@ TEST_F(PanelControllerTest, PressesElsewhereCloseAsTheReasonAllowsButNeverPresse
         bool closes;
     };
     const std::vector<Case> cases = {
-        {"hotkey panel, key elsewhere", Reason::hotkey, [](auto &t) {
+        {"hotkey panel, key elsewhere", Reason::Hotkey, [](auto &t) {
              t.focusElsewhere();
              t.keyOutside();
          }, false},
-        {"hotkey panel, click elsewhere", Reason::hotkey, [](auto &t) { t.clickOutside(); }, true},
-        {"hover panel, key elsewhere", Reason::iconHover, [](auto &t) { t.keyOutside(); }, true},
-        {"hover panel, click elsewhere", Reason::iconHover, [](auto &t) { t.clickOutside(); }, true},
-        {"hotkey panel, right click elsewhere", Reason::hotkey,
+        {"hotkey panel, click elsewhere", Reason::Hotkey, [](auto &t) { t.clickOutside(); }, true},
+        {"hover panel, key elsewhere", Reason::IconHover, [](auto &t) { t.keyOutside(); }, true},
+        {"hover panel, click elsewhere", Reason::IconHover, [](auto &t) { t.clickOutside(); }, true},
+        {"hotkey panel, right click elsewhere", Reason::Hotkey,
          [](auto &t) { t.clickOutside({1800, 900}, GlobalInputMonitor::rightMouseDown); }, true},
-        {"hotkey panel, middle click elsewhere", Reason::hotkey,
+        {"hotkey panel, middle click elsewhere", Reason::Hotkey,
          [](auto &t) { t.clickOutside({1800, 900}, GlobalInputMonitor::otherMouseDown); }, true},
         // Whatever the monitor lets through: a click on the panel and a key while it has the focus.
-        {"click on the panel", Reason::iconHover,
+        {"click on the panel", Reason::IconHover,
          [](auto &t) { t.clickOutside(t.controller.panel().frame().center()); }, false},
-        {"key while the panel is key", Reason::iconHover, [](auto &t) {
+        {"key while the panel is key", Reason::IconHover, [](auto &t) {
              t.focusElsewhere();
              t.controller.panel().activate();
              ASSERT_TRUE(QTest::qWaitFor([&t] { return t.controller.panel().isActiveWindow(); }, 1000));
@@ -349,7 +349,7 @@ TEST_F(PanelControllerTest, PressesElsewhereCloseAsTheReasonAllowsButNeverPresse
 TEST_F(PanelControllerTest, HoverOpenedPanelClosesOnItsTimersUnlessThePointerStays)
 {
     // Shown away from the pointer: closes 1.5 s later.
-    showAndFinish(Reason::iconHover);
+    showAndFinish(Reason::IconHover);
     EXPECT_FALSE(controller.visibility().isPinned);
     scheduler.advance(1499ms);
     EXPECT_TRUE(controller.panel().isShown());
@@ -359,7 +359,7 @@ TEST_F(PanelControllerTest, HoverOpenedPanelClosesOnItsTimersUnlessThePointerSta
 
     // Shown under the pointer: no timer; leaving starts 0.4 s, coming back stops it.
     mouse = QPointF(500, 400);
-    showAndFinish(Reason::iconHover);
+    showAndFinish(Reason::IconHover);
     EXPECT_FALSE(controller.hasHideTimer());
     scheduler.advance(5s);
     EXPECT_TRUE(controller.panel().isShown());
@@ -374,7 +374,7 @@ TEST_F(PanelControllerTest, HoverOpenedPanelClosesOnItsTimersUnlessThePointerSta
     EXPECT_FALSE(controller.panel().isShown());
 
     // A press inside pins it and makes it key: leaving and waiting no longer close it.
-    showAndFinish(Reason::iconHover);
+    showAndFinish(Reason::IconHover);
     focusElsewhere();
     interact();
     EXPECT_TRUE(controller.visibility().isPinned);
@@ -394,7 +394,7 @@ TEST_F(PanelControllerTest, HoverOpenedPanelClosesOnItsTimersUnlessThePointerSta
 
 TEST_F(PanelControllerTest, HotkeyPanelNeverStartsATimer)
 {
-    showAndFinish(Reason::hotkey);
+    showAndFinish(Reason::Hotkey);
     hover(true);
     hover(false);
     EXPECT_FALSE(controller.hasHideTimer());
@@ -406,7 +406,7 @@ TEST_F(PanelControllerTest, HotkeyPanelNeverStartsATimer)
 
 TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBringsItBack)
 {
-    showAndFinish(Reason::iconHover);
+    showAndFinish(Reason::IconHover);
     workspace.activationDelay = 30ms;
 
     test::TaskProbe<bool> hidden(test::completion(controller.hidePanel()));
@@ -433,7 +433,7 @@ TEST_F(PanelControllerTest, HidePanelSuspendsAndHandsTheFocusBackShowPanelBrings
 
     // Nothing captured: nothing to hand the focus back to.
     element->selectedText.reset();
-    showAndFinish(Reason::iconClick);
+    showAndFinish(Reason::IconClick);
     ASSERT_FALSE(model.captured().has_value());
     test::TaskProbe<bool> bare(test::completion(controller.hidePanel()));
     EXPECT_TRUE(bare.done());
@@ -457,7 +457,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
         element->selectedText = "Hello wrold";
         element->selectedRange = TextRange{6, 11};
         const std::size_t runs = processor.calls.size();
-        showAndFinish(Reason::hotkey);
+        showAndFinish(Reason::Hotkey);
         ASSERT_EQ(processor.calls.size(), runs + 1);
         processor.answer("Hello world");
         QCoreApplication::processEvents();
@@ -481,7 +481,7 @@ TEST_F(PanelControllerTest, WriteBackStartsOnlyOnceTheSourceWindowHasTheFocusAga
 
 TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlone)
 {
-    showAndFinish(Reason::hotkey);
+    showAndFinish(Reason::Hotkey);
     processor.answer("Hello world");
     QCoreApplication::processEvents();
     workspace.activationDelay = 30ms;
@@ -490,7 +490,7 @@ TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlon
     scheduler.advance(35ms); // the focus is back; the write is under way
     ASSERT_FALSE(apply.done());
     trace.clear();
-    controller.show(Reason::hotkey, true, QPointF(900, 200)); // the hotkey works while the panel is hidden
+    controller.show(Reason::Hotkey, true, QPointF(900, 200)); // the hotkey works while the panel is hidden
     for (int step = 0; step < 100 && !apply.done(); ++step) {
         scheduler.advance(10ms);
     }
@@ -507,7 +507,7 @@ TEST_F(PanelControllerTest, AnApplyOvertakenByANewerSessionLeavesThatSessionAlon
 
 TEST_F(PanelControllerTest, ShowPanelNeverBringsBackAClosedPanel)
 {
-    showAndFinish(Reason::hotkey);
+    showAndFinish(Reason::Hotkey);
     test::TaskProbe<bool> hidden(test::completion(controller.hidePanel()));
     controller.close();
     controller.showPanel();
@@ -517,7 +517,7 @@ TEST_F(PanelControllerTest, ShowPanelNeverBringsBackAClosedPanel)
 
 TEST_F(PanelControllerTest, TheViewModelsHooksReachTheController)
 {
-    showAndFinish(Reason::hotkey);
+    showAndFinish(Reason::Hotkey);
     model.closePanel(); // the walls' and the close button's way
     EXPECT_FALSE(controller.panel().isShown());
     EXPECT_EQ(trace.last(), "hidden");

@@ -71,10 +71,10 @@ TEST_F(PanelRootViewTest, EscapeGoesToTheViewModelOnEveryScreenAndCloseClosesEve
     };
     const QList<Screen> screens = everyScreen();
     const std::vector<Case> cases = {
-        {screens[0], true, Kind::command},        {screens[1], false, Kind::result}, // commits: a run starts
-        {screens[2], false, Kind::commandPicker}, {screens[3], false, Kind::result},
-        {screens[4], true, Kind::result},         {screens[5], true, Kind::empty},
-        {screens[6], true, Kind::needPermission}, {screens[7], true, Kind::needLogin},
+        {screens[0], true, Kind::Command},        {screens[1], false, Kind::Result}, // commits: a run starts
+        {screens[2], false, Kind::CommandPicker}, {screens[3], false, Kind::Result},
+        {screens[4], true, Kind::Result},         {screens[5], true, Kind::Empty},
+        {screens[6], true, Kind::NeedPermission}, {screens[7], true, Kind::NeedLogin},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.screen.kind));
@@ -101,7 +101,7 @@ TEST_F(PanelRootViewTest, ReturnRunsFromTheCommandScreenWhileTheCapturedTextHasF
     ASSERT_EQ(QApplication::focusWidget(), text);
     press(Qt::Key_Return);
     EXPECT_EQ(processor.calls.size(), 1u);
-    EXPECT_EQ(model.screen().kind, Kind::result);
+    EXPECT_EQ(model.screen().kind, Kind::Result);
 }
 
 TEST_F(PanelRootViewTest, AViewShownAgainIsKeptButLooksNewlyBuiltAndHiddenViewsDoNotAnswerShortcuts)
@@ -182,10 +182,10 @@ TEST_F(PanelRootViewTest, HeaderSourceLine)
     };
     const std::vector<Case> cases = {
         {"nothing captured", std::nullopt, std::nullopt, std::nullopt},
-        {"a selection", CapturedText::Source::accessibility, "Editor", localizedFormat("mac.panel.source.app", QString("Editor"))},
-        {"a copied selection", CapturedText::Source::pasteboard, "Editor", localizedFormat("mac.panel.source.app", QString("Editor"))},
-        {"an app without a name", CapturedText::Source::accessibility, std::nullopt, std::nullopt},
-        {"the clipboard, even with an app name", CapturedText::Source::clipboard, "Mail", localized("mac.panel.source.clipboard")},
+        {"a selection", CapturedText::Source::Accessibility, "Editor", localizedFormat("mac.panel.source.app", QString("Editor"))},
+        {"a copied selection", CapturedText::Source::Pasteboard, "Editor", localizedFormat("mac.panel.source.app", QString("Editor"))},
+        {"an app without a name", CapturedText::Source::Accessibility, std::nullopt, std::nullopt},
+        {"the clipboard, even with an app name", CapturedText::Source::Clipboard, "Mail", localized("mac.panel.source.clipboard")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +202,7 @@ TEST_F(PanelRootViewTest, HeaderSourceLine)
 
 TEST_F(PanelRootViewTest, ALongAppNameNeverWidensThePanel)
 {
-    capture("text", CapturedText::Source::accessibility, QString("A very long application name ").repeated(10));
+    capture("text", CapturedText::Source::Accessibility, QString("A very long application name ").repeated(10));
     QCoreApplication::processEvents();
     EXPECT_EQ(root->width(), 440);
     EXPECT_LE(root->header()->closeButton()->geometry().right(), 440 - 16);
@@ -273,20 +273,20 @@ TEST_F(PanelKeyboardTest, ACommandALanguageAndAModifierArePickedWithTheKeyboardO
     ASSERT_NE(chevron, nullptr);
     ASSERT_TRUE(focusBy(Qt::Key_Tab, chevron));
     press(Qt::Key_Space);
-    ASSERT_EQ(model.screen().kind, Kind::commandPicker);
+    ASSERT_EQ(model.screen().kind, Kind::CommandPicker);
     ASSERT_TRUE(focusBy(Qt::Key_Tab, chip("rewrite")));
     ASSERT_TRUE(focusBy(Qt::Key_Left, chip("grammar")));
     press(Qt::Key_Return);
     EXPECT_EQ(model.selection().selectedCommand()->key, "grammar");
-    EXPECT_EQ(model.screen().kind, Kind::result);
+    EXPECT_EQ(model.screen().kind, Kind::Result);
 
     // The language: back in the command picker, Space on "translate", then Shift+Tab and arrows.
     ASSERT_TRUE(focusBy(Qt::Key_Tab, buttonNamed(localized("mac.panel.commands.help"))));
     press(Qt::Key_Return);
-    ASSERT_EQ(model.screen().kind, Kind::commandPicker);
+    ASSERT_EQ(model.screen().kind, Kind::CommandPicker);
     ASSERT_TRUE(focusBy(Qt::Key_Tab, chip("translate")));
     press(Qt::Key_Space);
-    ASSERT_EQ(model.screen().kind, Kind::languagePicker);
+    ASSERT_EQ(model.screen().kind, Kind::LanguagePicker);
     ASSERT_TRUE(focusBy(Qt::Key_Backtab, chip("french")));
     ASSERT_TRUE(focusBy(Qt::Key_Up, chip("german")));
     press(Qt::Key_Space);
@@ -303,12 +303,12 @@ TEST_F(PanelKeyboardTest, ACommandALanguageAndAModifierArePickedWithTheKeyboardO
     ASSERT_NE(format, nullptr);
     ASSERT_TRUE(focusBy(Qt::Key_Tab, format));
     press(Qt::Key_Space);
-    ASSERT_EQ(model.screen().kind, Kind::modifierPicker);
+    ASSERT_EQ(model.screen().kind, Kind::ModifierPicker);
     ASSERT_TRUE(focusBy(Qt::Key_Tab, chip("bullets")));
     const QImage focused = chip("bullets")->grab().toImage();
     press(Qt::Key_Return);
     EXPECT_TRUE(model.selection().isQuerySelected("bullets", "format"));
-    EXPECT_NE(model.screen().kind, Kind::modifierPicker);
+    EXPECT_NE(model.screen().kind, Kind::ModifierPicker);
 
     // The ring is what set the focused chip apart.
     model.setScreen(Screen::modifierPicker(prompts.modifierCategories().value("format")));

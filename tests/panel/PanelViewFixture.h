@@ -28,7 +28,7 @@ class PanelViewFixture : public ::testing::Test, public PanelGraph<ManualSchedul
 protected:
     static constexpr qint32 kAppPid = kSourcePid;
 
-    PanelViewFixture() : PanelGraph(Capture::recorded)
+    PanelViewFixture() : PanelGraph(Capture::Recorded)
     {
         QObject::connect(&model, &PanelViewModel::closeRequested, [this] { events << "close"; });
         QObject::connect(&model, &PanelViewModel::loginRequested, [this] { events << "login"; });
@@ -40,7 +40,7 @@ protected:
 
     // Something captured from an application (or, for a reply, the clipboard's text).
     void capture(const QString &text = QStringLiteral("Hello wrold"),
-                 CapturedText::Source source = CapturedText::Source::accessibility,
+                 CapturedText::Source source = CapturedText::Source::Accessibility,
                  std::optional<QString> appName = QStringLiteral("Editor"))
     {
         CapturedText captured;

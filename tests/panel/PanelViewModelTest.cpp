@@ -37,7 +37,7 @@ constexpr qint32 kOwnPid = 4242;
 
 class PanelViewModelTest : public ::testing::Test, public test::PanelGraph<test::ManualScheduler> {
 protected:
-    PanelViewModelTest() : PanelGraph(Capture::overFakes, kOwnPid)
+    PanelViewModelTest() : PanelGraph(Capture::OverFakes, kOwnPid)
     {
         defaults.setLoggedIn(true);
         secrets.items.insert(KeychainManager::kAccount, "token");
@@ -143,16 +143,16 @@ TEST_F(PanelViewModelTest, GateTableDecidesTheWallBeforeAnythingIsRead)
         bool keyringLocked = false;
     };
     const std::vector<Case> cases = {
-        {false, true, true, Kind::needPermission},
-        {false, false, false, Kind::needPermission}, // the trust gate comes first
-        {true, false, false, Kind::needLogin},
-        {true, true, false, Kind::command},
-        {true, false, true, Kind::command}, // signed out in the store, token still stored
-        {true, true, true, Kind::command},
+        {false, true, true, Kind::NeedPermission},
+        {false, false, false, Kind::NeedPermission}, // the trust gate comes first
+        {true, false, false, Kind::NeedLogin},
+        {true, true, false, Kind::Command},
+        {true, false, true, Kind::Command}, // signed out in the store, token still stored
+        {true, true, true, Kind::Command},
         // A token nobody can read (locked keyring) grants nothing: the sign-in wall, whose sign-in
         // then says that the keyring is locked.
-        {true, false, true, Kind::needLogin, true},
-        {true, true, true, Kind::command, true}, // the stored mark alone decides; the keyring is not asked
+        {true, false, true, Kind::NeedLogin, true},
+        {true, true, true, Kind::Command, true}, // the stored mark alone decides; the keyring is not asked
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << " loggedIn " << c.loggedIn << " token " << c.token
@@ -172,7 +172,7 @@ TEST_F(PanelViewModelTest, GateTableDecidesTheWallBeforeAnythingIsRead)
         begin();
 
         EXPECT_EQ(screen(), c.expected);
-        const bool wall = c.expected != Kind::command;
+        const bool wall = c.expected != Kind::Command;
         EXPECT_EQ(model.captured().has_value(), !wall);
         EXPECT_EQ(accessibility.log.isEmpty(), wall);
         EXPECT_EQ(pasteboardRead(), !wall);
@@ -183,7 +183,7 @@ TEST_F(PanelViewModelTest, CaptureThatFindsNoTrustShowsThePermissionWall)
 {
     accessibility.trusted = false; // the gate itself still says yes
     begin();
-    EXPECT_EQ(screen(), Kind::needPermission);
+    EXPECT_EQ(screen(), Kind::NeedPermission);
     EXPECT_FALSE(model.captured());
 }
 
@@ -191,10 +191,10 @@ TEST_F(PanelViewModelTest, CaptureThatFindsNoTrustShowsThePermissionWall)
 // capture, and not at a write-back after the focus moved into one.
 TEST_F(PanelViewModelTest, PasswordFieldIsRefusedAloudAndGetsNoKey)
 {
-    focusOn("hunter2")->role = Accessibility::Role::passwordField;
+    focusOn("hunter2")->role = Accessibility::Role::PasswordField;
     copiesOnCtrlC("hunter2");
     begin(/*fromIcon=*/false);
-    EXPECT_EQ(screen(), Kind::empty);
+    EXPECT_EQ(screen(), Kind::Empty);
     EXPECT_FALSE(model.captured());
     EXPECT_EQ(model.toastMessage(), localized("mac.panel.passwordField"));
 
@@ -202,7 +202,7 @@ TEST_F(PanelViewModelTest, PasswordFieldIsRefusedAloudAndGetsNoKey)
     choose("rewrite");
     begin();
     runAndAnswer("Hello world");
-    field->role = Accessibility::Role::passwordField;
+    field->role = Accessibility::Role::PasswordField;
     test::TaskProbe<bool> apply(completion(model.applyResult()));
     for (int step = 0; step < 100 && !apply.done(); ++step) {
         scheduler.advance(100ms);
@@ -222,8 +222,8 @@ TEST_F(PanelViewModelTest, HotkeySessionReadsTheClipboardAndMaySimulateACopy)
 
     ASSERT_TRUE(model.captured());
     EXPECT_EQ(model.captured()->text, "copied words");
-    EXPECT_EQ(model.captured()->source, CapturedText::Source::pasteboard);
-    EXPECT_EQ(screen(), Kind::command);
+    EXPECT_EQ(model.captured()->source, CapturedText::Source::Pasteboard);
+    EXPECT_EQ(screen(), Kind::Command);
     EXPECT_TRUE(pasteboard.log.contains("readString"));
     EXPECT_FALSE(keyboard.posted.isEmpty());
 }
@@ -236,7 +236,7 @@ TEST_F(PanelViewModelTest, IconSessionNeverReadsTheClipboardCopiesOrLooksForAnIn
     begin(/*fromIcon=*/true);
 
     EXPECT_FALSE(model.captured()); // no clipboard text even for "reply"
-    EXPECT_EQ(screen(), Kind::empty);
+    EXPECT_EQ(screen(), Kind::Empty);
     EXPECT_TRUE(keyboard.posted.isEmpty());
     EXPECT_TRUE(pasteboard.log.isEmpty());
     EXPECT_EQ(accessibility.log.count("focusedElement"), 1); // the capture only
@@ -251,10 +251,10 @@ TEST_F(PanelViewModelTest, HotkeyReplyWritesAtTheInsertionPoint)
 
     ASSERT_TRUE(model.captured());
     EXPECT_EQ(model.captured()->text, "Can we meet on Friday?");
-    EXPECT_EQ(model.captured()->source, CapturedText::Source::clipboard);
+    EXPECT_EQ(model.captured()->source, CapturedText::Source::Clipboard);
     EXPECT_EQ(model.captured()->appPID, kEditorPid);
     EXPECT_EQ(model.captured()->element, field);
-    EXPECT_EQ(screen(), Kind::command);
+    EXPECT_EQ(screen(), Kind::Command);
     EXPECT_TRUE(keyboard.posted.isEmpty()); // a caret never turns into a simulated copy
 }
 
@@ -265,7 +265,7 @@ TEST_F(PanelViewModelTest, SessionsThatEndEmpty)
     focusOn("own text")->pid = kOwnPid;
     begin();
     EXPECT_FALSE(model.captured());
-    EXPECT_EQ(screen(), Kind::empty);
+    EXPECT_EQ(screen(), Kind::Empty);
 
     // The set-up hand-off reads nothing.
     workspace.frontmost = RunningApplication{kEditorPid, QStringLiteral("Editor"), 7};
@@ -274,7 +274,7 @@ TEST_F(PanelViewModelTest, SessionsThatEndEmpty)
     pasteboard.log.clear();
     choose("reply");
     begin(/*fromIcon=*/false, /*captureSelection=*/false);
-    EXPECT_EQ(screen(), Kind::empty);
+    EXPECT_EQ(screen(), Kind::Empty);
     EXPECT_FALSE(model.captured());
     EXPECT_TRUE(accessibility.log.isEmpty());
     EXPECT_TRUE(pasteboard.log.isEmpty());
@@ -308,19 +308,19 @@ TEST_F(PanelViewModelTest, ReplyRuleTable)
         }
         choose("rewrite");
         begin();
-        EXPECT_EQ(screen(), Kind::empty);
+        EXPECT_EQ(screen(), Kind::Empty);
 
         choose("reply");
         EXPECT_EQ(model.captured() ? std::optional(model.captured()->text) : std::nullopt, c.expected);
-        EXPECT_EQ(screen(), c.expected ? Kind::command : Kind::empty);
+        EXPECT_EQ(screen(), c.expected ? Kind::Command : Kind::Empty);
         if (c.expected) {
-            EXPECT_EQ(model.captured()->source, CapturedText::Source::clipboard);
+            EXPECT_EQ(model.captured()->source, CapturedText::Source::Clipboard);
             EXPECT_EQ(model.captured()->appPID, c.frontmost ? std::optional(kEditorPid) : std::nullopt);
         }
 
         choose("grammar"); // another command drops the clipboard text again
         EXPECT_FALSE(model.captured());
-        EXPECT_EQ(screen(), Kind::empty);
+        EXPECT_EQ(screen(), Kind::Empty);
     }
 }
 
@@ -337,12 +337,12 @@ TEST_F(PanelViewModelTest, ReplySourceKeepsItsResultForTheSameTextAndFollowsTheC
     model.syncReplySource(QStringLiteral("reply"));
     choose("reply");
     EXPECT_EQ(model.resultText(), "Sure, Friday works.");
-    EXPECT_EQ(screen(), Kind::result);
+    EXPECT_EQ(screen(), Kind::Result);
 
     // Under the command picker only the reply source follows the command.
     model.setScreen(PanelViewModel::Screen::commandPicker());
     choose("rewrite");
-    EXPECT_EQ(screen(), Kind::commandPicker);
+    EXPECT_EQ(screen(), Kind::CommandPicker);
     EXPECT_FALSE(model.captured());
     EXPECT_EQ(model.resultText(), ""); // its removal forgets the answer
 }
@@ -353,10 +353,10 @@ TEST_F(PanelViewModelTest, RealSelectionIsNeverReplacedByTheClipboard)
     begin();
     ASSERT_TRUE(model.captured());
     EXPECT_EQ(model.captured()->text, "Hello wrold");
-    EXPECT_EQ(model.captured()->source, CapturedText::Source::accessibility);
+    EXPECT_EQ(model.captured()->source, CapturedText::Source::Accessibility);
     choose("grammar");
     EXPECT_EQ(model.captured()->text, "Hello wrold");
-    EXPECT_EQ(screen(), Kind::command);
+    EXPECT_EQ(screen(), Kind::Command);
 }
 
 // --- superseded sessions ---
@@ -395,7 +395,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     EXPECT_EQ(accessibility.log.size(), axCalls);
     ASSERT_TRUE(slowClipboard.captured());
     EXPECT_EQ(slowClipboard.captured()->text, "second selection");
-    EXPECT_EQ(slowClipboard.screen().kind, Kind::result);
+    EXPECT_EQ(slowClipboard.screen().kind, Kind::Result);
     EXPECT_TRUE(slowClipboard.isLoading());
     processor.answer(QStringLiteral("Second answer"));
     EXPECT_EQ(slowClipboard.resultText(), "Second answer");
@@ -407,7 +407,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     clipboardReads.back().complete(QStringLiteral("clip 3"));
     ASSERT_TRUE(third.done());
     EXPECT_FALSE(slowClipboard.captured());
-    EXPECT_EQ(slowClipboard.screen().kind, Kind::command);
+    EXPECT_EQ(slowClipboard.screen().kind, Kind::Command);
     EXPECT_EQ(accessibility.log.size(), axCalls);
 }
 
@@ -425,18 +425,18 @@ TEST_F(PanelViewModelTest, RunSendsTheChoiceAndMapsEveryOutcome)
         std::optional<QString> errorMessage;
     };
     const std::vector<Case> cases = {
-        {"answer", Outcome(QStringLiteral("Hello world")), Kind::result, "Hello world", std::nullopt},
-        {"empty answer", Outcome(QString()), Kind::result, "", generic},
-        {"rate limited", Outcome(error(ProcessingError::rateLimited())), Kind::result, "", rateLimited},
-        {"expired session", Outcome(error(ProcessingError::notAuthenticated())), Kind::needLogin, "", std::nullopt},
-        {"refused", Outcome(error(ProcessingError::processingFailed("nope"))), Kind::result, "", generic},
-        {"invalid response", Outcome(error(ProcessingError::invalidResponse())), Kind::result, "", generic},
-        {"network", Outcome(error(ProcessingError::networkError(error(std::runtime_error("x"))))), Kind::result, "",
+        {"answer", Outcome(QStringLiteral("Hello world")), Kind::Result, "Hello world", std::nullopt},
+        {"empty answer", Outcome(QString()), Kind::Result, "", generic},
+        {"rate limited", Outcome(error(ProcessingError::rateLimited())), Kind::Result, "", rateLimited},
+        {"expired session", Outcome(error(ProcessingError::notAuthenticated())), Kind::NeedLogin, "", std::nullopt},
+        {"refused", Outcome(error(ProcessingError::processingFailed("nope"))), Kind::Result, "", generic},
+        {"invalid response", Outcome(error(ProcessingError::invalidResponse())), Kind::Result, "", generic},
+        {"network", Outcome(error(ProcessingError::networkError(error(std::runtime_error("x"))))), Kind::Result, "",
          generic},
-        {"foreign error", Outcome(error(std::runtime_error("boom"))), Kind::result, "", generic},
-        {"locked keyring", Outcome(error(KeychainError(KeychainError::Kind::locked))), Kind::result, "",
-         KeychainError(KeychainError::Kind::locked).description()},
-        {"cancelled", std::nullopt, Kind::result, "", std::nullopt},
+        {"foreign error", Outcome(error(std::runtime_error("boom"))), Kind::Result, "", generic},
+        {"locked keyring", Outcome(error(KeychainError(KeychainError::Kind::Locked))), Kind::Result, "",
+         KeychainError(KeychainError::Kind::Locked).description()},
+        {"cancelled", std::nullopt, Kind::Result, "", std::nullopt},
     };
     choose("translate", {"german"});
     selection.toggleQuery(option("tone", "friendly"), "tone");
@@ -446,7 +446,7 @@ TEST_F(PanelViewModelTest, RunSendsTheChoiceAndMapsEveryOutcome)
         begin();
         EXPECT_TRUE(model.canRun());
         model.run(false);
-        EXPECT_EQ(screen(), Kind::result);
+        EXPECT_EQ(screen(), Kind::Result);
         EXPECT_TRUE(model.isLoading());
         EXPECT_FALSE(model.canRun());
         const test::FakeTextProcessing::Call &call = processor.calls.back();
@@ -476,7 +476,7 @@ TEST_F(PanelViewModelTest, RunWaitsForASubCommandAndForACapture)
     choose("translate");
     begin();
     model.run(false);
-    EXPECT_EQ(screen(), Kind::languagePicker);
+    EXPECT_EQ(screen(), Kind::LanguagePicker);
     EXPECT_TRUE(processor.calls.empty());
 
     choose("rewrite");
@@ -547,7 +547,7 @@ TEST_F(PanelViewModelTest, CommitShowsTheCachedAnswerForTheSameChoiceInAnyOrder)
     selection.toggleQuery(option("tone", "professional"), "tone");
     model.commitSelection();
 
-    EXPECT_EQ(screen(), Kind::result);
+    EXPECT_EQ(screen(), Kind::Result);
     EXPECT_EQ(model.resultText(), "Cached");
     EXPECT_EQ(processor.calls.size(), 1u);
 }
@@ -562,7 +562,7 @@ TEST_F(PanelViewModelTest, CommitKeepsAnEditedAnswerAndRerunsAnUneditedOne)
     model.setScreen(PanelViewModel::Screen::commandPicker());
     choose("grammar");
     model.commitSelection();
-    EXPECT_EQ(screen(), Kind::result);
+    EXPECT_EQ(screen(), Kind::Result);
     EXPECT_EQ(model.resultText(), "First, edited");
     EXPECT_EQ(processor.calls.size(), 1u);
 
@@ -586,10 +586,10 @@ TEST_F(PanelViewModelTest, CommitWithoutAPreviousRun)
         bool runs;
     };
     const std::vector<Case> cases = {
-        {"real selection", "rewrite", {}, false, Kind::result, true},
-        {"sub-command missing", "translate", {}, false, Kind::command, false},
-        {"sub-command chosen", "translate", {"french"}, false, Kind::result, true},
-        {"clipboard reply waits", "reply", {}, true, Kind::command, false},
+        {"real selection", "rewrite", {}, false, Kind::Result, true},
+        {"sub-command missing", "translate", {}, false, Kind::Command, false},
+        {"sub-command chosen", "translate", {"french"}, false, Kind::Result, true},
+        {"clipboard reply waits", "reply", {}, true, Kind::Command, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -613,7 +613,7 @@ TEST_F(PanelViewModelTest, CommitWithoutAPreviousRun)
     begin();
     model.setScreen(PanelViewModel::Screen::commandPicker());
     model.commitSelection();
-    EXPECT_EQ(screen(), Kind::empty);
+    EXPECT_EQ(screen(), Kind::Empty);
 }
 
 // --- Escape ---
@@ -627,14 +627,14 @@ TEST_F(PanelViewModelTest, EscapeOnEveryScreen)
         Kind after;
     };
     const std::vector<Case> cases = {
-        {Screen::command(), true, Kind::command},
-        {Screen::result(), true, Kind::result},
-        {Screen::empty(), true, Kind::empty},
-        {Screen::needPermission(), true, Kind::needPermission},
-        {Screen::needLogin(), true, Kind::needLogin},
-        {Screen::commandPicker(), false, Kind::empty}, // commits: nothing captured
-        {Screen::modifierPicker(prompts.modifierCategories().value("tone")), false, Kind::empty},
-        {Screen::languagePicker(), false, Kind::commandPicker}, // back, without committing
+        {Screen::command(), true, Kind::Command},
+        {Screen::result(), true, Kind::Result},
+        {Screen::empty(), true, Kind::Empty},
+        {Screen::needPermission(), true, Kind::NeedPermission},
+        {Screen::needLogin(), true, Kind::NeedLogin},
+        {Screen::commandPicker(), false, Kind::Empty}, // commits: nothing captured
+        {Screen::modifierPicker(prompts.modifierCategories().value("tone")), false, Kind::Empty},
+        {Screen::languagePicker(), false, Kind::CommandPicker}, // back, without committing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.screen.kind));
@@ -710,7 +710,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         std::optional<RunningApplication> frontmostAfterHide;
         std::optional<QString> capturedAppName;
         QString message;
-        Keyboard::ClipboardChords chords = Keyboard::ClipboardChords::standard;
+        Keyboard::ClipboardChords chords = Keyboard::ClipboardChords::Standard;
     };
     const RunningApplication other{555, QStringLiteral("Mail"), 8};
     const std::vector<Case> cases = {
@@ -720,7 +720,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         {"write failed", RunningApplication{kEditorPid, QStringLiteral("Editor"), 7}, QStringLiteral("Editor"),
          localized("mac.apply.failed")},
         {"terminal without paste keys", RunningApplication{kEditorPid, QStringLiteral("XTerm"), 7},
-         QStringLiteral("XTerm"), localized("mac.apply.copiedForTerminal"), Keyboard::ClipboardChords::untypable},
+         QStringLiteral("XTerm"), localized("mac.apply.copiedForTerminal"), Keyboard::ClipboardChords::Untypable},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -742,7 +742,7 @@ TEST_F(PanelViewModelTest, FailedApplyShowsThePanelAgainWithItsMessage)
         ASSERT_TRUE(apply.done());
         EXPECT_EQ(events.last(), "show:" + c.message); // the message is set before the panel shows
         EXPECT_FALSE(events.contains("close"));
-        EXPECT_EQ(screen(), Kind::result);
+        EXPECT_EQ(screen(), Kind::Result);
         EXPECT_EQ(model.resultText(), "Hello world");
     }
 }
@@ -790,7 +790,7 @@ TEST_F(PanelViewModelTest, FailedRetakeBringsTheEditedTextBackAndKeepsTheBackend
         EXPECT_EQ(processor.calls.back().previousResult, QStringLiteral("Edited answer"));
         processor.answer(c.outcome);
 
-        EXPECT_EQ(screen(), Kind::result);
+        EXPECT_EQ(screen(), Kind::Result);
         EXPECT_FALSE(model.isLoading());
         EXPECT_EQ(model.resultText(), "Edited answer");
         EXPECT_EQ(model.errorMessage(), std::nullopt);
@@ -815,7 +815,7 @@ TEST_F(PanelViewModelTest, RetakeThatExpiresOrIsCancelledRestoresNothing)
     runAndAnswer("Backend answer");
     model.run(true);
     processor.answer(error(ProcessingError::notAuthenticated()));
-    EXPECT_EQ(screen(), Kind::needLogin);
+    EXPECT_EQ(screen(), Kind::NeedLogin);
     EXPECT_EQ(model.resultText(), "");
     EXPECT_EQ(model.toastMessage(), std::nullopt);
 

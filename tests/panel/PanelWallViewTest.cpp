@@ -32,7 +32,7 @@ TEST_F(PanelWallViewTest, TheThreeWalls)
     EXPECT_EQ(permission->description(), model.paneName().wallPermissionDescription());
     EXPECT_EQ(permission->buttonTitle(), localized("mac.wall.permission.button"));
     ASSERT_NE(permission->button(), nullptr);
-    EXPECT_EQ(permission->button()->buttonType(), BXButtonType::primary);
+    EXPECT_EQ(permission->button()->buttonType(), BXButtonType::Primary);
     EXPECT_FALSE(permission->button()->shouldFillFullWidth());
 
     EXPECT_EQ(login->emoji(), "🫥");

@@ -40,10 +40,10 @@ protected:
         model.setScreen(screen);
         QWidget *view = nullptr;
         switch (screen.kind) {
-        case Kind::commandPicker:
+        case Kind::CommandPicker:
             view = new CommandPickerView(model);
             break;
-        case Kind::languagePicker:
+        case Kind::LanguagePicker:
             view = new LanguagePickerView(model);
             break;
         default:
@@ -74,22 +74,22 @@ TEST_F(PickerViewsTest, ChipTaps)
     const auto nothing = [] {};
     const std::vector<Case> cases = {
         {"command with languages opens the language picker, selecting nothing", [] { return Screen::commandPicker(); },
-         nothing, "translate", Kind::languagePicker, "rewrite", {}, {}, {}, 0},
+         nothing, "translate", Kind::LanguagePicker, "rewrite", {}, {}, {}, 0},
         {"another command is selected and committed", [] { return Screen::commandPicker(); }, nothing, "grammar",
-         Kind::result, "grammar", {}, {}, {}, 1},
+         Kind::Result, "grammar", {}, {}, {}, 1},
         {"a language selects translate with it and commits", [] { return Screen::languagePicker(); }, nothing, "german",
-         Kind::result, "translate", {"german"}, {}, {}, 1},
+         Kind::Result, "translate", {"german"}, {}, {}, 1},
         {"single choice: an option replaces the choice and commits", [&] { return picker("format"); },
-         [&] { selection.toggleQuery(option("format", "email"), "format"); }, "bullets", Kind::result, "rewrite", {},
+         [&] { selection.toggleQuery(option("format", "email"), "format"); }, "bullets", Kind::Result, "rewrite", {},
          "format", {"bullets"}, 1},
         {"single choice: the chosen option is removed and commits", [&] { return picker("format"); },
-         [&] { selection.toggleQuery(option("format", "email"), "format"); }, "email", Kind::result, "rewrite", {},
+         [&] { selection.toggleQuery(option("format", "email"), "format"); }, "email", Kind::Result, "rewrite", {},
          "format", {}, 1},
         {"multi choice: a tap only toggles", [&] { return picker("tone"); },
-         [&] { selection.toggleQuery(option("tone", "casual"), "tone"); }, "friendly", Kind::modifierPicker, "rewrite",
+         [&] { selection.toggleQuery(option("tone", "casual"), "tone"); }, "friendly", Kind::ModifierPicker, "rewrite",
          {}, "tone", {"casual", "friendly"}, 0},
         {"a category the catalogue lost: the choice stays, a single choice still commits",
-         [] { return Screen::modifierPicker(strayCategory()); }, nothing, "Cheerful", Kind::result, "rewrite", {},
+         [] { return Screen::modifierPicker(strayCategory()); }, nothing, "Cheerful", Kind::Result, "rewrite", {},
          "mood", {}, 1},
     };
     for (const Case &c : cases) {
@@ -165,13 +165,13 @@ TEST_F(PickerViewsTest, BackButtonsDoneAndReturn)
     };
     const auto back = [](QWidget *view) { view->findChild<PickerHeader *>()->backButton()->click(); };
     const std::vector<Case> cases = {
-        {"command picker back commits (and can run at once)", [] { return Screen::commandPicker(); }, back, Kind::result},
+        {"command picker back commits (and can run at once)", [] { return Screen::commandPicker(); }, back, Kind::Result},
         {"language picker back returns to the commands", [] { return Screen::languagePicker(); }, back,
-         Kind::commandPicker},
-        {"modifier picker back commits", [&] { return picker("tone"); }, back, Kind::result},
+         Kind::CommandPicker},
+        {"modifier picker back commits", [&] { return picker("tone"); }, back, Kind::Result},
         {"Done commits", [&] { return picker("tone"); },
-         [](QWidget *view) { static_cast<ModifierPickerView *>(view)->doneButton()->click(); }, Kind::result},
-        {"Return is Done", [&] { return picker("tone"); }, [&](QWidget *) { press(Qt::Key_Return); }, Kind::result},
+         [](QWidget *view) { static_cast<ModifierPickerView *>(view)->doneButton()->click(); }, Kind::Result},
+        {"Return is Done", [&] { return picker("tone"); }, [&](QWidget *) { press(Qt::Key_Return); }, Kind::Result},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +196,7 @@ TEST_F(PickerViewsTest, ModifierPickerShowsDescriptionAndDoneOnlyWhereTheCategor
     EXPECT_EQ(stray->descriptionLabel()->text(), "mood.description.unknown"); // shown as written
     EXPECT_TRUE(stray->doneBar()->isHidden());
     press(Qt::Key_Return); // no Done button, so Return does nothing
-    EXPECT_EQ(model.screen().kind, Kind::modifierPicker);
+    EXPECT_EQ(model.screen().kind, Kind::ModifierPicker);
 }
 
 } // namespace

@@ -81,20 +81,20 @@ TEST_F(SetupDesktopTest, TheOpenSettingsClickTurnsTheSwitchOnAndThePollMovesOn)
     QTest::qWait(300); // the cached switch state catches up with the bus
     ASSERT_FALSE(d.gate.isGranted());
     d.model->advance();
-    ASSERT_EQ(d.model->page(), SetupPage::accessibility);
+    ASSERT_EQ(d.model->page(), SetupPage::Accessibility);
     auto *page = d.window->findChild<SetupAccessibilityPage *>();
     ASSERT_NE(page, nullptr);
 
     // Check without the switch: the not-yet note.
     page->checkButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->showsNotYet(); }, 3000));
-    EXPECT_EQ(d.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(d.model->page(), SetupPage::Accessibility);
 
     // The user's click turns the switch on; within one poll the page finds it, raises the window
     // and one second later moves on.
     page->openSettingsButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.raised == 1; }, 2500));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() == SetupPage::accessGranted; }, 2500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() == SetupPage::AccessGranted; }, 2500));
     EXPECT_FALSE(d.model->isPolling());
 }
 
@@ -104,7 +104,7 @@ TEST_F(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
     Desktop d;
     QTest::qWait(300);
     d.model->advance();
-    ASSERT_EQ(d.model->page(), SetupPage::accessibility);
+    ASSERT_EQ(d.model->page(), SetupPage::Accessibility);
     ASSERT_TRUE(d.model->isPolling());
     d.window->close();
     d.model->close();
@@ -112,7 +112,7 @@ TEST_F(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
     ASSERT_TRUE(setSwitch(true));
     QTest::qWait(1500); // more than one poll interval: nothing may run
     EXPECT_EQ(d.raised, 0);
-    EXPECT_EQ(d.model->check().phase, SetupAccessCheck::Phase::idle);
+    EXPECT_EQ(d.model->check().phase, SetupAccessCheck::Phase::Idle);
 }
 
 QString run(const QString &program, const QStringList &arguments)
@@ -204,11 +204,11 @@ TEST_F(SetupDesktopTest, TabReachesEveryButtonOfEachPageAndSpacePressesIt)
         d.model->advance();
         QTest::qWait(300);
     }
-    ASSERT_TRUE(visited.contains(SetupPage::accessibility));
+    ASSERT_TRUE(visited.contains(SetupPage::Accessibility));
     ASSERT_GE(visited.size(), 2);
 
     // Space presses the focused button: Back leaves the permission page.
-    ASSERT_EQ(d.model->page(), SetupPage::accessibility);
+    ASSERT_EQ(d.model->page(), SetupPage::Accessibility);
     QWidget *back = nullptr;
     QStringList seen;
     for (int i = 0; i < 6 && !back; ++i) {
@@ -221,7 +221,7 @@ TEST_F(SetupDesktopTest, TabReachesEveryButtonOfEachPageAndSpacePressesIt)
     }
     ASSERT_NE(back, nullptr) << seen.join(", ").toStdString();
     key(QStringLiteral("space"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() != SetupPage::accessibility; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() != SetupPage::Accessibility; }, 2000));
 }
 
 } // namespace

@@ -84,14 +84,14 @@ struct SetupFixture {
     void walkTo(SetupPage page)
     {
         for (int guard = 0; guard < 10 && model->page() != page; ++guard) {
-            if (model->page() == SetupPage::accessibility) {
+            if (model->page() == SetupPage::Accessibility) {
                 const bool was = trusted;
                 trusted = true;
                 model->checkAccess();
                 scheduler.advance(std::chrono::milliseconds(600));
                 trusted = was || trusted;
                 forward();
-            } else if (model->page() == SetupPage::login) {
+            } else if (model->page() == SetupPage::Login) {
                 signedIn = true;
                 login->succeed();
                 scheduler.advance(keychainDelay);

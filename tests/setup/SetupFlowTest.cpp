@@ -22,8 +22,8 @@ char letter(SetupPage page)
 
 std::string forwardOrder(const SetupFacts &facts)
 {
-    std::string order(1, letter(SetupPage::welcome));
-    for (std::optional<SetupPage> page = SetupPage::welcome; (page = SetupFlow::next(*page, facts));) {
+    std::string order(1, letter(SetupPage::Welcome));
+    for (std::optional<SetupPage> page = SetupPage::Welcome; (page = SetupFlow::next(*page, facts));) {
         order += letter(*page);
     }
     return order;
@@ -31,8 +31,8 @@ std::string forwardOrder(const SetupFacts &facts)
 
 std::string backwardOrder(const SetupFacts &facts)
 {
-    std::string order(1, letter(SetupPage::allSet));
-    for (std::optional<SetupPage> page = SetupPage::allSet; (page = SetupFlow::previous(*page, facts));) {
+    std::string order(1, letter(SetupPage::AllSet));
+    for (std::optional<SetupPage> page = SetupPage::AllSet; (page = SetupFlow::previous(*page, facts));) {
         order += letter(*page);
     }
     return order;
@@ -62,10 +62,10 @@ TEST(SetupFlowTest, PagesFollowTheFourFactsInEveryCombination)
         const std::string forward(row.forward);
         EXPECT_EQ(backwardOrder(facts), std::string(forward.rbegin(), forward.rend()));
         // Nothing after the end, nothing before the start, and nothing ever leads back to welcome.
-        EXPECT_EQ(SetupFlow::next(SetupPage::allSet, facts), std::nullopt);
-        EXPECT_EQ(SetupFlow::previous(SetupPage::welcome, facts), std::nullopt);
+        EXPECT_EQ(SetupFlow::next(SetupPage::AllSet, facts), std::nullopt);
+        EXPECT_EQ(SetupFlow::previous(SetupPage::Welcome, facts), std::nullopt);
         for (SetupPage page : kSetupPages) {
-            EXPECT_NE(SetupFlow::next(page, facts), std::optional(SetupPage::welcome));
+            EXPECT_NE(SetupFlow::next(page, facts), std::optional(SetupPage::Welcome));
         }
     }
 }
@@ -73,22 +73,22 @@ TEST(SetupFlowTest, PagesFollowTheFourFactsInEveryCombination)
 TEST(SetupFlowTest, DotsAndTheirAccessibleName)
 {
     const std::pair<SetupPage, SetupFlow::Dots> table[] = {
-        {SetupPage::welcome, {Dot::pending, Dot::pending, Dot::pending}},
-        {SetupPage::login, {Dot::current, Dot::pending, Dot::pending}},
-        {SetupPage::loggedIn, {Dot::current, Dot::pending, Dot::pending}},
-        {SetupPage::accessibility, {Dot::done, Dot::current, Dot::pending}},
-        {SetupPage::accessGranted, {Dot::done, Dot::current, Dot::pending}},
-        {SetupPage::tutorialMenuBar, {Dot::done, Dot::done, Dot::current}},
-        {SetupPage::tutorialHighlight, {Dot::done, Dot::done, Dot::current}},
-        {SetupPage::allSet, {Dot::done, Dot::done, Dot::done}},
+        {SetupPage::Welcome, {Dot::Pending, Dot::Pending, Dot::Pending}},
+        {SetupPage::Login, {Dot::Current, Dot::Pending, Dot::Pending}},
+        {SetupPage::LoggedIn, {Dot::Current, Dot::Pending, Dot::Pending}},
+        {SetupPage::Accessibility, {Dot::Done, Dot::Current, Dot::Pending}},
+        {SetupPage::AccessGranted, {Dot::Done, Dot::Current, Dot::Pending}},
+        {SetupPage::TutorialMenuBar, {Dot::Done, Dot::Done, Dot::Current}},
+        {SetupPage::TutorialHighlight, {Dot::Done, Dot::Done, Dot::Current}},
+        {SetupPage::AllSet, {Dot::Done, Dot::Done, Dot::Done}},
     };
     for (const auto &[page, dots] : table) {
         EXPECT_EQ(SetupFlow::dots(page), dots) << int(page);
     }
-    EXPECT_EQ(SetupFlow::accessibleName({Dot::pending, Dot::pending, Dot::pending}), "0 / 3");
-    EXPECT_EQ(SetupFlow::accessibleName({Dot::done, Dot::current, Dot::pending}), "2 / 3");
-    EXPECT_EQ(SetupFlow::accessibleName({Dot::done, Dot::done, Dot::done}), "3 / 3");
-    EXPECT_EQ(SetupFlow::accessibleName({Dot::done, Dot::done, Dot::pending}), "2 / 3");
+    EXPECT_EQ(SetupFlow::accessibleName({Dot::Pending, Dot::Pending, Dot::Pending}), "0 / 3");
+    EXPECT_EQ(SetupFlow::accessibleName({Dot::Done, Dot::Current, Dot::Pending}), "2 / 3");
+    EXPECT_EQ(SetupFlow::accessibleName({Dot::Done, Dot::Done, Dot::Done}), "3 / 3");
+    EXPECT_EQ(SetupFlow::accessibleName({Dot::Done, Dot::Done, Dot::Pending}), "2 / 3");
 }
 
 TEST(SetupFlowTest, AccessCheckTransitions)
@@ -103,32 +103,32 @@ TEST(SetupFlowTest, AccessCheckTransitions)
         SetupAccessCheck::Decisions decisions;
     };
     const Row rows[] = {
-        {"check from idle hides the note", state(Phase::idle, true), [](auto &c) { return c.requestCheck(); },
-         state(Phase::checking), {Decision::checkTimer(0.6)}},
-        {"check while checking", state(Phase::checking), [](auto &c) { return c.requestCheck(); },
-         state(Phase::checking), {}},
-        {"check when checked", state(Phase::checked), [](auto &c) { return c.requestCheck(); }, state(Phase::checked), {}},
-        {"timer, trusted", state(Phase::checking), [](auto &c) { return c.checkTimerFired(true); },
-         state(Phase::checked), found},
-        {"timer, not trusted", state(Phase::checking), [](auto &c) { return c.checkTimerFired(false); },
-         state(Phase::idle, true), {}},
-        {"late timer after the poll passed", state(Phase::checked), [](auto &c) { return c.checkTimerFired(true); },
-         state(Phase::checked), {}},
-        {"timer when idle", state(Phase::idle, true), [](auto &c) { return c.checkTimerFired(false); },
-         state(Phase::idle, true), {}},
-        {"poll finds trust while idle", state(Phase::idle, true), [](auto &c) { return c.pollTick(true); },
-         state(Phase::checked), found},
-        {"poll finds trust while checking", state(Phase::checking), [](auto &c) { return c.pollTick(true); },
-         state(Phase::checked), found},
-        {"poll when checked", state(Phase::checked), [](auto &c) { return c.pollTick(true); }, state(Phase::checked), {}},
-        {"poll without trust", state(Phase::checking), [](auto &c) { return c.pollTick(false); },
-         state(Phase::checking), {}},
-        {"advance timer when checked", state(Phase::checked), [](auto &c) { return c.advanceTimerFired(); },
-         state(Phase::checked), {Decision::advanceNow()}},
-        {"advance timer when idle", state(Phase::idle), [](auto &c) { return c.advanceTimerFired(); },
-         state(Phase::idle), {}},
-        {"advance timer while checking", state(Phase::checking), [](auto &c) { return c.advanceTimerFired(); },
-         state(Phase::checking), {}},
+        {"check from idle hides the note", state(Phase::Idle, true), [](auto &c) { return c.requestCheck(); },
+         state(Phase::Checking), {Decision::checkTimer(0.6)}},
+        {"check while checking", state(Phase::Checking), [](auto &c) { return c.requestCheck(); },
+         state(Phase::Checking), {}},
+        {"check when checked", state(Phase::Checked), [](auto &c) { return c.requestCheck(); }, state(Phase::Checked), {}},
+        {"timer, trusted", state(Phase::Checking), [](auto &c) { return c.checkTimerFired(true); },
+         state(Phase::Checked), found},
+        {"timer, not trusted", state(Phase::Checking), [](auto &c) { return c.checkTimerFired(false); },
+         state(Phase::Idle, true), {}},
+        {"late timer after the poll passed", state(Phase::Checked), [](auto &c) { return c.checkTimerFired(true); },
+         state(Phase::Checked), {}},
+        {"timer when idle", state(Phase::Idle, true), [](auto &c) { return c.checkTimerFired(false); },
+         state(Phase::Idle, true), {}},
+        {"poll finds trust while idle", state(Phase::Idle, true), [](auto &c) { return c.pollTick(true); },
+         state(Phase::Checked), found},
+        {"poll finds trust while checking", state(Phase::Checking), [](auto &c) { return c.pollTick(true); },
+         state(Phase::Checked), found},
+        {"poll when checked", state(Phase::Checked), [](auto &c) { return c.pollTick(true); }, state(Phase::Checked), {}},
+        {"poll without trust", state(Phase::Checking), [](auto &c) { return c.pollTick(false); },
+         state(Phase::Checking), {}},
+        {"advance timer when checked", state(Phase::Checked), [](auto &c) { return c.advanceTimerFired(); },
+         state(Phase::Checked), {Decision::advanceNow()}},
+        {"advance timer when idle", state(Phase::Idle), [](auto &c) { return c.advanceTimerFired(); },
+         state(Phase::Idle), {}},
+        {"advance timer while checking", state(Phase::Checking), [](auto &c) { return c.advanceTimerFired(); },
+         state(Phase::Checking), {}},
     };
     for (const Row &row : rows) {
         SetupAccessCheck check = row.before;

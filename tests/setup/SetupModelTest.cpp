@@ -17,18 +17,18 @@ TEST(SetupModelTest, EnteringPagesLogsStepsAndCompletesOnEveryEntryOfAllSet)
     SetupFixture f;
     f.build(SetupFacts::atStart(true, true));
     f.forward();
-    EXPECT_EQ(f.model->page(), SetupPage::tutorialMenuBar);
+    EXPECT_EQ(f.model->page(), SetupPage::TutorialMenuBar);
     f.forward();
     f.forward();
-    EXPECT_EQ(f.model->page(), SetupPage::allSet);
+    EXPECT_EQ(f.model->page(), SetupPage::AllSet);
     f.forward(); // nothing after the end
-    EXPECT_EQ(f.model->page(), SetupPage::allSet);
+    EXPECT_EQ(f.model->page(), SetupPage::AllSet);
     f.backward();
     f.forward();
     EXPECT_EQ(f.completed, 2);
-    EXPECT_EQ(f.steps, (std::vector<SetupPage>{SetupPage::welcome, SetupPage::tutorialMenuBar,
-                                                SetupPage::tutorialHighlight, SetupPage::allSet,
-                                                SetupPage::tutorialHighlight, SetupPage::allSet}));
+    EXPECT_EQ(f.steps, (std::vector<SetupPage>{SetupPage::Welcome, SetupPage::TutorialMenuBar,
+                                                SetupPage::TutorialHighlight, SetupPage::AllSet,
+                                                SetupPage::TutorialHighlight, SetupPage::AllSet}));
 }
 
 TEST(SetupModelTest, SignInMovesOnAndBackSkipsTheSignInPage)
@@ -39,18 +39,18 @@ TEST(SetupModelTest, SignInMovesOnAndBackSkipsTheSignInPage)
     f.buildNow();
     f.login->succeed(); // not on the sign-in page: nothing
     f.scheduler.advance(50ms);
-    EXPECT_EQ(f.model->page(), SetupPage::welcome);
+    EXPECT_EQ(f.model->page(), SetupPage::Welcome);
     f.forward();
-    ASSERT_EQ(f.model->page(), SetupPage::login);
+    ASSERT_EQ(f.model->page(), SetupPage::Login);
     EXPECT_FALSE(f.model->canGoBack() && f.login->isLoading());
     f.login->set(true, false);
     EXPECT_FALSE(f.model->canGoBack()); // a sign-in runs
     f.signedIn = true;
     f.login->succeed();
     f.scheduler.advance(50ms);
-    EXPECT_EQ(f.model->page(), SetupPage::loggedIn);
+    EXPECT_EQ(f.model->page(), SetupPage::LoggedIn);
     f.backward();
-    EXPECT_EQ(f.model->page(), SetupPage::welcome);
+    EXPECT_EQ(f.model->page(), SetupPage::Welcome);
     EXPECT_FALSE(f.model->canGoBack());
 }
 
@@ -63,19 +63,19 @@ TEST(SetupModelTest, StepsNeverInterleaveAndLookAgainAfterTheKeychain)
     f.model->advance();
     f.model->advance();
     EXPECT_TRUE(f.model->isStepping());
-    EXPECT_EQ(f.model->page(), SetupPage::welcome); // nothing moves before the answer
+    EXPECT_EQ(f.model->page(), SetupPage::Welcome); // nothing moves before the answer
     f.scheduler.advance(100ms);
-    EXPECT_EQ(f.model->page(), SetupPage::tutorialMenuBar);
+    EXPECT_EQ(f.model->page(), SetupPage::TutorialMenuBar);
     // A Back asked for while a Continue waits is dropped too.
     f.model->advance();
     f.model->back();
     f.scheduler.advance(100ms);
-    EXPECT_EQ(f.model->page(), SetupPage::tutorialHighlight);
+    EXPECT_EQ(f.model->page(), SetupPage::TutorialHighlight);
     // The window closes while a step waits: the step does nothing when the answer comes.
     f.model->advance();
     f.model->close();
     f.scheduler.advance(100ms);
-    EXPECT_EQ(f.model->page(), SetupPage::tutorialHighlight);
+    EXPECT_EQ(f.model->page(), SetupPage::TutorialHighlight);
     EXPECT_EQ(f.completed, 0);
     // The model goes away while a step waits: the answer finds nothing to touch.
     SetupFixture g;
@@ -95,26 +95,26 @@ TEST(SetupModelTest, PollRunsOnlyOnThePermissionPageAndFindsTrust)
     EXPECT_EQ(f.scheduler.pendingCount(), 0u);
     f.forward();
     f.forward();
-    ASSERT_EQ(f.model->page(), SetupPage::accessibility);
+    ASSERT_EQ(f.model->page(), SetupPage::Accessibility);
     EXPECT_TRUE(f.model->isPolling());
     EXPECT_FALSE(f.model->canAdvance());
     f.forward(); // Continue is disabled until the check passed
-    EXPECT_EQ(f.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(f.model->page(), SetupPage::Accessibility);
     f.scheduler.advance(3s);
-    EXPECT_EQ(f.model->check().phase, Phase::idle);
+    EXPECT_EQ(f.model->check().phase, Phase::Idle);
     f.trusted = true; // the user turns the switch on
     f.scheduler.advance(1s);
-    EXPECT_EQ(f.model->check().phase, Phase::checked);
+    EXPECT_EQ(f.model->check().phase, Phase::Checked);
     EXPECT_EQ(f.broughtToFront, 1);
     EXPECT_FALSE(f.model->isPolling()); // the advance pause stops the poll
     EXPECT_TRUE(f.model->hasAdvanceTimer());
     f.scheduler.advance(999ms);
-    EXPECT_EQ(f.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(f.model->page(), SetupPage::Accessibility);
     f.scheduler.advance(1ms);
-    EXPECT_EQ(f.model->page(), SetupPage::accessGranted);
+    EXPECT_EQ(f.model->page(), SetupPage::AccessGranted);
     EXPECT_EQ(f.scheduler.pendingCount(), 0u); // no timer off the permission page
     f.model->pollTick(); // a stray tick elsewhere does nothing
-    EXPECT_EQ(f.model->page(), SetupPage::accessGranted);
+    EXPECT_EQ(f.model->page(), SetupPage::AccessGranted);
 }
 
 TEST(SetupModelTest, CheckButtonNotYetThenTrusted)
@@ -123,21 +123,21 @@ TEST(SetupModelTest, CheckButtonNotYetThenTrusted)
     f.signedIn = true;
     f.build(SetupFacts::atStart(true, false));
     f.forward();
-    ASSERT_EQ(f.model->page(), SetupPage::accessibility);
+    ASSERT_EQ(f.model->page(), SetupPage::Accessibility);
     f.model->checkAccess();
     f.model->checkAccess(); // one check timer only
-    EXPECT_EQ(f.model->check().phase, Phase::checking);
+    EXPECT_EQ(f.model->check().phase, Phase::Checking);
     f.scheduler.advance(600ms);
-    EXPECT_EQ(f.model->check(), (SetupAccessCheck{Phase::idle, true}));
+    EXPECT_EQ(f.model->check(), (SetupAccessCheck{Phase::Idle, true}));
     EXPECT_TRUE(f.model->isPolling()); // a not-yet result keeps polling
     f.model->checkAccess();
     EXPECT_FALSE(f.model->check().showsNotYet); // hidden at once
     f.trusted = true;
     f.scheduler.advance(600ms); // the check (0.6 s) comes before the next poll tick
-    EXPECT_EQ(f.model->check().phase, Phase::checked);
+    EXPECT_EQ(f.model->check().phase, Phase::Checked);
     EXPECT_EQ(f.broughtToFront, 1);
     f.scheduler.advance(1s);
-    EXPECT_EQ(f.model->page(), SetupPage::accessGranted);
+    EXPECT_EQ(f.model->page(), SetupPage::AccessGranted);
 }
 
 TEST(SetupModelTest, TrustLostAfterTheCheckStartsThePageOver)
@@ -148,10 +148,10 @@ TEST(SetupModelTest, TrustLostAfterTheCheckStartsThePageOver)
     f.trusted = true;
     f.model->checkAccess();
     f.scheduler.advance(600ms);
-    ASSERT_EQ(f.model->check().phase, Phase::checked);
+    ASSERT_EQ(f.model->check().phase, Phase::Checked);
     f.trusted = false; // revoked during the pause
     f.forward();
-    EXPECT_EQ(f.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(f.model->page(), SetupPage::Accessibility);
     EXPECT_EQ(f.model->check(), SetupAccessCheck());
     EXPECT_TRUE(f.model->isPolling());
     EXPECT_FALSE(f.model->hasAdvanceTimer());
@@ -164,13 +164,13 @@ TEST(SetupModelTest, BackDuringAPendingCheckCancelsItsTimers)
     f.forward();
     f.model->checkAccess();
     f.backward();
-    EXPECT_EQ(f.model->page(), SetupPage::welcome);
+    EXPECT_EQ(f.model->page(), SetupPage::Welcome);
     EXPECT_EQ(f.model->check(), SetupAccessCheck());
     EXPECT_EQ(f.scheduler.pendingCount(), 0u);
     f.trusted = true;
     f.scheduler.advance(5s); // the cancelled check never fires
     EXPECT_EQ(f.broughtToFront, 0);
-    EXPECT_EQ(f.model->page(), SetupPage::welcome);
+    EXPECT_EQ(f.model->page(), SetupPage::Welcome);
     // Coming back shows the page in its first state; closing there stops everything.
     f.trusted = false;
     f.forward();
@@ -179,7 +179,7 @@ TEST(SetupModelTest, BackDuringAPendingCheckCancelsItsTimers)
     EXPECT_EQ(f.scheduler.pendingCount(), 0u);
     f.trusted = true;
     f.scheduler.advance(5s);
-    EXPECT_EQ(f.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(f.model->page(), SetupPage::Accessibility);
 }
 
 TEST(SetupModelTest, DelaysAreScaledAndANonFiniteScaleMeansNoDelay)
@@ -197,9 +197,9 @@ TEST(SetupModelTest, DelaysAreScaledAndANonFiniteScaleMeansNoDelay)
     f.forward();
     f.trusted = true;
     f.model->checkAccess();
-    EXPECT_EQ(f.model->check().phase, Phase::checking);
+    EXPECT_EQ(f.model->check().phase, Phase::Checking);
     f.scheduler.runDue();
-    EXPECT_EQ(f.model->page(), SetupPage::accessGranted);
+    EXPECT_EQ(f.model->page(), SetupPage::AccessGranted);
 }
 
 } // namespace

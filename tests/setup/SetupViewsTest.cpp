@@ -43,13 +43,13 @@ TEST(SetupViewsTest, FooterFollowsThePageAndReturnOnlyPressesAnEnabledPrimary)
     EXPECT_EQ(root.backButton(), nullptr); // no Back on welcome
     EXPECT_EQ(titleOf(root.primaryButton()), "Continue");
     root.pressReturn();
-    EXPECT_EQ(f.model->page(), SetupPage::login);
+    EXPECT_EQ(f.model->page(), SetupPage::Login);
     // The sign-in page: Back and the two sign-in buttons, no Continue; Return does nothing.
     EXPECT_EQ(root.primaryButton(), nullptr);
     ASSERT_NE(root.googleButton(), nullptr);
     ASSERT_NE(root.appleButton(), nullptr);
     root.pressReturn();
-    EXPECT_EQ(f.model->page(), SetupPage::login);
+    EXPECT_EQ(f.model->page(), SetupPage::Login);
     root.appleButton()->click();
     EXPECT_EQ(f.login->appleStarts, 1);
     EXPECT_TRUE(root.appleButton()->isBusy());
@@ -57,19 +57,19 @@ TEST(SetupViewsTest, FooterFollowsThePageAndReturnOnlyPressesAnEnabledPrimary)
     EXPECT_FALSE(root.backButton()->isEnabled());
     f.signedIn = true;
     f.login->succeed();
-    EXPECT_EQ(f.model->page(), SetupPage::loggedIn);
+    EXPECT_EQ(f.model->page(), SetupPage::LoggedIn);
     root.pressReturn();
     // The permission page: Continue disabled, Return ignored until the check passed.
-    ASSERT_EQ(f.model->page(), SetupPage::accessibility);
+    ASSERT_EQ(f.model->page(), SetupPage::Accessibility);
     EXPECT_FALSE(root.primaryButton()->isEnabled());
     root.pressReturn();
-    EXPECT_EQ(f.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(f.model->page(), SetupPage::Accessibility);
     EXPECT_DOUBLE_EQ(root.progressBar()->progress(), 4.0 / 8);
     f.trusted = true;
     f.scheduler.advance(1s); // the poll finds trust
     EXPECT_TRUE(root.primaryButton()->isEnabled());
     root.pressReturn();
-    EXPECT_EQ(f.model->page(), SetupPage::accessGranted);
+    EXPECT_EQ(f.model->page(), SetupPage::AccessGranted);
     root.pressReturn();
     EXPECT_EQ(titleOf(root.primaryButton()), "Got it");
     root.pressReturn();
@@ -78,9 +78,9 @@ TEST(SetupViewsTest, FooterFollowsThePageAndReturnOnlyPressesAnEnabledPrimary)
     EXPECT_EQ(titleOf(root.primaryButton()), "Get started");
     EXPECT_EQ(root.stepDots()->accessibleName(), "3 / 3");
     root.pressReturn();
-    EXPECT_EQ(f.handOffs, std::vector<SetupHandOff>{SetupHandOff::getStarted});
+    EXPECT_EQ(f.handOffs, std::vector<SetupHandOff>{SetupHandOff::GetStarted});
     root.findChild<QAbstractButton *>("allSetSettings")->click();
-    EXPECT_EQ(f.handOffs, (std::vector<SetupHandOff>{SetupHandOff::getStarted, SetupHandOff::openSettings}));
+    EXPECT_EQ(f.handOffs, (std::vector<SetupHandOff>{SetupHandOff::GetStarted, SetupHandOff::OpenSettings}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -132,9 +132,9 @@ TEST(SetupViewsTest, ProgressSkipsWithThePagesAndTheTutorialNamesTheShortcutOfNo
     f.build(SetupFacts::atStart(true, false));
     SetupRootView root(*f.model, f.scheduler, {});
     f.forward();
-    EXPECT_EQ(f.model->page(), SetupPage::accessibility);
+    EXPECT_EQ(f.model->page(), SetupPage::Accessibility);
     EXPECT_DOUBLE_EQ(root.progressBar()->progress(), 4.0 / 8); // 4/8 even with the sign-in pages skipped
-    f.walkTo(SetupPage::tutorialHighlight);
+    f.walkTo(SetupPage::TutorialHighlight);
     const auto labels = root.pageView()->findChildren<QLabel *>();
     const bool named = std::any_of(labels.begin(), labels.end(),
                                    [](QLabel *label) { return label->text().contains("Ctrl+Alt+M"); });
@@ -170,7 +170,7 @@ TEST(SetupViewsTest, PermissionPageFollowsTheCheck)
     EXPECT_TRUE(page.checkButton()->ignoresClicks());
     EXPECT_EQ(page.checkButton()->backgroundColor(), BXColor::fillSecondary().light());
     QTest::mouseClick(page.checkButton(), Qt::LeftButton); // looks enabled, does nothing
-    EXPECT_EQ(f.model->check().phase, SetupAccessCheck::Phase::checked);
+    EXPECT_EQ(f.model->check().phase, SetupAccessCheck::Phase::Checked);
 }
 
 TEST(SetupViewsTest, PillColoursByKindAndState)
@@ -186,14 +186,14 @@ TEST(SetupViewsTest, PillColoursByKindAndState)
     };
     const QColor white = BXColor::white().light();
     const Row rows[] = {
-        {Kind::primary, true, false, white, BXColor::fillSecondary().light()},
-        {Kind::primary, true, true, white, BXColor::fillSecondaryPressed().light()},
-        {Kind::primary, false, true, white, BXColor::fillTertiaryPressed().light()},
-        {Kind::secondary, true, true, BXColor::textPrimary().light(), BXColor::fillTertiaryPressed().light()},
-        {Kind::secondary, false, false, alpha(BXColor::textPrimary().light(), 0.4), BXColor::fillTertiary().light()},
-        {Kind::google, true, true, white, alpha(BXColor::linkBlue().light(), 0.8)},
-        {Kind::google, false, false, white, BXColor::linkBlue().light()},
-        {Kind::apple, true, true, white, alpha(Qt::black, 0.75)},
+        {Kind::Primary, true, false, white, BXColor::fillSecondary().light()},
+        {Kind::Primary, true, true, white, BXColor::fillSecondaryPressed().light()},
+        {Kind::Primary, false, true, white, BXColor::fillTertiaryPressed().light()},
+        {Kind::Secondary, true, true, BXColor::textPrimary().light(), BXColor::fillTertiaryPressed().light()},
+        {Kind::Secondary, false, false, alpha(BXColor::textPrimary().light(), 0.4), BXColor::fillTertiary().light()},
+        {Kind::Google, true, true, white, alpha(BXColor::linkBlue().light(), 0.8)},
+        {Kind::Google, false, false, white, BXColor::linkBlue().light()},
+        {Kind::Apple, true, true, white, alpha(Qt::black, 0.75)},
     };
     for (const Row &row : rows) {
         SetupPillButton pill(row.kind, QStringLiteral("Go"));
@@ -202,7 +202,7 @@ TEST(SetupViewsTest, PillColoursByKindAndState)
         EXPECT_EQ(pill.textColor(), row.text) << int(row.kind) << row.enabled << row.pressed;
         EXPECT_EQ(pill.backgroundColor(), row.background) << int(row.kind) << row.enabled << row.pressed;
     }
-    SetupPillButton shortLabel(Kind::primary, QStringLiteral("Go"));
+    SetupPillButton shortLabel(Kind::Primary, QStringLiteral("Go"));
     EXPECT_EQ(shortLabel.sizeHint(), QSize(72, 30));
 }
 
@@ -241,7 +241,7 @@ TEST(SetupViewsTest, SignInPageOffersAWaitingFlowsCancelAndItsAddress)
     f.build(SetupFacts::atStart(false, false));
     SetupRootView root(*f.model, f.scheduler, {});
     root.pressReturn();
-    ASSERT_EQ(f.model->page(), SetupPage::login);
+    ASSERT_EQ(f.model->page(), SetupPage::Login);
     auto *wait = root.findChild<SignInWaitRow *>();
     ASSERT_NE(wait, nullptr);
     EXPECT_TRUE(wait->isHidden());

@@ -35,16 +35,16 @@ class PanelGraph {
 public:
     // How the view model reaches the source application.
     enum class Capture {
-        overFakes, // the real text targets over the fake desktop: a session start reads `accessibility`
-        recorded,  // targets that capture nothing and record every write; `kSourcePid` is frontmost
+        OverFakes, // the real text targets over the fake desktop: a session start reads `accessibility`
+        Recorded,  // targets that capture nothing and record every write; `kSourcePid` is frontmost
     };
     static constexpr qint32 kSourcePid = 100; // the source application of recorded captures
 
     explicit PanelGraph(Capture capture, qint32 ownPid = 4242, ResourceReader resources = catalogue::reader())
         : prompts(defaults, std::move(resources)),
-          captureService(capture == Capture::overFakes ? static_cast<TextTarget &>(axTarget) : recordedAx,
-                         capture == Capture::overFakes ? static_cast<TextTarget &>(pasteboardTarget) : recordedPaste,
-                         scheduler, capture == Capture::overFakes ? TextCaptureService::defaultOptions(axTarget, workspace)
+          captureService(capture == Capture::OverFakes ? static_cast<TextTarget &>(axTarget) : recordedAx,
+                         capture == Capture::OverFakes ? static_cast<TextTarget &>(pasteboardTarget) : recordedPaste,
+                         scheduler, capture == Capture::OverFakes ? TextCaptureService::defaultOptions(axTarget, workspace)
                                                                   : recordedOptions()),
           model(PanelViewModel::Dependencies{selection, gate, captureService, processor, pasteboard, defaults,
                                              keychain, scheduler, ownPid})

@@ -7,7 +7,7 @@ namespace brevilox::test {
 
 QString TargetAppProcess::program(Toolkit toolkit)
 {
-    if (toolkit == Toolkit::qt) {
+    if (toolkit == Toolkit::Qt) {
         return QStringLiteral(BREVILOX_TARGET_APP);
     }
 #ifdef BREVILOX_TARGET_GTK

@@ -7,16 +7,16 @@
 namespace brevilox::test {
 
 // The toolkits of the desktop tests' target applications: the same fields and command line in both.
-enum class Toolkit { qt, gtk };
+enum class Toolkit { Qt, Gtk };
 
 // Runs the desktop tests' target application and waits until its window is up.
 class TargetAppProcess {
 public:
-    explicit TargetAppProcess(QStringList arguments = {}, Toolkit toolkit = Toolkit::qt);
+    explicit TargetAppProcess(QStringList arguments = {}, Toolkit toolkit = Toolkit::Qt);
 
     // The target's program; empty when this build has no target of that toolkit.
     static QString program(Toolkit toolkit);
-    static const char *name(Toolkit toolkit) { return toolkit == Toolkit::qt ? "Qt" : "Gtk"; }
+    static const char *name(Toolkit toolkit) { return toolkit == Toolkit::Qt ? "Qt" : "Gtk"; }
     ~TargetAppProcess();
 
     bool isReady() const { return m_windowId != 0; }

@@ -67,11 +67,11 @@ private:
     }
     bool shoot(const QString &name);
     void capture(const QString &appName = QStringLiteral("Text Editor"),
-                 CapturedText::Source source = CapturedText::Source::accessibility);
+                 CapturedText::Source source = CapturedText::Source::Accessibility);
     Query option(const QString &category, const QString &key) const;
 
     QString m_folder;
-    Graph m_graph{Graph::Capture::recorded, /*ownPid=*/1, ResourceReader::application()};
+    Graph m_graph{Graph::Capture::Recorded, /*ownPid=*/1, ResourceReader::application()};
     TimerScheduler &m_scheduler = m_graph.scheduler;
     PromptManager &m_prompts = m_graph.prompts;
     CommandSelectionModel &m_selection = m_graph.selection;

@@ -88,10 +88,10 @@ struct Walkthrough {
     void walkTo(SetupPage page)
     {
         for (int guard = 0; guard < 10 && model->page() != page; ++guard) {
-            if (model->page() == SetupPage::login) {
+            if (model->page() == SetupPage::Login) {
                 signedIn = true;
                 model->loginSucceeded();
-            } else if (model->page() == SetupPage::accessibility) {
+            } else if (model->page() == SetupPage::Accessibility) {
                 trusted = true;
                 model->pollTick();
                 scheduler.flush();
@@ -105,10 +105,10 @@ struct Walkthrough {
 const bool registered = add(QStringLiteral("setup"), [](const Shoot &shoot) {
     bool ok = true;
     const std::pair<SetupPage, const char *> pages[] = {
-        {SetupPage::welcome, "setup-1-welcome"},           {SetupPage::login, "setup-2-login"},
-        {SetupPage::loggedIn, "setup-3-logged-in"},        {SetupPage::accessibility, "setup-4-access-idle"},
-        {SetupPage::accessGranted, "setup-5-access-granted"}, {SetupPage::tutorialMenuBar, "setup-6-tutorial-tray"},
-        {SetupPage::tutorialHighlight, "setup-7-tutorial-highlight"}, {SetupPage::allSet, "setup-8-all-set"},
+        {SetupPage::Welcome, "setup-1-welcome"},           {SetupPage::Login, "setup-2-login"},
+        {SetupPage::LoggedIn, "setup-3-logged-in"},        {SetupPage::Accessibility, "setup-4-access-idle"},
+        {SetupPage::AccessGranted, "setup-5-access-granted"}, {SetupPage::TutorialMenuBar, "setup-6-tutorial-tray"},
+        {SetupPage::TutorialHighlight, "setup-7-tutorial-highlight"}, {SetupPage::AllSet, "setup-8-all-set"},
     };
     for (const auto &[page, name] : pages) {
         Walkthrough walk;
@@ -117,7 +117,7 @@ const bool registered = add(QStringLiteral("setup"), [](const Shoot &shoot) {
     }
     {
         Walkthrough walk;
-        walk.walkTo(SetupPage::login);
+        walk.walkTo(SetupPage::Login);
         walk.login->set(true, {});
         ok = shoot(*walk.window, QStringLiteral("setup-2-login-busy")) && ok;
         walk.login->set(false, QStringLiteral("Sign-in failed. Please try again."));
@@ -125,7 +125,7 @@ const bool registered = add(QStringLiteral("setup"), [](const Shoot &shoot) {
     }
     {
         Walkthrough walk;
-        walk.walkTo(SetupPage::accessibility);
+        walk.walkTo(SetupPage::Accessibility);
         walk.model->checkAccess();
         ok = shoot(*walk.window, QStringLiteral("setup-4-access-checking")) && ok;
         walk.scheduler.flush(); // not trusted: back to idle with the note

@@ -117,9 +117,9 @@ const bool settings = add(QStringLiteral("settings"), [](const Shoot &shoot) {
     GeneralSettingsModel general(&host, nullptr, loginItem);
     SettingsWindowController controller(sample.languages, [&](SettingsTab tab) -> QWidget * {
         switch (tab) {
-        case SettingsTab::general:
+        case SettingsTab::General:
             return new GeneralPane(general, sample.languages, sample.defaults, keys);
-        case SettingsTab::about:
+        case SettingsTab::About:
             return new AboutPane(sample.workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
         default:
             return nullptr;
@@ -127,7 +127,7 @@ const bool settings = add(QStringLiteral("settings"), [](const Shoot &shoot) {
     });
     bool ok = true;
     for (const auto &[tab, name] :
-         {std::pair{SettingsTab::general, "settings-general"}, std::pair{SettingsTab::about, "settings-about"}}) {
+         {std::pair{SettingsTab::General, "settings-general"}, std::pair{SettingsTab::About, "settings-about"}}) {
         controller.show(tab);
         ok = shoot(*controller.window(), QString::fromLatin1(name)) && ok;
     }

@@ -135,16 +135,16 @@ const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
         Services services(true);
         const ShownStylePane shown = stylePane(services);
         StyleModel &model = shown.pane->editor()->model();
-        model.toggleOption(QStringLiteral("Casual"), Category::tone);
-        model.toggleOption(QStringLiteral("Bullet points"), Category::format);
+        model.toggleOption(QStringLiteral("Casual"), Category::Tone);
+        model.toggleOption(QStringLiteral("Bullet points"), Category::Format);
         settle(150);
         ok &= shoot(*shown.frame, QStringLiteral("style-editing"));
 
-        model.beginAddOption(Category::format);
+        model.beginAddOption(Category::Format);
         settle(50);
         ok &= shoot(*shown.frame, QStringLiteral("style-add-sheet"));
         model.setShowAddSheet(false);
-        model.beginEditOption(QStringLiteral("Pirate"), Category::tone);
+        model.beginEditOption(QStringLiteral("Pirate"), Category::Tone);
         settle(50);
         ok &= shoot(*shown.frame, QStringLiteral("style-edit-sheet"));
         model.setShowEditSheet(false);
@@ -156,7 +156,7 @@ const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
     {
         Services services(true, true);
         const ShownStylePane shown = stylePane(services);
-        shown.pane->editor()->model().toggleOption(QStringLiteral("Casual"), Category::tone);
+        shown.pane->editor()->model().toggleOption(QStringLiteral("Casual"), Category::Tone);
         shown.pane->editor()->model().save(false);
         settle(100);
         ok &= shoot(*shown.frame, QStringLiteral("style-saving"));
@@ -174,9 +174,9 @@ const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
         LanguageManager languages(services.defaults);
         SettingsWindowController controller(languages, [&services](SettingsTab tab) -> QWidget * {
             switch (tab) {
-            case SettingsTab::style:
+            case SettingsTab::Style:
                 return new StylePane(StylePane::Dependencies{*services.auth, *services.style, services.scheduler, [] {}});
-            case SettingsTab::account:
+            case SettingsTab::Account:
                 return new AccountPane(
                     AccountPane::Dependencies{*services.auth, services.profiles, services.defaults, [] {}, [] {}, {}});
             default:
@@ -184,7 +184,7 @@ const bool registered = add(QStringLiteral("settings"), [](const Shoot &shoot) {
             }
         });
         for (const auto &[tab, name] :
-             {std::pair{SettingsTab::style, "settings-style"}, std::pair{SettingsTab::account, "settings-account"}}) {
+             {std::pair{SettingsTab::Style, "settings-style"}, std::pair{SettingsTab::Account, "settings-account"}}) {
             controller.show(tab);
             settle(50);
             ok &= shoot(*controller.window(), QString::fromLatin1(name));

@@ -7,13 +7,13 @@ namespace brevilox {
 // Failures of the backend session and style clients.
 class AuthError final : public AppError {
 public:
-    enum class Kind { networkError, deviceTokenError, notAuthenticated, invalidResponse, logoutFailed };
+    enum class Kind { NetworkError, DeviceTokenError, NotAuthenticated, InvalidResponse, LogoutFailed };
 
     static AuthError networkError(const std::exception &underlying);
     static AuthError deviceTokenError(QString message);
-    static AuthError notAuthenticated() { return AuthError(Kind::notAuthenticated); }
-    static AuthError invalidResponse() { return AuthError(Kind::invalidResponse); }
-    static AuthError logoutFailed() { return AuthError(Kind::logoutFailed); }
+    static AuthError notAuthenticated() { return AuthError(Kind::NotAuthenticated); }
+    static AuthError invalidResponse() { return AuthError(Kind::InvalidResponse); }
+    static AuthError logoutFailed() { return AuthError(Kind::LogoutFailed); }
 
     Kind kind() const { return m_kind; }
     // The payload: the underlying error's description, or the device-token message.

@@ -113,7 +113,7 @@ QCoro::Task<> AuthService::refreshSession(CancellationToken token)
     QPointer<AuthService> self(this);
     const QString idToken = co_await m_identity.idToken();
     if (!self || token.isCancelled()) {
-        throw TransportError(TransportError::Kind::cancelled);
+        throw TransportError(TransportError::Kind::Cancelled);
     }
     co_await initializeUserSession(idToken, user->email, user->displayName, QStringLiteral("refresh"), token);
 }
@@ -146,7 +146,7 @@ QCoro::Task<InitializeUserSessionResponse> AuthService::initializeUserSession(QS
     const QNetworkRequest request = BackendRequest::make(m_config, m_device, kInitializePath, idToken);
     const BackendResponse response = co_await m_transport.post(request, body, token);
     if (!self || token.isCancelled()) {
-        throw TransportError(TransportError::Kind::cancelled);
+        throw TransportError(TransportError::Kind::Cancelled);
     }
 
     if (response.status <= 0) {
@@ -173,7 +173,7 @@ QCoro::Task<InitializeUserSessionResponse> AuthService::initializeUserSession(QS
             throw AuthError::deviceTokenError(QStringLiteral("The session token could not be saved."));
         }
         if (!self) {
-            throw TransportError(TransportError::Kind::cancelled);
+            throw TransportError(TransportError::Kind::Cancelled);
         }
     }
     m_defaults.setLoggedIn(true);
@@ -230,7 +230,7 @@ QCoro::Task<> AuthService::logoutUser()
     QPointer<AuthService> self(this);
     const QString idToken = co_await m_identity.idToken();
     if (!self) {
-        throw TransportError(TransportError::Kind::cancelled);
+        throw TransportError(TransportError::Kind::Cancelled);
     }
     const QByteArray body = serialised(QJsonObject{{QStringLiteral("deviceId"), m_device.deviceId()}});
     const QNetworkRequest request = BackendRequest::make(m_config, m_device, kLogoutPath, idToken);

@@ -8,9 +8,9 @@ namespace brevilox {
 QString KeychainError::description() const
 {
     switch (m_kind) {
-    case Kind::locked:
+    case Kind::Locked:
         return localized(QStringLiteral("keychain.error.locked"));
-    case Kind::failed:
+    case Kind::Failed:
         break;
     }
     return localized(QStringLiteral("keychain.error.failed"));
@@ -26,11 +26,11 @@ std::optional<KeychainError> KeychainError::behind(std::exception_ptr error)
     } catch (const KeychainError &keychain) {
         return keychain;
     } catch (const RestIdentityError &identity) {
-        if (identity.kind() == RestIdentityError::Kind::keyringLocked) {
-            return KeychainError(Kind::locked);
+        if (identity.kind() == RestIdentityError::Kind::KeyringLocked) {
+            return KeychainError(Kind::Locked);
         }
-        if (identity.kind() == RestIdentityError::Kind::keyringError) {
-            return KeychainError(Kind::failed);
+        if (identity.kind() == RestIdentityError::Kind::KeyringError) {
+            return KeychainError(Kind::Failed);
         }
     } catch (...) {
     }

@@ -12,7 +12,7 @@ namespace brevilox {
 // The description is the user-facing text, in the app's language.
 class KeychainError final : public AppError {
 public:
-    enum class Kind { locked, failed };
+    enum class Kind { Locked, Failed };
 
     explicit KeychainError(Kind kind, int status = 0) : m_kind(kind), m_status(status) {}
 

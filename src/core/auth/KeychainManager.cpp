@@ -40,14 +40,14 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
 
     const SecretStore::Result result = co_await m_secrets.read(kAccount);
 
-    if (result.status == Status::notFound) {
+    if (result.status == Status::NotFound) {
         QMutexLocker lock(&m_cacheLock);
         m_cachedToken.reset();
         m_cacheIsValid = true;
         m_cachedStamp = stamp;
         co_return std::nullopt;
     }
-    if (result.status == Status::ok) {
+    if (result.status == Status::Ok) {
         auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString token = decoder.decode(result.data);
         if (!decoder.hasError()) {
@@ -58,18 +58,18 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
             co_return token;
         }
     }
-    warn("Failed to retrieve token", result.status == Status::ok ? 0 : result.code);
+    warn("Failed to retrieve token", result.status == Status::Ok ? 0 : result.code);
     {
         QMutexLocker lock(&m_cacheLock);
         m_cacheIsValid = false;
     }
     // A store that could not answer says nothing about the token: reporting it absent would send
     // the user to sign in again while the token is still there.
-    if (result.status == Status::locked) {
-        throw KeychainError(KeychainError::Kind::locked, result.code);
+    if (result.status == Status::Locked) {
+        throw KeychainError(KeychainError::Kind::Locked, result.code);
     }
-    if (result.status == Status::failed) {
-        throw KeychainError(KeychainError::Kind::failed, result.code);
+    if (result.status == Status::Failed) {
+        throw KeychainError(KeychainError::Kind::Failed, result.code);
     }
     co_return std::nullopt; // an item that is there but unusable: no token to send
 }
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
 QCoro::Task<bool> KeychainManager::saveToken(QString token)
 {
     const SecretStore::Result result = co_await m_secrets.write(kAccount, token.toUtf8());
-    const bool saved = result.status == Status::ok;
+    const bool saved = result.status == Status::Ok;
     if (!saved) {
         warn("Failed to save token", result.code);
     }
@@ -94,7 +94,7 @@ QCoro::Task<bool> KeychainManager::saveToken(QString token)
 QCoro::Task<bool> KeychainManager::deleteToken()
 {
     const SecretStore::Result result = co_await m_secrets.remove(kAccount);
-    const bool gone = result.status == Status::ok || result.status == Status::notFound;
+    const bool gone = result.status == Status::Ok || result.status == Status::NotFound;
     if (!gone) {
         warn("Failed to delete token", result.code);
     }

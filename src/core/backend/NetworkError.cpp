@@ -5,15 +5,15 @@ namespace brevilox {
 QString NetworkError::description() const
 {
     switch (m_kind) {
-    case Kind::serverError:
+    case Kind::ServerError:
         return QStringLiteral("Server error with code: ") + QString::number(m_statusCode);
-    case Kind::decodingError:
+    case Kind::DecodingError:
         return QStringLiteral("Failed to decode response: ") + m_underlying;
-    case Kind::invalidURL:
+    case Kind::InvalidURL:
         return QStringLiteral("Invalid URL");
-    case Kind::invalidResponse:
+    case Kind::InvalidResponse:
         return QStringLiteral("Invalid response from server");
-    case Kind::noData:
+    case Kind::NoData:
         return QStringLiteral("No data received");
     }
     return {};

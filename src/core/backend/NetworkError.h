@@ -7,16 +7,16 @@ namespace brevilox {
 // Transport-level failures of the backend session and style clients.
 class NetworkError final : public AppError {
 public:
-    enum class Kind { serverError, decodingError, invalidURL, invalidResponse, noData };
+    enum class Kind { ServerError, DecodingError, InvalidURL, InvalidResponse, NoData };
 
-    static NetworkError serverError(int statusCode) { return NetworkError(Kind::serverError, statusCode); }
+    static NetworkError serverError(int statusCode) { return NetworkError(Kind::ServerError, statusCode); }
     static NetworkError decodingError(QString underlyingDescription)
     {
-        return NetworkError(Kind::decodingError, 0, std::move(underlyingDescription));
+        return NetworkError(Kind::DecodingError, 0, std::move(underlyingDescription));
     }
-    static NetworkError invalidURL() { return NetworkError(Kind::invalidURL); }
-    static NetworkError invalidResponse() { return NetworkError(Kind::invalidResponse); }
-    static NetworkError noData() { return NetworkError(Kind::noData); }
+    static NetworkError invalidURL() { return NetworkError(Kind::InvalidURL); }
+    static NetworkError invalidResponse() { return NetworkError(Kind::InvalidResponse); }
+    static NetworkError noData() { return NetworkError(Kind::NoData); }
 
     Kind kind() const { return m_kind; }
     int statusCode() const { return m_statusCode; }

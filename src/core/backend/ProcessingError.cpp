@@ -4,7 +4,7 @@ namespace brevilox {
 
 ProcessingError ProcessingError::processingFailed(QString message)
 {
-    return ProcessingError(Kind::processingFailed, std::move(message));
+    return ProcessingError(Kind::ProcessingFailed, std::move(message));
 }
 
 ProcessingError ProcessingError::networkError(std::exception_ptr underlying)
@@ -19,21 +19,21 @@ ProcessingError ProcessingError::networkError(std::exception_ptr underlying)
     } catch (...) {
         text = QStringLiteral("An unknown error occurred.");
     }
-    return ProcessingError(Kind::networkError, std::move(text), std::move(underlying));
+    return ProcessingError(Kind::NetworkError, std::move(text), std::move(underlying));
 }
 
 QString ProcessingError::description() const
 {
     switch (m_kind) {
-    case Kind::processingFailed:
+    case Kind::ProcessingFailed:
         return QStringLiteral("Text processing failed: ") + m_payload;
-    case Kind::networkError:
+    case Kind::NetworkError:
         return QStringLiteral("Network error: ") + m_payload;
-    case Kind::notAuthenticated:
+    case Kind::NotAuthenticated:
         return QStringLiteral("User is not authenticated. Please sign in again.");
-    case Kind::invalidResponse:
+    case Kind::InvalidResponse:
         return QStringLiteral("Invalid response from server");
-    case Kind::rateLimited:
+    case Kind::RateLimited:
         return QStringLiteral("Too many requests in a row.");
     }
     return {};

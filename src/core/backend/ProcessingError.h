@@ -10,16 +10,16 @@ namespace brevilox {
 // new sign-in, rateLimited has its own message, everything else the generic one.
 class ProcessingError final : public AppError {
 public:
-    enum class Kind { processingFailed, networkError, notAuthenticated, invalidResponse, rateLimited };
+    enum class Kind { ProcessingFailed, NetworkError, NotAuthenticated, InvalidResponse, RateLimited };
 
     // The backend refused the text with `message`.
     static ProcessingError processingFailed(QString message);
     // No usable answer came: wraps the underlying error (transport, time-out, cancellation,
     // an undecodable answer, an unusable backend address).
     static ProcessingError networkError(std::exception_ptr underlying);
-    static ProcessingError notAuthenticated() { return ProcessingError(Kind::notAuthenticated); }
-    static ProcessingError invalidResponse() { return ProcessingError(Kind::invalidResponse); }
-    static ProcessingError rateLimited() { return ProcessingError(Kind::rateLimited); }
+    static ProcessingError notAuthenticated() { return ProcessingError(Kind::NotAuthenticated); }
+    static ProcessingError invalidResponse() { return ProcessingError(Kind::InvalidResponse); }
+    static ProcessingError rateLimited() { return ProcessingError(Kind::RateLimited); }
 
     Kind kind() const { return m_kind; }
     // The backend's message for processingFailed, the underlying error's description for

@@ -54,7 +54,7 @@ QCoro::Task<QString> TextProcessingService::processText(QString command, std::op
     // Only the stored token counts here, not the signed-in mark.
     const std::optional<QString> token = co_await m_keychain.getToken();
     if (!self) {
-        throw ProcessingError::networkError(std::make_exception_ptr(TransportError(TransportError::Kind::cancelled)));
+        throw ProcessingError::networkError(std::make_exception_ptr(TransportError(TransportError::Kind::Cancelled)));
     }
     if (!token) {
         throw ProcessingError::notAuthenticated();

@@ -85,13 +85,13 @@ QCoro::Task<StylePreferences> StyleService::save(StylePreferences preferences)
     QPointer<StyleService> self(this);
     const QString idToken = co_await m_identity.idToken();
     if (!self) {
-        throw TransportError(TransportError::Kind::cancelled); // the service went away: nothing was saved
+        throw TransportError(TransportError::Kind::Cancelled); // the service went away: nothing was saved
     }
     const QNetworkRequest request = BackendRequest::make(m_config, m_device, kPath, idToken);
     const QByteArray body = QJsonDocument(requestBody(preferences)).toJson(QJsonDocument::Compact);
     const BackendResponse response = co_await m_transport.post(request, body);
     if (!self) {
-        throw TransportError(TransportError::Kind::cancelled);
+        throw TransportError(TransportError::Kind::Cancelled);
     }
     if (response.status < 200 || response.status > 299) {
         throw NetworkError::serverError(response.status);

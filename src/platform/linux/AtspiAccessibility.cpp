@@ -106,7 +106,7 @@ static std::function<AccessibleElementPtr()> focusJob(bool readSelection)
         auto element =
             std::make_shared<AtspiElement>(std::move(focused.accessible), std::move(focused.states), focused.role);
         thread.focus().rememberRole(element->accessible(), element->role());
-        if (readSelection && AtspiRoleMap::roleOf(*element) != Accessibility::Role::passwordField &&
+        if (readSelection && AtspiRoleMap::roleOf(*element) != Accessibility::Role::PasswordField &&
             !AtspiAccessibility::holdsNoTextOf(*element)) {
             const AccessibleElementPtr handle = element;
             AtspiElement::use(handle); // its time-out for the read
@@ -137,7 +137,7 @@ QCoro::Task<std::optional<qint32>> AtspiAccessibility::processId(AccessibleEleme
 QCoro::Task<Accessibility::Role> AtspiAccessibility::role(AccessibleElementPtr element)
 {
     const AtspiElement *atspi = AtspiElement::of(element);
-    co_return atspi ? AtspiRoleMap::roleOf(*atspi) : Role::unknown;
+    co_return atspi ? AtspiRoleMap::roleOf(*atspi) : Role::Unknown;
 }
 
 QCoro::Task<std::optional<QString>> AtspiAccessibility::selectedText(AccessibleElementPtr element)

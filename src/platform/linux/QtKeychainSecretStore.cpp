@@ -16,17 +16,17 @@ QtKeychainSecretStore::QtKeychainSecretStore(Scheduler &scheduler, QString servi
 
 QCoro::Task<SecretStore::Result> QtKeychainSecretStore::read(const QString &account)
 {
-    return run(Operation::read, account, {});
+    return run(Operation::Read, account, {});
 }
 
 QCoro::Task<SecretStore::Result> QtKeychainSecretStore::write(const QString &account, const QByteArray &secret)
 {
-    return run(Operation::write, account, secret);
+    return run(Operation::Write, account, secret);
 }
 
 QCoro::Task<SecretStore::Result> QtKeychainSecretStore::remove(const QString &account)
 {
-    return run(Operation::remove, account, {});
+    return run(Operation::Remove, account, {});
 }
 
 QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation, QString account, QByteArray secret)
@@ -36,24 +36,24 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
     // job is not even started then: nothing can land after the caller was told it failed.
     SecretServiceLock lock;
     const SecretServiceLock::State state = co_await lock.stateOf(m_service, account);
-    if (state == SecretServiceLock::State::locked) {
+    if (state == SecretServiceLock::State::Locked) {
         co_return lockedResult();
     }
 
     Result result = co_await runJob(operation, account, secret);
-    if (result.status == Status::notFound && state != SecretServiceLock::State::unknown) {
+    if (result.status == Status::NotFound && state != SecretServiceLock::State::Unknown) {
         // Locked again between the check and the job? Then "not found" means nothing.
         SecretServiceLock again;
         const SecretServiceLock::State now = co_await again.stateOf(m_service, account);
-        if (now == SecretServiceLock::State::locked) {
+        if (now == SecretServiceLock::State::Locked) {
             co_return lockedResult();
         }
     }
-    if (operation == Operation::write && result.code == kTimedOutCode) {
+    if (operation == Operation::Write && result.code == kTimedOutCode) {
         // The job may still land after its time-out: look at what is stored now and report that.
-        const Result check = co_await runJob(Operation::read, account, {});
-        if (check.status == Status::ok && check.data == secret) {
-            result = Result{Status::ok, {}, 0, {}};
+        const Result check = co_await runJob(Operation::Read, account, {});
+        if (check.status == Status::Ok && check.data == secret) {
+            result = Result{Status::Ok, {}, 0, {}};
         }
     }
     co_return result;
@@ -62,7 +62,7 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
 SecretStore::Result QtKeychainSecretStore::lockedResult()
 {
     Result result;
-    result.status = Status::locked;
+    result.status = Status::Locked;
     result.code = kLockedCode;
     result.message = QStringLiteral("the keyring is locked");
     return result;
@@ -72,16 +72,16 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::runJob(Operation operati
 {
     QKeychain::Job *job = nullptr;
     switch (operation) {
-    case Operation::read:
+    case Operation::Read:
         job = new QKeychain::ReadPasswordJob(m_service);
         break;
-    case Operation::write: {
+    case Operation::Write: {
         auto *writeJob = new QKeychain::WritePasswordJob(m_service);
         writeJob->setBinaryData(secret); // the Secret Service replaces an existing item in one call
         job = writeJob;
         break;
     }
-    case Operation::remove:
+    case Operation::Remove:
         job = new QKeychain::DeletePasswordJob(m_service);
         break;
     }
@@ -95,16 +95,16 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::runJob(Operation operati
         result.code = static_cast<int>(finished->error());
         switch (finished->error()) {
         case QKeychain::NoError:
-            result.status = Status::ok;
-            if (operation == Operation::read) {
+            result.status = Status::Ok;
+            if (operation == Operation::Read) {
                 result.data = static_cast<QKeychain::ReadPasswordJob *>(finished)->binaryData();
             }
             break;
         case QKeychain::EntryNotFound:
-            result.status = Status::notFound;
+            result.status = Status::NotFound;
             break;
         default:
-            result.status = Status::failed;
+            result.status = Status::Failed;
             result.message = finished->errorString();
             break;
         }

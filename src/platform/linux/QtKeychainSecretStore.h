@@ -24,7 +24,7 @@ public:
     QCoro::Task<Result> remove(const QString &account) override;
 
 private:
-    enum class Operation { read, write, remove };
+    enum class Operation { Read, Write, Remove };
     QCoro::Task<Result> run(Operation operation, QString account, QByteArray secret);
     QCoro::Task<Result> runJob(Operation operation, QString account, QByteArray secret);
     static Result lockedResult();

@@ -64,10 +64,10 @@ QCoro::Task<SecretServiceLock::State> SecretServiceLock::lockedProperty(QDBusObj
     get << kCollectionInterface << QStringLiteral("Locked");
     const QDBusMessage reply = co_await call(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        co_return State::unknown;
+        co_return State::Unknown;
     }
     const bool locked = qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
-    co_return locked ? State::locked : State::unlocked;
+    co_return locked ? State::Locked : State::Unlocked;
 }
 
 QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service, QString account)
@@ -77,26 +77,26 @@ QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service
     search << QVariant::fromValue(Attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}});
     const QDBusMessage found = co_await call(search);
     if (found.type() != QDBusMessage::ReplyMessage || found.arguments().size() < 2) {
-        co_return State::unknown;
+        co_return State::Unknown;
     }
     const Paths unlocked = qdbus_cast<Paths>(found.arguments().at(0));
     const Paths locked = qdbus_cast<Paths>(found.arguments().at(1));
     if (!unlocked.isEmpty()) {
-        co_return State::unlocked;
+        co_return State::Unlocked;
     }
     if (!locked.isEmpty()) {
-        co_return State::locked;
+        co_return State::Locked;
     }
 
     QDBusMessage alias = serviceCall(QStringLiteral("ReadAlias"));
     alias << QStringLiteral("default");
     const QDBusMessage named = co_await call(alias);
     if (named.type() != QDBusMessage::ReplyMessage || named.arguments().isEmpty()) {
-        co_return State::unknown;
+        co_return State::Unknown;
     }
     const QDBusObjectPath collection = qdbus_cast<QDBusObjectPath>(named.arguments().at(0));
     if (collection.path().isEmpty() || collection.path() == QLatin1String("/")) {
-        co_return State::unknown; // no default collection yet: the library creates one
+        co_return State::Unknown; // no default collection yet: the library creates one
     }
     const State state = co_await lockedProperty(collection);
     co_return state;

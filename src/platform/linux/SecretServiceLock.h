@@ -18,9 +18,9 @@ class SecretServiceLock final : public QObject {
     Q_OBJECT
 public:
     enum class State {
-        unlocked, // the collection that holds (or would hold) the item is open
-        locked,   // it is locked: nothing can be said about the item
-        unknown,  // no Secret Service on the bus, or it did not answer: let the library report
+        Unlocked, // the collection that holds (or would hold) the item is open
+        Locked,   // it is Locked: nothing can be said about the item
+        Unknown,  // no Secret Service on the bus, or it did not answer: let the library report
     };
 
     explicit SecretServiceLock(QObject *parent = nullptr);

@@ -54,7 +54,7 @@ public:
 
 private:
     struct Fetched {
-        enum class Outcome { data, refused, timedOut } outcome = Outcome::refused;
+        enum class Outcome { Data, Refused, TimedOut } outcome = Outcome::Refused;
         xcb_atom_t type = XCB_ATOM_NONE;
         uint8_t format = 0;
         QByteArray data;

@@ -145,16 +145,16 @@ Keyboard::ClipboardChords XTestKeyboard::chordsForClass(const QString &wmClassPa
         });
     };
     if (names(untypable)) {
-        return ClipboardChords::untypable;
+        return ClipboardChords::Untypable;
     }
     if (names(shifted)) {
-        return ClipboardChords::shifted;
+        return ClipboardChords::Shifted;
     }
     // A terminal we do not know: its keys are unknown too, so none is safe.
     if (name.contains(QLatin1String("terminal")) || name.endsWith(QLatin1String("term"))) {
-        return ClipboardChords::untypable;
+        return ClipboardChords::Untypable;
     }
-    return ClipboardChords::standard;
+    return ClipboardChords::Standard;
 }
 
 Keyboard::ClipboardChords XTestKeyboard::clipboardChords() const
@@ -162,26 +162,26 @@ Keyboard::ClipboardChords XTestKeyboard::clipboardChords() const
     xcb_connection_t *c = QtX11Connection::connection();
     const std::optional<xcb_window_t> window = c ? X11WindowInfo::activeWindow(c, QtX11Connection::root()) : std::nullopt;
     if (!window) {
-        return ClipboardChords::standard;
+        return ClipboardChords::Standard;
     }
     // WM_CLASS holds "instance\0Class\0"; the stricter answer of the two wins.
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
     if (!reply || reply->format != 8) {
-        return ClipboardChords::standard;
+        return ClipboardChords::Standard;
     }
     const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
                            xcb_get_property_value_length(reply.get()));
-    ClipboardChords chords = ClipboardChords::standard;
+    ClipboardChords chords = ClipboardChords::Standard;
     for (const QByteArray &part : value.split('\0')) {
         if (part.isEmpty()) {
             continue;
         }
         const ClipboardChords partChords = chordsForClass(QString::fromLocal8Bit(part));
-        if (partChords == ClipboardChords::untypable) {
+        if (partChords == ClipboardChords::Untypable) {
             return partChords;
         }
-        if (partChords == ClipboardChords::shifted) {
+        if (partChords == ClipboardChords::Shifted) {
             chords = partChords;
         }
     }
@@ -207,15 +207,15 @@ void XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers,
     if (keyDown) {
         m_terminalChords.erase(qtKey);
         m_droppedChords.erase(qtKey);
-        const ClipboardChords chords = shortcut ? clipboardChords() : ClipboardChords::standard;
-        if (chords == ClipboardChords::untypable) {
+        const ClipboardChords chords = shortcut ? clipboardChords() : ClipboardChords::Standard;
+        if (chords == ClipboardChords::Untypable) {
             // The program in the terminal would get it as a control character, ^C as SIGINT.
             qCDebug(lcPlatform) << "keyboard: chord of key" << QKeySequence(qtKey).toString()
                                 << "dropped, a terminal without clipboard keys has the focus";
             m_droppedChords.insert(qtKey);
             return;
         }
-        if (chords == ClipboardChords::shifted && (qtKey == Qt::Key_C || qtKey == Qt::Key_V) &&
+        if (chords == ClipboardChords::Shifted && (qtKey == Qt::Key_C || qtKey == Qt::Key_V) &&
             !(modifiers & Qt::ShiftModifier)) {
             m_terminalChords.insert(qtKey);
             terminalShift = true;

@@ -30,7 +30,7 @@ public:
     static ClipboardChords chordsForClass(const QString &wmClassPart);
     static bool isTerminalClass(const QString &wmClassPart)
     {
-        return chordsForClass(wmClassPart) != ClipboardChords::standard;
+        return chordsForClass(wmClassPart) != ClipboardChords::Standard;
     }
 
 private:

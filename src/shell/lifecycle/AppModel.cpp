@@ -68,8 +68,8 @@ AppModel::AppModel(Services services, Factories factories, QObject *parent)
     connect(m_floatingIcon.get(), &FloatingIconController::openRequested, this, [this](const QRectF &frame, bool clicked) {
         // Just below the icon's left part, in y-down coordinates.
         const QPointF point(frame.left() + 40, frame.top() + frame.height() - 8);
-        m_panelController->show(clicked ? PanelVisibilityPolicy::OpenReason::iconClick
-                                        : PanelVisibilityPolicy::OpenReason::iconHover,
+        m_panelController->show(clicked ? PanelVisibilityPolicy::OpenReason::IconClick
+                                        : PanelVisibilityPolicy::OpenReason::IconHover,
                                 true, point);
     });
     connect(m_panelController.get(), &PanelController::visibilityChanged, this,
@@ -158,7 +158,7 @@ void AppModel::togglePanel()
 {
     if (!m_panelController->panel().isShown()) {
         const QPointF point = m_services.mouseLocation ? m_services.mouseLocation() : QPointF();
-        m_panelController->show(PanelVisibilityPolicy::OpenReason::hotkey, true, point);
+        m_panelController->show(PanelVisibilityPolicy::OpenReason::Hotkey, true, point);
     } else {
         m_panelController->close();
     }

@@ -208,16 +208,16 @@ void SetupWindowController::handOff(SetupHandOff handOff)
     if (m_window) {
         const QRectF frame(m_window->frameGeometry());
         m_window->close(); // clears window and model through windowClosed()
-        if (handOff == SetupHandOff::getStarted) {
+        if (handOff == SetupHandOff::GetStarted) {
             PanelController &panel = m_deps->host.panelController();
             const QPointF point = SetupWindow::panelAnchor(frame, panel.panel().frame().size());
-            panel.show(PanelVisibilityPolicy::OpenReason::hotkey, false, point);
+            panel.show(PanelVisibilityPolicy::OpenReason::Hotkey, false, point);
             return;
         }
-    } else if (handOff == SetupHandOff::getStarted) {
+    } else if (handOff == SetupHandOff::GetStarted) {
         return;
     }
-    m_deps->host.settingsController().show(SettingsTab::general);
+    m_deps->host.settingsController().show(SettingsTab::General);
 }
 
 } // namespace brevilox

@@ -106,7 +106,7 @@ void SoftwareUpdates::present(const UpdateChecker::Outcome &outcome, bool userIn
 {
     using Kind = UpdateChecker::Outcome::Kind;
     if (!userInitiated) {
-        if (outcome.kind == Kind::updateAvailable && outcome.version != m_announcedVersion) {
+        if (outcome.kind == Kind::UpdateAvailable && outcome.version != m_announcedVersion) {
             m_announcedVersion = outcome.version;
             m_presenter.showTrayMessage(localized(QStringLiteral("update.available.title")),
                                         localizedFormat(QStringLiteral("update.available.text"), outcome.version,
@@ -116,18 +116,18 @@ void SoftwareUpdates::present(const UpdateChecker::Outcome &outcome, bool userIn
     }
     m_presenter.activate();
     switch (outcome.kind) {
-    case Kind::updateAvailable:
+    case Kind::UpdateAvailable:
         m_announcedVersion = outcome.version;
         m_presenter.showDialog(localized(QStringLiteral("update.available.title")),
                                localizedFormat(QStringLiteral("update.available.text"), outcome.version,
                                                m_currentVersion),
                                outcome.page.isValid() ? std::optional<QUrl>(outcome.page) : std::nullopt);
         break;
-    case Kind::upToDate:
+    case Kind::UpToDate:
         m_presenter.showDialog(localized(QStringLiteral("update.upToDate.title")),
                                localizedFormat(QStringLiteral("update.upToDate.text"), m_currentVersion), std::nullopt);
         break;
-    case Kind::failed:
+    case Kind::Failed:
         m_presenter.showDialog(localized(QStringLiteral("update.failed.title")),
                                localized(QStringLiteral("update.failed.text")), std::nullopt);
         break;

@@ -91,11 +91,11 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
     auto *rows = new QVBoxLayout(box);
     rows->setSpacing(0);
     const QList<std::pair<Link, QString>> titles{
-        {Link::termsOfService, QStringLiteral("Terms of service")},
-        {Link::privacyPolicy, QStringLiteral("Privacy policy")},
-        {Link::contact, QStringLiteral("Contact us")},
-        {Link::instagram, QStringLiteral("Follow us on Instagram")},
-        {Link::website, QStringLiteral("mac.about.website")},
+        {Link::TermsOfService, QStringLiteral("Terms of service")},
+        {Link::PrivacyPolicy, QStringLiteral("Privacy policy")},
+        {Link::Contact, QStringLiteral("Contact us")},
+        {Link::Instagram, QStringLiteral("Follow us on Instagram")},
+        {Link::Website, QStringLiteral("mac.about.website")},
     };
     const QIcon arrow = BXImageLibrary::symbol(QStringLiteral("arrow.up.right.square"));
     for (const auto &[link, key] : titles) {
@@ -181,19 +181,19 @@ std::optional<QUrl> AboutPane::address(Link link)
 {
     QString text;
     switch (link) {
-    case Link::termsOfService:
+    case Link::TermsOfService:
         text = m_remoteConfig.value(RemoteConfigManager::kTermsOfServiceKey);
         break;
-    case Link::privacyPolicy:
+    case Link::PrivacyPolicy:
         text = m_remoteConfig.value(RemoteConfigManager::kPrivacyPolicyKey);
         break;
-    case Link::contact:
+    case Link::Contact:
         text = kContactAddress;
         break;
-    case Link::instagram:
+    case Link::Instagram:
         text = kInstagramAddress;
         break;
-    case Link::website:
+    case Link::Website:
         text = kWebsiteAddress;
         break;
     }

@@ -26,7 +26,7 @@ public:
     static inline const QString kInstagramAddress = QStringLiteral("https://www.instagram.com/brevilox");
     static inline const QString kWebsiteAddress = QStringLiteral("https://brevilox.com");
 
-    enum class Link { termsOfService, privacyPolicy, contact, instagram, website };
+    enum class Link { TermsOfService, PrivacyPolicy, Contact, Instagram, Website };
 
     // The version pair as configured at build time; an absent part shows as "?".
     AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, std::optional<QString> shortVersion,

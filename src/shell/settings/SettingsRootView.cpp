@@ -24,13 +24,13 @@ int tabIndex(SettingsTab tab)
 QString SettingsRootView::titleKey(SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general:
+    case SettingsTab::General:
         return QStringLiteral("mac.settings.tab.general");
-    case SettingsTab::style:
+    case SettingsTab::Style:
         return QStringLiteral("mac.settings.tab.style");
-    case SettingsTab::account:
+    case SettingsTab::Account:
         return QStringLiteral("mac.settings.tab.account");
-    case SettingsTab::about:
+    case SettingsTab::About:
         return QStringLiteral("mac.settings.tab.about");
     }
     return {};
@@ -39,13 +39,13 @@ QString SettingsRootView::titleKey(SettingsTab tab)
 QString SettingsRootView::symbolName(SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general:
+    case SettingsTab::General:
         return QStringLiteral("gearshape");
-    case SettingsTab::style:
+    case SettingsTab::Style:
         return QStringLiteral("paintpalette");
-    case SettingsTab::account:
+    case SettingsTab::Account:
         return QStringLiteral("person.crop.circle");
-    case SettingsTab::about:
+    case SettingsTab::About:
         return QStringLiteral("info.circle");
     }
     return {};
@@ -53,7 +53,7 @@ QString SettingsRootView::symbolName(SettingsTab tab)
 
 int SettingsRootView::topInset(SettingsTab tab)
 {
-    return (tab == SettingsTab::general || tab == SettingsTab::account) ? 8 : 0;
+    return (tab == SettingsTab::General || tab == SettingsTab::Account) ? 8 : 0;
 }
 
 SettingsRootView::SettingsRootView(const PaneFactory &panes, SettingsTab selected, QWidget *parent)
@@ -100,7 +100,7 @@ SettingsRootView::~SettingsRootView()
 SettingsTab SettingsRootView::selectedTab() const
 {
     const int index = currentIndex();
-    return index >= 0 && index < int(kTabs.size()) ? kTabs[std::size_t(index)] : SettingsTab::general;
+    return index >= 0 && index < int(kTabs.size()) ? kTabs[std::size_t(index)] : SettingsTab::General;
 }
 
 void SettingsRootView::selectTab(SettingsTab tab)

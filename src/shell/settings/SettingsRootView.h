@@ -21,8 +21,8 @@ public:
 
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 540;
-    static constexpr std::array<SettingsTab, 4> kTabs{SettingsTab::general, SettingsTab::style, SettingsTab::account,
-                                                      SettingsTab::about};
+    static constexpr std::array<SettingsTab, 4> kTabs{SettingsTab::General, SettingsTab::Style, SettingsTab::Account,
+                                                      SettingsTab::About};
 
     SettingsRootView(const PaneFactory &panes, SettingsTab selected, QWidget *parent = nullptr);
     ~SettingsRootView() override;

@@ -3,6 +3,6 @@
 namespace brevilox {
 
 // The settings window's tabs, in their order.
-enum class SettingsTab { general, style, account, about };
+enum class SettingsTab { General, Style, Account, About };
 
 } // namespace brevilox

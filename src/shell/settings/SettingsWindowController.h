@@ -48,7 +48,7 @@ private:
     LanguageManager &m_languages;
     PaneFactory m_panes;
     std::unique_ptr<SettingsWindow> m_window;
-    SettingsTab m_tab = SettingsTab::general;
+    SettingsTab m_tab = SettingsTab::General;
     int m_showCount = 0;
 };
 

@@ -8,9 +8,9 @@ namespace brevilox {
 // view shows its one general error.
 class LoginError final : public AppError {
 public:
-    enum class Kind { missingToken }; // the Google result carries no ID token
+    enum class Kind { MissingToken }; // the Google result carries no ID token
 
-    static LoginError missingToken() { return LoginError(Kind::missingToken); }
+    static LoginError missingToken() { return LoginError(Kind::MissingToken); }
 
     Kind kind() const { return m_kind; }
     QString description() const override { return QStringLiteral("The sign-in result carries no ID token."); }

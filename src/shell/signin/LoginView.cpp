@@ -98,11 +98,11 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
                                 BXColor::textSecondary().light(), this));
     layout->addWidget(gap(28, this));
 
-    m_google = new SignInButton(SignInButton::Look::google, localized(QStringLiteral("mac.login.google")), this);
+    m_google = new SignInButton(SignInButton::Look::Google, localized(QStringLiteral("mac.login.google")), this);
     m_google->setObjectName(QStringLiteral("googleButton"));
     layout->addWidget(m_google);
     layout->addWidget(gap(10, this));
-    m_apple = new SignInButton(SignInButton::Look::apple, localized(QStringLiteral("mac.login.apple")), this);
+    m_apple = new SignInButton(SignInButton::Look::Apple, localized(QStringLiteral("mac.login.apple")), this);
     m_apple->setObjectName(QStringLiteral("appleButton"));
     layout->addWidget(m_apple);
 

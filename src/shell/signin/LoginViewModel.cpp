@@ -90,7 +90,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
     const QString state = randomNonce(kNonceLength);
     const QString hashedNonce = sha256Hex(rawNonce);
 
-    Stage stage = Stage::provider;
+    Stage stage = Stage::Provider;
     std::exception_ptr failure;
     const auto pageWait = std::make_shared<bool>(true);
     try {
@@ -107,7 +107,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
             co_return;
         }
         endPageWait(*pageWait);
-        stage = Stage::identity;
+        stage = Stage::Identity;
         const std::optional<QString> displayName = web.fullName ? formattedName(*web.fullName) : std::nullopt;
         // A named credential: g++ 12 mishandles a braced temporary inside a co_await expression.
         IdentityClient::AppleCredential credential{web.idToken, rawNonce, displayName};
@@ -115,7 +115,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         if (!isAlive(self)) {
             co_return;
         }
-        stage = Stage::session;
+        stage = Stage::Session;
         const bool completed = co_await completeSignIn(user, displayName, web.email, kMethodApple);
         if (!completed || !isAlive(self)) {
             co_return;
@@ -147,7 +147,7 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
     setErrorMessage(std::nullopt);
     m_deps.analytics.trackLoginStarted(kMethodGoogle);
 
-    Stage stage = Stage::provider;
+    Stage stage = Stage::Provider;
     std::exception_ptr failure;
     const auto pageWait = std::make_shared<bool>(true);
     try {
@@ -168,13 +168,13 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         if (!result.idToken) {
             throw LoginError::missingToken();
         }
-        stage = Stage::identity;
+        stage = Stage::Identity;
         IdentityClient::GoogleCredential credential{*result.idToken, result.accessToken};
         const IdentityClient::User user = co_await m_deps.identity.signInWithGoogle(std::move(credential));
         if (!isAlive(self)) {
             co_return;
         }
-        stage = Stage::session;
+        stage = Stage::Session;
         const std::optional<QString> name = result.profile ? result.profile->name : std::nullopt;
         const std::optional<QString> email = result.profile ? result.profile->email : std::nullopt;
         const bool completed = co_await completeSignIn(user, name, email, kMethodGoogle);
@@ -248,7 +248,7 @@ bool LoginViewModel::isCancellation(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const WebSignInError &web) {
-        return web.kind() == WebSignInError::Kind::cancelled;
+        return web.kind() == WebSignInError::Kind::Cancelled;
     } catch (const GoogleSignInError &google) {
         return google.isCancellation();
     } catch (...) {
@@ -291,11 +291,11 @@ QString LoginViewModel::failureMessage(std::exception_ptr error)
 QString LoginViewModel::stageName(Stage stage)
 {
     switch (stage) {
-    case Stage::provider:
+    case Stage::Provider:
         return kStageProvider;
-    case Stage::identity:
+    case Stage::Identity:
         return kStageIdentity;
-    case Stage::session:
+    case Stage::Session:
         return kStageSession;
     }
     return kStageSession;

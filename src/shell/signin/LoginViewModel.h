@@ -115,7 +115,7 @@ signals:
     void pageAddressChanged();
 
 private:
-    enum class Stage { provider, identity, session };
+    enum class Stage { Provider, Identity, Session };
     class ProviderWait;
 
     // False when the owner went away meanwhile (nothing more may happen then).

@@ -57,12 +57,12 @@ bool SignInButton::isSpinning() const
 
 QSizeF SignInButton::leadingSize() const
 {
-    return m_look == Look::google ? QSizeF(18, 18) : QSizeF(16, 16);
+    return m_look == Look::Google ? QSizeF(18, 18) : QSizeF(16, 16);
 }
 
 qreal SignInButton::spacing() const
 {
-    return m_look == Look::google ? 8.0 : 6.0;
+    return m_look == Look::Google ? 8.0 : 6.0;
 }
 
 QSize SignInButton::sizeHint() const
@@ -92,7 +92,7 @@ void SignInButton::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
-    const bool google = m_look == Look::google;
+    const bool google = m_look == Look::Google;
     // Both buttons are drawn light whatever the system appearance: the window stays light.
     painter.fillPath(shape, google ? BXColor::fillOnAccent().light() : QColor(Qt::black));
     if (google) {

@@ -13,7 +13,7 @@ namespace brevilox {
 class SignInButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Look { google, apple };
+    enum class Look { Google, Apple };
 
     static constexpr int kHeight = 40;
     static constexpr qreal kCornerRadius = 8.0;

@@ -46,11 +46,11 @@ QCoro::Task<> runSave(QPointer<StyleModel> model, StyleService *service, StylePr
 QString StyleModel::rawValue(Category category)
 {
     switch (category) {
-    case Category::tone:
+    case Category::Tone:
         return QStringLiteral("Tone");
-    case Category::format:
+    case Category::Format:
         return QStringLiteral("Format");
-    case Category::recipient:
+    case Category::Recipient:
         return QStringLiteral("Recipient");
     }
     return {};
@@ -69,11 +69,11 @@ std::optional<StyleModel::Category> StyleModel::fromRawValue(const QString &raw)
 QString StyleModel::placeholder(Category category)
 {
     switch (category) {
-    case Category::tone:
+    case Category::Tone:
         return localized(QStringLiteral("Enter a new tone"));
-    case Category::format:
+    case Category::Format:
         return localized(QStringLiteral("Enter a new format"));
-    case Category::recipient:
+    case Category::Recipient:
         return localized(QStringLiteral("Enter a new recipient"));
     }
     return {};

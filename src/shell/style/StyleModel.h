@@ -31,8 +31,8 @@ class StyleService;
 class StyleModel final : public QObject {
     Q_OBJECT
 public:
-    enum class Category { tone, format, recipient };
-    static constexpr Category kCategories[] = {Category::tone, Category::format, Category::recipient};
+    enum class Category { Tone, Format, Recipient };
+    static constexpr Category kCategories[] = {Category::Tone, Category::Format, Category::Recipient};
 
     // "Tone", "Format", "Recipient": the English names, also the headings' text keys.
     static QString rawValue(Category category);
@@ -131,12 +131,12 @@ private:
     std::optional<QStringList> m_storedTranslate;
 
     bool m_showAddSheet = false;
-    Category m_addCategory = Category::tone;
+    Category m_addCategory = Category::Tone;
     QString m_newOptionText;
     QString m_newOptionDescription;
     bool m_showEditSheet = false;
     QString m_editingOption;
-    Category m_editingCategory = Category::tone;
+    Category m_editingCategory = Category::Tone;
     QString m_editOptionText;
     QString m_editDescriptionText;
     std::optional<QString> m_draggedOption;

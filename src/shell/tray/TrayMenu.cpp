@@ -50,31 +50,31 @@ QList<TrayMenu::Item> TrayMenu::items(const State &state)
     QList<Item> list;
     const Item separator;
     if (!state.isSetupCompleted) {
-        list << Item{Role::finishSetup, localized(QStringLiteral("mac.menu.finishSetup")), false, {}} << separator;
+        list << Item{Role::FinishSetup, localized(QStringLiteral("mac.menu.finishSetup")), false, {}} << separator;
     }
     if (state.isAuthenticated && state.email) {
-        list << Item{Role::signedInAs, localizedFormat(QStringLiteral("mac.menu.signedInAs"), *state.email), true, {}};
+        list << Item{Role::SignedInAs, localizedFormat(QStringLiteral("mac.menu.signedInAs"), *state.email), true, {}};
     }
-    list << Item{Role::open, localizedFormat(QStringLiteral("mac.menu.open"), state.shortcutText), false, {}};
+    list << Item{Role::Open, localizedFormat(QStringLiteral("mac.menu.open"), state.shortcutText), false, {}};
     if (!state.isHotkeyRegistered) {
-        list << Item{Role::hotkeyTaken, localized(QStringLiteral("mac.menu.hotkeyTaken")), true, {}};
+        list << Item{Role::HotkeyTaken, localized(QStringLiteral("mac.menu.hotkeyTaken")), true, {}};
     }
     list << separator;
     if (!state.isAccessibilityTrusted) {
-        list << Item{Role::allowAccessibility, AccessibilityPaneName::current().menuAllowAccessibility(), false, {}};
+        list << Item{Role::AllowAccessibility, AccessibilityPaneName::current().menuAllowAccessibility(), false, {}};
     }
-    list << Item{Role::settings, localized(QStringLiteral("mac.menu.settings")), false,
+    list << Item{Role::Settings, localized(QStringLiteral("mac.menu.settings")), false,
                  QKeySequence(Qt::CTRL | Qt::Key_Comma)};
     if (state.hasUpdater) {
-        list << Item{Role::checkForUpdates, localized(QStringLiteral("mac.menu.checkForUpdates")), false, {}};
+        list << Item{Role::CheckForUpdates, localized(QStringLiteral("mac.menu.checkForUpdates")), false, {}};
     }
     if (state.isAuthenticated) {
-        list << Item{Role::signOut, localized(QStringLiteral("mac.menu.signOut")), false, {}};
+        list << Item{Role::SignOut, localized(QStringLiteral("mac.menu.signOut")), false, {}};
     } else {
-        list << Item{Role::signIn, localized(QStringLiteral("mac.menu.signIn")), false, {}};
+        list << Item{Role::SignIn, localized(QStringLiteral("mac.menu.signIn")), false, {}};
     }
     list << separator;
-    list << Item{Role::quit, localized(QStringLiteral("mac.menu.quit")), false, QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    list << Item{Role::Quit, localized(QStringLiteral("mac.menu.quit")), false, QKeySequence(Qt::CTRL | Qt::Key_Q)};
     return list;
 }
 
@@ -97,35 +97,35 @@ TrayMenu::State TrayMenu::state() const
 void TrayMenu::trigger(Role role)
 {
     switch (role) {
-    case Role::finishSetup:
+    case Role::FinishSetup:
         m_app.setupController().show();
         break;
-    case Role::open:
+    case Role::Open:
         m_app.togglePanel();
         break;
-    case Role::allowAccessibility:
+    case Role::AllowAccessibility:
         m_gate.requestAccess();
         break;
-    case Role::settings:
+    case Role::Settings:
         m_app.settingsController().show(std::nullopt);
         break;
-    case Role::checkForUpdates:
+    case Role::CheckForUpdates:
         if (SoftwareUpdates *updates = m_app.updater()) {
             updates->checkForUpdates();
         }
         break;
-    case Role::signOut:
+    case Role::SignOut:
         m_app.signOut();
         break;
-    case Role::signIn:
+    case Role::SignIn:
         m_app.loginController().show();
         break;
-    case Role::quit:
+    case Role::Quit:
         m_quit();
         break;
-    case Role::signedInAs:
-    case Role::hotkeyTaken:
-    case Role::separator:
+    case Role::SignedInAs:
+    case Role::HotkeyTaken:
+    case Role::Separator:
         break;
     }
 }
@@ -139,7 +139,7 @@ void TrayMenu::rebuild()
     m_shown = shown;
     m_menu->clear();
     for (const Item &item : std::as_const(shown)) {
-        if (item.role == Role::separator) {
+        if (item.role == Role::Separator) {
             m_menu->addSeparator();
             continue;
         }
@@ -167,12 +167,12 @@ void TrayMenu::showIconIfHostExists()
     // Asked once per call: the toolkit asks the same question when the icon is made and keeps
     // its answer for the whole run (an XEmbed icon stays one even if a StatusNotifier host comes).
     const TrayHostWatch::Kind kind = m_hosts.hostKind();
-    if (kind == TrayHostWatch::Kind::none) {
+    if (kind == TrayHostWatch::Kind::None) {
         return;
     }
     createIcon();
     qCInfo(lcShell) << "Tray icon shown"
-                    << (kind == TrayHostWatch::Kind::xembed ? "in an XEmbed tray" : "to a StatusNotifier host");
+                    << (kind == TrayHostWatch::Kind::XEmbed ? "in an XEmbed tray" : "to a StatusNotifier host");
 }
 
 void TrayMenu::createIcon()

@@ -33,12 +33,12 @@ class TrayMenu final : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        finishSetup, signedInAs, open, hotkeyTaken, allowAccessibility, settings, checkForUpdates,
-        signOut, signIn, quit, separator
+        FinishSetup, SignedInAs, Open, HotkeyTaken, AllowAccessibility, Settings, CheckForUpdates,
+        SignOut, SignIn, Quit, Separator
     };
 
     struct Item {
-        Role role = Role::separator;
+        Role role = Role::Separator;
         QString text;              // localized; empty for separators
         bool isTextRow = false;    // an inert row, not a button
         QKeySequence shortcut;     // shown beside the text

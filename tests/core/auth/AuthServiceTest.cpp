@@ -338,7 +338,7 @@ TEST_F(AuthServiceTest, ARefusalIsStoredOnlyWhenItCarriesAToken)
         "user": {"id": "u", "email": "a@b.c", "name": "A"}, "timestamp": "t"})");
     ASSERT_TRUE(refused.threw());
     const auto error = refused.errorAs<AuthError>();
-    EXPECT_EQ(error.kind(), AuthError::Kind::invalidResponse);
+    EXPECT_EQ(error.kind(), AuthError::Kind::InvalidResponse);
     EXPECT_EQ(error.description(), QStringLiteral("Invalid response from server"));
     expectNothingStored("refused without a token");
 
@@ -358,7 +358,7 @@ TEST_F(AuthServiceTest, ATokenThatCannotBeSavedFailsTheOpeningBeforeTheMark)
     const auto probe = open(kSessionAnswer);
     ASSERT_TRUE(probe.threw());
     const auto error = probe.errorAs<AuthError>();
-    EXPECT_EQ(error.kind(), AuthError::Kind::deviceTokenError);
+    EXPECT_EQ(error.kind(), AuthError::Kind::DeviceTokenError);
     EXPECT_TRUE(error.description().startsWith(QStringLiteral("Authentication token error: ")));
     EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
     EXPECT_FALSE(defaults.isLoggedIn());
@@ -379,7 +379,7 @@ TEST_F(AuthServiceTest, FailedAnswersThrowByStatusOrDecodingAndStoreNothing)
         object.insert(QString::fromLatin1(key), value);
         return QJsonDocument(object).toJson();
     };
-    enum class Expect { auth, server, decoding };
+    enum class Expect { Auth, Server, Decoding };
     struct Case {
         std::string name;
         int status;
@@ -388,49 +388,49 @@ TEST_F(AuthServiceTest, FailedAnswersThrowByStatusOrDecodingAndStoreNothing)
         QString description = {};
     };
     const Case cases[] = {
-        {"401", 401, kSessionAnswer, Expect::auth, QStringLiteral("User is not authenticated. Please sign in again.")},
-        {"500", 500, kSessionAnswer, Expect::server, QStringLiteral("Server error with code: 500")},
-        {"503", 503, "", Expect::server},
-        {"429", 429, "{}", Expect::server},
-        {"403", 403, "forbidden", Expect::server},
-        {"no accessToken", 200, without("accessToken"), Expect::decoding},
-        {"no user", 200, without("user"), Expect::decoding},
-        {"no success", 200, without("success"), Expect::decoding},
-        {"no isNewUser", 200, without("isNewUser"), Expect::decoding},
-        {"no timestamp", 200, without("timestamp"), Expect::decoding},
-        {"null accessToken", 200, with("accessToken", QJsonValue::Null), Expect::decoding},
-        {"success as a string", 200, with("success", "true"), Expect::decoding},
-        {"accessToken as a number", 200, with("accessToken", 7), Expect::decoding},
-        {"user without a name", 200, with("user", QJsonObject{{"id", "u"}, {"email", "a@b.c"}}), Expect::decoding},
+        {"401", 401, kSessionAnswer, Expect::Auth, QStringLiteral("User is not authenticated. Please sign in again.")},
+        {"500", 500, kSessionAnswer, Expect::Server, QStringLiteral("Server error with code: 500")},
+        {"503", 503, "", Expect::Server},
+        {"429", 429, "{}", Expect::Server},
+        {"403", 403, "forbidden", Expect::Server},
+        {"no accessToken", 200, without("accessToken"), Expect::Decoding},
+        {"no user", 200, without("user"), Expect::Decoding},
+        {"no success", 200, without("success"), Expect::Decoding},
+        {"no isNewUser", 200, without("isNewUser"), Expect::Decoding},
+        {"no timestamp", 200, without("timestamp"), Expect::Decoding},
+        {"null accessToken", 200, with("accessToken", QJsonValue::Null), Expect::Decoding},
+        {"success as a string", 200, with("success", "true"), Expect::Decoding},
+        {"accessToken as a number", 200, with("accessToken", 7), Expect::Decoding},
+        {"user without a name", 200, with("user", QJsonObject{{"id", "u"}, {"email", "a@b.c"}}), Expect::Decoding},
         {"user id as a number", 200, with("user", QJsonObject{{"id", 1}, {"email", "a"}, {"name", "b"}}),
-         Expect::decoding},
+         Expect::Decoding},
         {"style preferences of the wrong type", 200, with("stylePreferences", QJsonObject{{"tone", "formal"}}),
-         Expect::decoding},
-        {"error as a bool", 200, with("error", false), Expect::decoding},
-        {"an array", 200, "[" + kSessionAnswer + "]", Expect::decoding},
-        {"not JSON", 200, "<html>Bad gateway</html>", Expect::decoding},
-        {"empty", 204, "", Expect::decoding},
+         Expect::Decoding},
+        {"error as a bool", 200, with("error", false), Expect::Decoding},
+        {"an array", 200, "[" + kSessionAnswer + "]", Expect::Decoding},
+        {"not JSON", 200, "<html>Bad gateway</html>", Expect::Decoding},
+        {"empty", 204, "", Expect::Decoding},
     };
     for (const Case &c : cases) {
         const auto probe = open(c.body, c.status);
         ASSERT_TRUE(probe.threw()) << c.name;
         switch (c.expect) {
-        case Expect::auth:
-            EXPECT_EQ(probe.errorAs<AuthError>().kind(), AuthError::Kind::notAuthenticated) << c.name;
+        case Expect::Auth:
+            EXPECT_EQ(probe.errorAs<AuthError>().kind(), AuthError::Kind::NotAuthenticated) << c.name;
             EXPECT_EQ(probe.errorAs<AuthError>().description(), c.description) << c.name;
             break;
-        case Expect::server: {
+        case Expect::Server: {
             const auto error = probe.errorAs<NetworkError>();
-            EXPECT_EQ(error.kind(), NetworkError::Kind::serverError) << c.name;
+            EXPECT_EQ(error.kind(), NetworkError::Kind::ServerError) << c.name;
             EXPECT_EQ(error.statusCode(), c.status) << c.name;
             if (!c.description.isEmpty()) {
                 EXPECT_EQ(error.description(), c.description) << c.name;
             }
             break;
         }
-        case Expect::decoding: {
+        case Expect::Decoding: {
             const auto error = probe.errorAs<NetworkError>();
-            EXPECT_EQ(error.kind(), NetworkError::Kind::decodingError) << c.name;
+            EXPECT_EQ(error.kind(), NetworkError::Kind::DecodingError) << c.name;
             EXPECT_TRUE(error.description().startsWith(QStringLiteral("Failed to decode response: "))) << c.name;
             break;
         }
@@ -466,7 +466,7 @@ TEST_F(AuthServiceTest, TransportFailuresComeThroughAsTheyAre)
     EXPECT_FALSE(timedOut.done());
     scheduler.advance(1ms);
     ASSERT_TRUE(finish(timedOut));
-    EXPECT_EQ(timedOut.errorAs<TransportError>().kind(), TransportError::Kind::timedOut);
+    EXPECT_EQ(timedOut.errorAs<TransportError>().kind(), TransportError::Kind::TimedOut);
 
     // Dropped connection (Qt retries once when a connection closes unanswered: drop every try).
     server.setDefault("/initializeUserSession", Response::dropped());
@@ -483,7 +483,7 @@ TEST_F(AuthServiceTest, AnUnusableBackendAddressSendsNothing)
     TaskProbe<InitializeUserSessionResponse> probe(
         service().initializeUserSession(QStringLiteral("t"), std::nullopt, std::nullopt, QStringLiteral("google")));
     ASSERT_TRUE(finish(probe));
-    EXPECT_EQ(probe.errorAs<NetworkError>().kind(), NetworkError::Kind::invalidURL);
+    EXPECT_EQ(probe.errorAs<NetworkError>().kind(), NetworkError::Kind::InvalidURL);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -511,7 +511,7 @@ TEST_F(AuthServiceTest, RefreshWithoutAUserOrTokenSendsNothing)
     identity.user.reset();
     Probe noUser(completion(service().refreshSession()));
     ASSERT_TRUE(finish(noUser));
-    EXPECT_EQ(noUser.errorAs<AuthError>().kind(), AuthError::Kind::notAuthenticated);
+    EXPECT_EQ(noUser.errorAs<AuthError>().kind(), AuthError::Kind::NotAuthenticated);
     EXPECT_EQ(identity.idTokenCalls, 0);
 
     identity.user = User{QStringLiteral("uid-1"), std::nullopt, std::nullopt};
@@ -537,7 +537,7 @@ TEST_F(AuthServiceTest, ARefreshCancelledAfterItWasSentStoresNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
     token.cancel();
     ASSERT_TRUE(finish(probe));
-    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::cancelled);
+    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::Cancelled);
     QTest::qWait(600); // past the moment the answer would have come
     EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
     EXPECT_FALSE(defaults.isLoggedIn());

@@ -111,7 +111,7 @@ TEST_F(KeychainManagerTest, AFailedReadIsAnErrorNotAbsenceAndNotCached)
     secrets.failNextRead();
     const auto error = readError();
     ASSERT_TRUE(error) << "a failed read answered";
-    EXPECT_EQ(error->kind(), KeychainError::Kind::failed);
+    EXPECT_EQ(error->kind(), KeychainError::Kind::Failed);
     EXPECT_EQ(get(), QString("tok"));
     EXPECT_EQ(secrets.reads, 2);
 }
@@ -125,7 +125,7 @@ TEST_F(KeychainManagerTest, ALockedStoreIsNeitherAbsentNorDeleted)
     secrets.locked = true;
     const auto error = readError();
     ASSERT_TRUE(error) << "a locked read answered";
-    EXPECT_EQ(error->kind(), KeychainError::Kind::locked);
+    EXPECT_EQ(error->kind(), KeychainError::Kind::Locked);
     EXPECT_TRUE(error->description().contains("locked")) << error->description().toStdString();
     EXPECT_FALSE(remove());
     EXPECT_FALSE(save("new"));

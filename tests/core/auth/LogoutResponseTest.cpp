@@ -31,7 +31,7 @@ TEST(LogoutResponseTest, DecodesStrictly)
             LogoutResponse::decode(data);
             ADD_FAILURE() << data.toStdString() << " decoded";
         } catch (const NetworkError &error) {
-            EXPECT_EQ(error.kind(), NetworkError::Kind::decodingError) << data.toStdString();
+            EXPECT_EQ(error.kind(), NetworkError::Kind::DecodingError) << data.toStdString();
         }
     }
 }

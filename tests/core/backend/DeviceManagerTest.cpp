@@ -130,7 +130,7 @@ TEST_F(DeviceManagerTest, OnlyHttpsOrLoopbackBackendsGetARequest)
             BackendRequest::make(config, device, "/processText", "t");
         } catch (const NetworkError &error) {
             accepted = false;
-            EXPECT_EQ(error.kind(), NetworkError::Kind::invalidURL);
+            EXPECT_EQ(error.kind(), NetworkError::Kind::InvalidURL);
         }
         EXPECT_EQ(accepted, c.accepted) << c.base;
     }

@@ -36,13 +36,13 @@ TEST(ProcessingErrorTest, DescriptionsAndIdentity)
 TEST(ProcessingErrorTest, NetworkErrorKeepsTheUnderlyingErrorForCallers)
 {
     const ProcessingError error =
-        ProcessingError::networkError(std::make_exception_ptr(TransportError(TransportError::Kind::timedOut)));
+        ProcessingError::networkError(std::make_exception_ptr(TransportError(TransportError::Kind::TimedOut)));
     EXPECT_EQ(error.description(), QStringLiteral("Network error: The request timed out."));
     ASSERT_TRUE(error.underlying());
     try {
         std::rethrow_exception(error.underlying());
     } catch (const TransportError &transport) {
-        EXPECT_EQ(transport.kind(), TransportError::Kind::timedOut);
+        EXPECT_EQ(transport.kind(), TransportError::Kind::TimedOut);
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(TextProcessingServiceTest, WithoutAStoredTokenNothingIsSentEvenWhenMarked
 
     TaskProbe<QString> probe = run();
     ASSERT_TRUE(finish(probe));
-    EXPECT_EQ(probe.errorAs<ProcessingError>().kind(), Kind::notAuthenticated);
+    EXPECT_EQ(probe.errorAs<ProcessingError>().kind(), Kind::NotAuthenticated);
     QTest::qWait(50); // a request, had one been started, would have arrived by now
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -131,10 +131,10 @@ TEST_F(TextProcessingServiceTest, AnUnusableBackendAddressFailsAsInvalidURLWitho
         TaskProbe<QString> probe = run();
         ASSERT_TRUE(finish(probe)) << base.toStdString();
         const auto error = probe.errorAs<ProcessingError>();
-        EXPECT_EQ(error.kind(), Kind::networkError) << base.toStdString();
+        EXPECT_EQ(error.kind(), Kind::NetworkError) << base.toStdString();
         const auto network = underlyingAs<NetworkError>(error);
         ASSERT_TRUE(network) << base.toStdString();
-        EXPECT_EQ(network->kind(), NetworkError::Kind::invalidURL);
+        EXPECT_EQ(network->kind(), NetworkError::Kind::InvalidURL);
         EXPECT_EQ(error.description(), QStringLiteral("Network error: Invalid URL"));
     }
     EXPECT_TRUE(server.requests().isEmpty());
@@ -204,24 +204,24 @@ TEST_F(TextProcessingServiceTest, MapsSuccessfulAnswers)
     struct Case {
         QByteArray body;
         std::optional<QString> result; // else the error below
-        Kind kind = Kind::invalidResponse;
+        Kind kind = Kind::InvalidResponse;
         QString description = {};
     };
     const Case cases[] = {
         {R"({"result":"Done."})", QStringLiteral("Done.")},
         {R"({"result":""})", QString("")},
         {R"({"result":"Done.","error":null,"errorCode":"X","extra":[1]})", QStringLiteral("Done.")},
-        {R"({"result":"Done.","error":"Quota used up"})", std::nullopt, Kind::processingFailed,
+        {R"({"result":"Done.","error":"Quota used up"})", std::nullopt, Kind::ProcessingFailed,
          QStringLiteral("Text processing failed: Quota used up")},
-        {R"({"error":""})", std::nullopt, Kind::processingFailed, QStringLiteral("Text processing failed: ")},
-        {R"({})", std::nullopt, Kind::invalidResponse, QStringLiteral("Invalid response from server")},
-        {R"({"result":null,"errorCode":"E1"})", std::nullopt, Kind::invalidResponse},
+        {R"({"error":""})", std::nullopt, Kind::ProcessingFailed, QStringLiteral("Text processing failed: ")},
+        {R"({})", std::nullopt, Kind::InvalidResponse, QStringLiteral("Invalid response from server")},
+        {R"({"result":null,"errorCode":"E1"})", std::nullopt, Kind::InvalidResponse},
         // Not an answer of the agreed shape: strict decoding fails the whole answer.
-        {R"({"result":42})", std::nullopt, Kind::networkError},
-        {R"({"result":"x","error":false})", std::nullopt, Kind::networkError},
-        {R"(["result"])", std::nullopt, Kind::networkError},
-        {"<html>Bad gateway</html>", std::nullopt, Kind::networkError},
-        {"", std::nullopt, Kind::networkError},
+        {R"({"result":42})", std::nullopt, Kind::NetworkError},
+        {R"({"result":"x","error":false})", std::nullopt, Kind::NetworkError},
+        {R"(["result"])", std::nullopt, Kind::NetworkError},
+        {"<html>Bad gateway</html>", std::nullopt, Kind::NetworkError},
+        {"", std::nullopt, Kind::NetworkError},
     };
     for (const Case &c : cases) {
         server.enqueue("/processText", Response::json(200, c.body));
@@ -238,10 +238,10 @@ TEST_F(TextProcessingServiceTest, MapsSuccessfulAnswers)
         if (!c.description.isEmpty()) {
             EXPECT_EQ(error.description(), c.description);
         }
-        if (c.kind == Kind::networkError) {
+        if (c.kind == Kind::NetworkError) {
             const auto decoding = underlyingAs<NetworkError>(error);
             ASSERT_TRUE(decoding) << c.body.toStdString();
-            EXPECT_EQ(decoding->kind(), NetworkError::Kind::decodingError);
+            EXPECT_EQ(decoding->kind(), NetworkError::Kind::DecodingError);
             EXPECT_TRUE(error.description().startsWith(QStringLiteral("Network error: ")));
         }
     }
@@ -255,13 +255,13 @@ TEST_F(TextProcessingServiceTest, MapsOtherStatusesWithoutReadingTheBody)
         Kind kind;
     };
     const Case cases[] = {
-        {429, "slow down", Kind::rateLimited},
-        {429, R"({"result":"ignored"})", Kind::rateLimited},
-        {500, R"({"result":"ignored"})", Kind::invalidResponse},
-        {503, "", Kind::invalidResponse},
-        {404, "not json", Kind::invalidResponse},
-        {400, R"({"error":"bad"})", Kind::invalidResponse},
-        {304, "", Kind::invalidResponse},
+        {429, "slow down", Kind::RateLimited},
+        {429, R"({"result":"ignored"})", Kind::RateLimited},
+        {500, R"({"result":"ignored"})", Kind::InvalidResponse},
+        {503, "", Kind::InvalidResponse},
+        {404, "not json", Kind::InvalidResponse},
+        {400, R"({"error":"bad"})", Kind::InvalidResponse},
+        {304, "", Kind::InvalidResponse},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(failureFor(Response::json(c.status, c.body)).kind(), c.kind) << c.status;
@@ -277,7 +277,7 @@ TEST_F(TextProcessingServiceTest, ARedirectIsAnAnswerAndTheBearerNeverGoesElsewh
     for (const int status : {301, 302, 307, 308}) {
         Response redirect = Response::json(status, "");
         redirect.headers.append({"Location", target});
-        EXPECT_EQ(failureFor(redirect).kind(), Kind::invalidResponse) << status;
+        EXPECT_EQ(failureFor(redirect).kind(), Kind::InvalidResponse) << status;
     }
     QTest::qWait(50); // a followed redirect would have reached the other server by now
     EXPECT_TRUE(elsewhere.requests().isEmpty());
@@ -297,10 +297,10 @@ TEST_F(TextProcessingServiceTest, TimesOutAfterThirtySecondsOnTheSchedulerAndAbo
     scheduler.advance(1ms);
     ASSERT_TRUE(finish(probe));
     const auto error = probe.errorAs<ProcessingError>();
-    EXPECT_EQ(error.kind(), Kind::networkError);
+    EXPECT_EQ(error.kind(), Kind::NetworkError);
     const auto transport = underlyingAs<TransportError>(error);
     ASSERT_TRUE(transport);
-    EXPECT_EQ(transport->kind(), TransportError::Kind::timedOut);
+    EXPECT_EQ(transport->kind(), TransportError::Kind::TimedOut);
     EXPECT_TRUE(error.description().startsWith(QStringLiteral("Network error: ")));
     EXPECT_TRUE(QTest::qWaitFor([this] { return server.openConnections() == 0; }, 5000));
 }
@@ -316,10 +316,10 @@ TEST_F(TextProcessingServiceTest, CancellingARunAbortsItsRequest)
     cancel.cancel();
     ASSERT_TRUE(finish(probe));
     const auto error = probe.errorAs<ProcessingError>();
-    EXPECT_EQ(error.kind(), Kind::networkError);
+    EXPECT_EQ(error.kind(), Kind::NetworkError);
     const auto transport = underlyingAs<TransportError>(error);
     ASSERT_TRUE(transport);
-    EXPECT_EQ(transport->kind(), TransportError::Kind::cancelled);
+    EXPECT_EQ(transport->kind(), TransportError::Kind::Cancelled);
     EXPECT_TRUE(QTest::qWaitFor([this] { return server.openConnections() == 0; }, 5000));
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "the time-out timer is released";
 }
@@ -329,7 +329,7 @@ TEST_F(TextProcessingServiceTest, ADroppedConnectionIsANetworkError)
     // Qt sends a request once more when the connection closes before any answer: drop every try.
     server.setDefault("/processText", Response::dropped());
     const auto error = failureFor(Response::dropped());
-    EXPECT_EQ(error.kind(), Kind::networkError);
+    EXPECT_EQ(error.kind(), Kind::NetworkError);
     EXPECT_TRUE(underlyingAs<TransportError>(error));
 }
 
@@ -346,7 +346,7 @@ TEST_F(TextProcessingServiceTest, A401EndsTheSessionInASeparateStepAfterTheThrow
             co_await service->processText(QStringLiteral("grammar"), std::nullopt, QStringLiteral("Hi"), {}, false,
                                           std::nullopt);
         } catch (const ProcessingError &error) {
-            caught = error.kind() == Kind::notAuthenticated;
+            caught = error.kind() == Kind::NotAuthenticated;
             tokenStoredAtThrow = secrets.items.contains(KeychainManager::kAccount);
         }
     };
@@ -369,7 +369,7 @@ TEST_F(TextProcessingServiceTest, ALate401LeavesASessionOpenedMeanwhileAlone)
     ASSERT_TRUE(saved.done() && saved.value());
 
     ASSERT_TRUE(finish(probe));
-    EXPECT_EQ(probe.errorAs<ProcessingError>().kind(), Kind::notAuthenticated);
+    EXPECT_EQ(probe.errorAs<ProcessingError>().kind(), Kind::NotAuthenticated);
     EXPECT_EQ(server.requests().first().header("Authorization"), "Bearer tok-1");
     QTest::qWait(50); // room for the clean-up to run
     EXPECT_EQ(secrets.items.value(KeychainManager::kAccount), "tok-2");

@@ -226,7 +226,7 @@ TEST_F(StyleServiceTest, FailuresStoreAndPublishNothing)
         const auto probe = save(StylePreferences());
         ASSERT_TRUE(probe.threw()) << status;
         const auto error = probe.errorAs<NetworkError>();
-        EXPECT_EQ(error.kind(), NetworkError::Kind::serverError);
+        EXPECT_EQ(error.kind(), NetworkError::Kind::ServerError);
         EXPECT_EQ(error.statusCode(), status);
         unchanged();
     }
@@ -240,7 +240,7 @@ TEST_F(StyleServiceTest, FailuresStoreAndPublishNothing)
     identity.user.reset();
     probe = save(StylePreferences());
     ASSERT_TRUE(probe.threw());
-    EXPECT_EQ(probe.errorAs<AuthError>().kind(), AuthError::Kind::notAuthenticated);
+    EXPECT_EQ(probe.errorAs<AuthError>().kind(), AuthError::Kind::NotAuthenticated);
     EXPECT_EQ(server.requests().size(), requestsBefore); // nothing sent
     unchanged();
 }
@@ -268,7 +268,7 @@ TEST_F(StyleServiceTest, TimeOutComesFromTheScheduler)
     scheduler.advance(std::chrono::seconds(1));
     waitUntilDone(probe);
     ASSERT_TRUE(probe.threw());
-    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::timedOut);
+    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::TimedOut);
 
     // The loopback server must not be torn down with the held connection still open.
     const QDeadlineTimer deadline(5000);

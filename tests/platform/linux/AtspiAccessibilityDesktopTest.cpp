@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiToolkitDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
+INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiToolkitDesktopTest, ::testing::Values(Toolkit::Qt, Toolkit::Gtk),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
 TEST(AtspiAccessibilityDesktopTest, TrustFollowsTheSessionSwitch)
@@ -98,7 +98,7 @@ TEST_P(AtspiToolkitDesktopTest, ReadsTheSelectionOfEachTextField)
         QString focus;
         Accessibility::Role role;
     };
-    for (const Case &c : {Case{"line", Accessibility::Role::textField}, Case{"editor", Accessibility::Role::textArea}}) {
+    for (const Case &c : {Case{"line", Accessibility::Role::TextField}, Case{"editor", Accessibility::Role::TextArea}}) {
         SCOPED_TRACE(c.focus.toStdString());
         AtspiTarget target(accessibility, toolkit(), c.focus, "hello brave world");
         ASSERT_TRUE(target.element);
@@ -135,7 +135,7 @@ TEST_P(AtspiToolkitDesktopTest, PasswordFieldReportsTheSecureRole)
     AtspiAccessibility accessibility;
     AtspiTarget target(accessibility, toolkit(), "password", "secret");
     ASSERT_TRUE(target.element);
-    EXPECT_EQ(await(accessibility.role(target.element)), Accessibility::Role::passwordField);
+    EXPECT_EQ(await(accessibility.role(target.element)), Accessibility::Role::PasswordField);
 }
 
 // Text before the selection that is wider than one unit in UTF-16 (🌍) and in UTF-8 (é, 🌍): Qt
@@ -171,7 +171,7 @@ TEST_P(AtspiToolkitDesktopTest, WriteReplacesTheSelectionOnlyWhereItStillHoldsTh
 // taken out again and the write reports failure, so the paste fallback can run.
 TEST_P(AtspiToolkitDesktopTest, AFailedDeleteLeavesTheFieldAsItWas)
 {
-    if (toolkit() == Toolkit::qt) {
+    if (toolkit() == Toolkit::Qt) {
         GTEST_SKIP() << "the Qt target cannot refuse a delete; the GTK target stands for that application";
     }
     AtspiAccessibility accessibility;
@@ -228,7 +228,7 @@ TEST_P(AtspiToolkitDesktopTest, TheCaptureLayerReadsSelectionsQuicklyAndRefusesP
         test::TaskProbe<CapturedText> refused(capture.capture());
         ASSERT_TRUE(QTest::qWaitFor([&] { return refused.done(); }, 5000));
         ASSERT_TRUE(refused.threw());
-        EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), TextCaptureError::Kind::secureField);
+        EXPECT_EQ(refused.errorAs<TextCaptureError>().kind(), TextCaptureError::Kind::SecureField);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_P(AtspiToolkitDesktopTest, TheSelectionProbeDescribesARealSelection)
             return await(accessibility.selectedText(target.element)) == "rld";
         }, 3000));
         const SelectionProbeResult result = await(probe.probe());
-        ASSERT_EQ(result.kind, SelectionProbeResult::Kind::snapshot);
+        ASSERT_EQ(result.kind, SelectionProbeResult::Kind::Snapshot);
         EXPECT_EQ(result.snapshot.pid, target.process.pid());
         EXPECT_EQ(result.snapshot.selectedLength, 3);
         EXPECT_TRUE(result.snapshot.isEditable);
@@ -257,7 +257,7 @@ TEST_P(AtspiToolkitDesktopTest, TheSelectionProbeDescribesARealSelection)
         AtspiTarget target(accessibility, toolkit(), "password", "secret");
         ASSERT_TRUE(target.element);
         const SelectionProbeResult result = await(probe.probe());
-        ASSERT_EQ(result.kind, SelectionProbeResult::Kind::snapshot);
+        ASSERT_EQ(result.kind, SelectionProbeResult::Kind::Snapshot);
         EXPECT_TRUE(result.snapshot.isSecure);
         EXPECT_FALSE(result.snapshot.selectedLength);
     }

@@ -17,16 +17,16 @@ TEST(AtspiRoleMapTest, MapsTheRolesCaptureTellsApartAndAsksStatesOnlyWhereTheyDe
         bool asksStates;
     };
     const Case cases[] = {
-        {"password", ATSPI_ROLE_PASSWORD_TEXT, {ATSPI_STATE_MULTI_LINE}, Role::passwordField, false},
-        {"line edit", ATSPI_ROLE_TEXT, {}, Role::textField, true},
-        {"text edit", ATSPI_ROLE_TEXT, {ATSPI_STATE_MULTI_LINE}, Role::textArea, true},
-        {"GTK entry", ATSPI_ROLE_ENTRY, {ATSPI_STATE_EDITABLE}, Role::textField, true},
-        {"terminal", ATSPI_ROLE_TERMINAL, {}, Role::textArea, false},
-        {"editable paragraph", ATSPI_ROLE_PARAGRAPH, {ATSPI_STATE_EDITABLE}, Role::textArea, true},
-        {"static paragraph", ATSPI_ROLE_PARAGRAPH, {}, Role::other, true},
-        {"combo box", ATSPI_ROLE_COMBO_BOX, {}, Role::comboBox, false},
-        {"web document", ATSPI_ROLE_DOCUMENT_WEB, {ATSPI_STATE_EDITABLE}, Role::other, false},
-        {"button", ATSPI_ROLE_PUSH_BUTTON, {}, Role::other, false},
+        {"password", ATSPI_ROLE_PASSWORD_TEXT, {ATSPI_STATE_MULTI_LINE}, Role::PasswordField, false},
+        {"line edit", ATSPI_ROLE_TEXT, {}, Role::TextField, true},
+        {"text edit", ATSPI_ROLE_TEXT, {ATSPI_STATE_MULTI_LINE}, Role::TextArea, true},
+        {"GTK entry", ATSPI_ROLE_ENTRY, {ATSPI_STATE_EDITABLE}, Role::TextField, true},
+        {"terminal", ATSPI_ROLE_TERMINAL, {}, Role::TextArea, false},
+        {"editable paragraph", ATSPI_ROLE_PARAGRAPH, {ATSPI_STATE_EDITABLE}, Role::TextArea, true},
+        {"static paragraph", ATSPI_ROLE_PARAGRAPH, {}, Role::Other, true},
+        {"combo box", ATSPI_ROLE_COMBO_BOX, {}, Role::ComboBox, false},
+        {"web document", ATSPI_ROLE_DOCUMENT_WEB, {ATSPI_STATE_EDITABLE}, Role::Other, false},
+        {"button", ATSPI_ROLE_PUSH_BUTTON, {}, Role::Other, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Toolkits, FloatingIconDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
+INSTANTIATE_TEST_SUITE_P(Toolkits, FloatingIconDesktopTest, ::testing::Values(Toolkit::Qt, Toolkit::Gtk),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
 TEST_P(FloatingIconDesktopTest, AppearsBesideASelectionMadeWithTheKeyboard)

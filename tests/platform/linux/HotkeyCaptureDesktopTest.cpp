@@ -147,7 +147,7 @@ protected:
     XcbHotkeyBackend hotkeys;
     HotkeyManager hotkey{hotkeys, [this] {
                              ++presses;
-                             controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(700, 500));
+                             controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, true, QPointF(700, 500));
                          }};
     int presses = 0;
     int shows = 0;
@@ -155,7 +155,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Toolkits, HotkeyCaptureDesktopTest, ::testing::Values(Toolkit::gtk, Toolkit::qt),
+INSTANTIATE_TEST_SUITE_P(Toolkits, HotkeyCaptureDesktopTest, ::testing::Values(Toolkit::Gtk, Toolkit::Qt),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
 // The grab's focus loss is over before the read: the selection comes over accessibility, no key is
@@ -173,7 +173,7 @@ TEST_P(HotkeyCaptureDesktopTest, HotkeyCaptureInAnEditorReadsOverAccessibilityAn
 
     ASSERT_TRUE(model.captured());
     EXPECT_EQ(model.captured()->text, "Quietly selected words");
-    EXPECT_EQ(model.captured()->source, CapturedText::Source::accessibility);
+    EXPECT_EQ(model.captured()->source, CapturedText::Source::Accessibility);
     EXPECT_EQ(keyboard.posted, 0);
 
     const std::string printed = log.text();
@@ -191,7 +191,7 @@ TEST_P(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalSh
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const AccessibleElementPtr element = await(accessibility.focusedElement());
-        return element && await(accessibility.role(element)) == Accessibility::Role::passwordField;
+        return element && await(accessibility.role(element)) == Accessibility::Role::PasswordField;
     }, 10000));
 
     test::LogCapture log;

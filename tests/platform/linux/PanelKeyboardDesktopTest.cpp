@@ -62,7 +62,7 @@ QString describe(const QWidget *widget)
 class PanelKeyboardDesktopTest : public ::testing::Test {
 protected:
     PanelKeyboardDesktopTest()
-        : graph(test::PanelGraph<TimerScheduler>::Capture::recorded),
+        : graph(test::PanelGraph<TimerScheduler>::Capture::Recorded),
           controller(
               graph.model,
               [this](PanelViewModel &viewModel) -> QWidget * {
@@ -78,16 +78,16 @@ protected:
     void open(const QString &command)
     {
         graph.selection.selectCommand(command);
-        controller.show(PanelVisibilityPolicy::OpenReason::hotkey, false, QPointF(600, 300));
+        controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, false, QPointF(600, 300));
         ASSERT_TRUE(QTest::qWaitFor([&] { return controller.panel().isShown(); }, 5000));
         CapturedText captured;
         captured.text = QStringLiteral("Hello wrold");
-        captured.source = CapturedText::Source::accessibility;
+        captured.source = CapturedText::Source::Accessibility;
         captured.appPID = graph.kSourcePid;
         captured.appName = QStringLiteral("Editor");
         graph.model.setCaptured(captured);
         graph.model.setScreen(PanelViewModel::Screen::command());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind == Kind::command; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind == Kind::Command; }, 5000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.panel()));
         QTest::qWait(200);
     }
@@ -96,7 +96,7 @@ protected:
         graph.model.run(false);
         ASSERT_FALSE(graph.processor.calls.empty());
         graph.processor.answer(answer);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind == Kind::result; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind == Kind::Result; }, 5000));
         QTest::qWait(200);
     }
     QWidget *focus() const { return QApplication::focusWidget(); }
@@ -180,7 +180,7 @@ TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInRe
     for (const Screen &screen : {Screen::command(), Screen::commandPicker(), Screen::modifierPicker(*several),
                                  Screen::result()}) {
         SCOPED_TRACE(int(screen.kind));
-        if (screen.kind == Kind::result) {
+        if (screen.kind == Kind::Result) {
             graph.model.setScreen(Screen::command());
             showResult(QStringLiteral("Hello world"));
         } else {
@@ -224,7 +224,7 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
 {
     open(QStringLiteral("rewrite"));
     graph.model.setScreen(PanelViewModel::Screen::commandPicker());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind == Kind::commandPicker; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind == Kind::CommandPicker; }, 3000));
     QTest::qWait(200);
     // Tab to the first command chip of the grid, then Space.
     QAbstractButton *chip = nullptr;
@@ -237,7 +237,7 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
     }
     ASSERT_NE(chip, nullptr) << describe(focus()).toStdString();
     key(QStringLiteral("space"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::commandPicker; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::CommandPicker; }, 3000))
         << "Space on " << describe(chip).toStdString() << " did nothing";
 
     // Picked with the mouse, a chip takes no focus and so shows no ring.
@@ -252,7 +252,7 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
     }
     ASSERT_TRUE(picked && picked->isCheckable());
     click(picked, picked->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::commandPicker; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::CommandPicker; }, 3000));
     QWidget *now = focus();
     EXPECT_TRUE(!now || now == &controller.panel() || !now->isVisible()) << describe(now).toStdString();
 }

@@ -70,7 +70,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Toolkits, PanelRoundTripDesktopTest, ::testing::Values(Toolkit::qt, Toolkit::gtk),
+INSTANTIATE_TEST_SUITE_P(Toolkits, PanelRoundTripDesktopTest, ::testing::Values(Toolkit::Qt, Toolkit::Gtk),
                          [](const auto &info) { return std::string(TargetAppProcess::name(info.param)); });
 
 TEST_P(PanelRoundTripDesktopTest, HotkeySessionRewritesTheSelectionOfAnotherApplication)
@@ -130,9 +130,9 @@ TEST_P(PanelRoundTripDesktopTest, HotkeySessionRewritesTheSelectionOfAnotherAppl
     selection.selectCommand("rewrite");
     QCoreApplication::processEvents();
 
-    controller.show(PanelVisibilityPolicy::OpenReason::hotkey, true, QPointF(700, 500));
+    controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, true, QPointF(700, 500));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return model.screen().kind == PanelViewModel::Screen::Kind::result && !model.isLoading() &&
+        return model.screen().kind == PanelViewModel::Screen::Kind::Result && !model.isLoading() &&
                model.resultText() == "Hello world";
     }, 10000)) << "screen " << int(model.screen().kind) << " result " << model.resultText().toStdString();
     EXPECT_TRUE(controller.panel().isShown());

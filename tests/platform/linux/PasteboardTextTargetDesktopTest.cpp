@@ -88,7 +88,7 @@ TEST_F(PasteboardTextTargetDesktopTest, CopyReturnsTheSelectionAndRestoresTheUse
     RecordProperty("copyFallbackMs", int(elapsed));
     EXPECT_LT(elapsed, 250);
     EXPECT_EQ(captured.text, QStringLiteral("the selected words"));
-    EXPECT_EQ(captured.source, CapturedText::Source::pasteboard);
+    EXPECT_EQ(captured.source, CapturedText::Source::Pasteboard);
     EXPECT_EQ(captured.appPID, target.pid());
     EXPECT_EQ(captured.sourceWindow, target.windowId());
     expectUserClipboardBack();
@@ -190,7 +190,7 @@ protected:
 
 TEST_F(TerminalDesktopTest, TerminalSelectionIsCapturedWithoutSignallingTheProgram)
 {
-    ASSERT_EQ(keyboard.clipboardChords(), Keyboard::ClipboardChords::untypable);
+    ASSERT_EQ(keyboard.clipboardChords(), Keyboard::ClipboardChords::Untypable);
     const test::Settled<CapturedText> captured = test::waitForSettled(fallback.capture());
     ASSERT_TRUE(captured.ok()) << captured.failure().toStdString();
     EXPECT_EQ(captured.value->text, QStringLiteral("terminal"));
@@ -220,7 +220,7 @@ TEST_F(TerminalDesktopTest, WriteBackLeavesTheAnswerToPasteAndSignalsNothing)
     try {
         std::rethrow_exception(applied.error);
     } catch (const TextCaptureError &error) {
-        EXPECT_EQ(error.kind(), TextCaptureError::Kind::copiedForManualPaste);
+        EXPECT_EQ(error.kind(), TextCaptureError::Kind::CopiedForManualPaste);
     } catch (...) {
         ADD_FAILURE() << applied.failure().toStdString();
     }

@@ -34,20 +34,20 @@ protected:
 
 TEST_F(QtKeychainSecretStoreDesktopTest, WriteReplaceReadAndRemove)
 {
-    EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::notFound);
+    EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::NotFound);
 
     const auto written = QCoro::waitFor(secrets.write("app_auth_token", "first"));
-    ASSERT_EQ(written.status, Status::ok) << written.message.toStdString();
-    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "second")).status, Status::ok);
+    ASSERT_EQ(written.status, Status::Ok) << written.message.toStdString();
+    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "second")).status, Status::Ok);
 
     const auto read = QCoro::waitFor(secrets.read("app_auth_token"));
-    ASSERT_EQ(read.status, Status::ok) << read.message.toStdString();
+    ASSERT_EQ(read.status, Status::Ok) << read.message.toStdString();
     EXPECT_EQ(read.data, "second");
 
-    EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::ok);
-    EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::notFound);
+    EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::Ok);
+    EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::NotFound);
     const auto again = QCoro::waitFor(secrets.remove("app_auth_token")).status;
-    EXPECT_TRUE(again == Status::notFound || again == Status::ok);
+    EXPECT_TRUE(again == Status::NotFound || again == Status::Ok);
 }
 
 TEST_F(QtKeychainSecretStoreDesktopTest, KeychainManagerRoundTripsTheSessionToken)
@@ -72,13 +72,13 @@ TEST(QtKeychainSecretStoreLockedTest, ALockedCollectionIsNeitherEmptyNorWritten)
     PasswordCollection collection;
     TimerScheduler scheduler;
     QtKeychainSecretStore secrets{scheduler, "brevilox-locked-" + QUuid::createUuid().toString(QUuid::Id128)};
-    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "live")).status, Status::ok);
+    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "live")).status, Status::Ok);
     collection.lock();
 
-    EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::locked);
-    EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::locked);
-    EXPECT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "late")).status, Status::locked);
-    EXPECT_EQ(QCoro::waitFor(secrets.read("never_stored")).status, Status::locked); // absent or hidden: unknown
+    EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::Locked);
+    EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::Locked);
+    EXPECT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "late")).status, Status::Locked);
+    EXPECT_EQ(QCoro::waitFor(secrets.read("never_stored")).status, Status::Locked); // absent or hidden: unknown
 
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("group.json"));
@@ -88,8 +88,8 @@ TEST(QtKeychainSecretStoreLockedTest, ALockedCollectionIsNeitherEmptyNorWritten)
     collection.unlock();
     QTest::qWait(300); // room for anything that would land late
     const auto read = QCoro::waitFor(secrets.read("app_auth_token"));
-    ASSERT_EQ(read.status, Status::ok) << read.message.toStdString();
+    ASSERT_EQ(read.status, Status::Ok) << read.message.toStdString();
     EXPECT_EQ(read.data, "live");
-    EXPECT_EQ(QCoro::waitFor(secrets.read("never_stored")).status, Status::notFound);
-    EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::ok);
+    EXPECT_EQ(QCoro::waitFor(secrets.read("never_stored")).status, Status::NotFound);
+    EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::Ok);
 }

@@ -22,8 +22,8 @@ struct Buffer {
     QStringList calls;
     // The n-th remove (counting from 1) goes wrong: it reports failure, or reports success and
     // leaves the text as it is (ATK's delete has no result to give).
-    enum class RemoveFault { none, reportsFailure, doesNothing };
-    RemoveFault removeFault = RemoveFault::none;
+    enum class RemoveFault { None, ReportsFailure, DoesNothing };
+    RemoveFault removeFault = RemoveFault::None;
     int faultyRemove = 1;
     int removes = 0;
 
@@ -46,8 +46,8 @@ struct Buffer {
             },
             [this](int start, int end) {
                 calls << QStringLiteral("remove %1 %2").arg(start).arg(end);
-                if (++removes == faultyRemove && removeFault != RemoveFault::none) {
-                    return removeFault == RemoveFault::doesNothing;
+                if (++removes == faultyRemove && removeFault != RemoveFault::None) {
+                    return removeFault == RemoveFault::DoesNothing;
                 }
                 value.remove(start, end - start);
                 return true;
@@ -130,9 +130,9 @@ TEST(SelectionReplacement, ADeleteThatFailsLeavesTheFieldAsItWas)
     };
     for (const Case c : {Case{"hello world!", 6, 11, 0, 1}, Case{"ab c!", 3, 4, -1, 1}, Case{"hello world!", 6, 11, -2, 1},
                          Case{"hello world!", 6, 11, -2, 2}}) {
-        for (const Fault fault : {Fault::reportsFailure, Fault::doesNothing}) {
+        for (const Fault fault : {Fault::ReportsFailure, Fault::DoesNothing}) {
             SCOPED_TRACE(QStringLiteral("%1 skew %2 remove %3 %4").arg(c.text).arg(c.skew).arg(c.faultyRemove)
-                             .arg(fault == Fault::doesNothing ? "does nothing" : "fails").toStdString());
+                             .arg(fault == Fault::DoesNothing ? "does nothing" : "fails").toStdString());
             Buffer buffer{QString::fromUtf8(c.text), c.skew};
             buffer.removeFault = fault;
             buffer.faultyRemove = c.faultyRemove;

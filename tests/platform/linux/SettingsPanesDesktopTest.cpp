@@ -172,11 +172,11 @@ TEST(AboutPaneDesktopTest, TheRowsHandTheirAddressesToTheDesktopOpener)
     AboutPane pane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
     pane.show();
     using Link = AboutPane::Link;
-    for (Link link : {Link::termsOfService, Link::contact, Link::instagram, Link::website}) {
+    for (Link link : {Link::TermsOfService, Link::Contact, Link::Instagram, Link::Website}) {
         QTest::mouseClick(pane.linkButton(link), Qt::LeftButton);
     }
     remote.pending.succeed(true); // the fetched privacy address is plain http: never opened
-    QTest::mouseClick(pane.linkButton(Link::privacyPolicy), Qt::LeftButton);
+    QTest::mouseClick(pane.linkButton(Link::PrivacyPolicy), Qt::LeftButton);
 
     const QStringList expected{RemoteConfigManager::kDefaultTermsOfServiceURL, AboutPane::kContactAddress,
                                AboutPane::kInstagramAddress, AboutPane::kWebsiteAddress};

@@ -156,7 +156,7 @@ TEST_F(WebSignInSessionTest, OpensTheBrowserAndTakesTheCallbackOfItsState)
     EXPECT_EQ(router.pendingCount(), 0);
 
     auto again = start(session, QStringLiteral("S2"));
-    EXPECT_EQ(kindOf(again), Kind::malformedCallback) << "one start per object";
+    EXPECT_EQ(kindOf(again), Kind::MalformedCallback) << "one start per object";
     EXPECT_EQ(workspace.openedUrls.size(), 1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(WebSignInSessionTest, ACallbackThatFailsItsChecksEndsTheAttemptWithThatEr
     auto probe = start(session);
     router.deliver(QUrl("brevilox-auth://callback?state=S&error=user_cancelled_authorize"));
     ASSERT_TRUE(probe.done());
-    EXPECT_EQ(kindOf(probe), Kind::cancelled);
+    EXPECT_EQ(kindOf(probe), Kind::Cancelled);
 }
 
 TEST_F(WebSignInSessionTest, FailsBeforeOpeningAnythingWhenItCannotStart)
@@ -175,13 +175,13 @@ TEST_F(WebSignInSessionTest, FailsBeforeOpeningAnythingWhenItCannotStart)
     insecure.appleAuthorizeBaseURL = QStringLiteral("http://accounts.example.com");
     WebSignInSession unconfigured(insecure, workspace, router);
     auto probe = start(unconfigured);
-    EXPECT_EQ(kindOf(probe), Kind::malformedCallback);
+    EXPECT_EQ(kindOf(probe), Kind::MalformedCallback);
     EXPECT_TRUE(workspace.openedUrls.isEmpty());
 
     router.registerAttempt(QStringLiteral("taken"), [](const QUrl &) {});
     WebSignInSession taken(configured(), workspace, router);
     auto third = start(taken, QStringLiteral("taken"));
-    EXPECT_EQ(kindOf(third), Kind::malformedCallback);
+    EXPECT_EQ(kindOf(third), Kind::MalformedCallback);
 }
 
 // A browser that cannot be started at all, or that the desktop reports as failed afterwards, is
@@ -223,7 +223,7 @@ TEST_F(WebSignInSessionTest, CancelAndDestructionEndTheAttemptAsCancelledAndStop
     auto probe = start(session);
     session.cancel();
     ASSERT_TRUE(probe.done());
-    EXPECT_EQ(kindOf(probe), Kind::cancelled);
+    EXPECT_EQ(kindOf(probe), Kind::Cancelled);
     EXPECT_EQ(router.pendingCount(), 0);
     EXPECT_FALSE(router.deliver(QUrl("brevilox-auth://callback?state=S&id_token=T")));
 
@@ -231,7 +231,7 @@ TEST_F(WebSignInSessionTest, CancelAndDestructionEndTheAttemptAsCancelledAndStop
     auto second = start(*owned, QStringLiteral("S2"));
     owned.reset();
     ASSERT_TRUE(second.done());
-    EXPECT_EQ(kindOf(second), Kind::cancelled);
+    EXPECT_EQ(kindOf(second), Kind::Cancelled);
     EXPECT_EQ(router.pendingCount(), 0);
 }
 

@@ -109,13 +109,13 @@ TEST_F(WindowsKeyboardDesktopTest, TabReachesEveryControlOfEachSettingsPane)
     GeneralSettingsModel general(&host, nullptr, loginItem);
     SettingsWindowController settings(languages, [&](SettingsTab tab) -> QWidget * {
         switch (tab) {
-        case SettingsTab::general:
+        case SettingsTab::General:
             return new GeneralPane(general, languages, defaults, keys);
-        case SettingsTab::style:
+        case SettingsTab::Style:
             return new StylePane(StylePane::Dependencies{auth, style, scheduler, [] {}});
-        case SettingsTab::account:
+        case SettingsTab::Account:
             return new AccountPane(AccountPane::Dependencies{auth, profiles, defaults, [] {}, [] {}, {}});
-        case SettingsTab::about:
+        case SettingsTab::About:
             return new AboutPane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
         }
         return nullptr;

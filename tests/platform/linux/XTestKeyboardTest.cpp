@@ -22,12 +22,12 @@ TEST(XTestKeyboardTest, TerminalsWithoutCopyKeysTakeNoChord)
 {
     using Chords = Keyboard::ClipboardChords;
     const std::pair<const char *, Chords> cases[] = {
-        {"xterm", Chords::untypable},     {"XTerm", Chords::untypable},     {"UXTerm", Chords::untypable},
-        {"URxvt", Chords::untypable},     {"rxvt-unicode", Chords::untypable},
-        {"konsole", Chords::shifted},     {"Gnome-terminal", Chords::shifted}, {"kitty", Chords::shifted},
-        {"st-256color", Chords::shifted}, {"Mate-terminal", Chords::shifted},
-        {"some-new-terminal", Chords::untypable}, {"footerm", Chords::untypable}, // unknown keys: none is safe
-        {"firefox", Chords::standard},    {"stellarium", Chords::standard}, {"", Chords::standard},
+        {"xterm", Chords::Untypable},     {"XTerm", Chords::Untypable},     {"UXTerm", Chords::Untypable},
+        {"URxvt", Chords::Untypable},     {"rxvt-unicode", Chords::Untypable},
+        {"konsole", Chords::Shifted},     {"Gnome-terminal", Chords::Shifted}, {"kitty", Chords::Shifted},
+        {"st-256color", Chords::Shifted}, {"Mate-terminal", Chords::Shifted},
+        {"some-new-terminal", Chords::Untypable}, {"footerm", Chords::Untypable}, // unknown keys: none is safe
+        {"firefox", Chords::Standard},    {"stellarium", Chords::Standard}, {"", Chords::Standard},
     };
     for (const auto &[windowClass, chords] : cases) {
         EXPECT_EQ(XTestKeyboard::chordsForClass(QString::fromLatin1(windowClass)), chords) << windowClass;

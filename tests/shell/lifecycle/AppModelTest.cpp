@@ -68,7 +68,7 @@ TEST_F(AppModelTest, WithoutAnIdentityUserNothingIsIdentifiedOrRefreshed)
 TEST_F(AppModelTest, SetupCheckTable)
 {
     // locked, broken: the keyring cannot answer (a locked one, or no Secret Service at all).
-    enum class SignedIn { no, mark, token, locked, broken };
+    enum class SignedIn { No, Mark, Token, Locked, Broken };
     struct Case {
         bool completed;
         SignedIn signedIn;
@@ -77,29 +77,29 @@ TEST_F(AppModelTest, SetupCheckTable)
         bool expectWindow;
     };
     const QList<Case> cases = {
-        {true, SignedIn::no, false, true, false},
-        {true, SignedIn::mark, true, true, false},
-        {false, SignedIn::mark, true, true, false},
-        {false, SignedIn::token, true, true, false},
-        {false, SignedIn::mark, false, false, true},
-        {false, SignedIn::token, false, false, true},
-        {false, SignedIn::no, true, false, true},
-        {false, SignedIn::no, false, false, true},
+        {true, SignedIn::No, false, true, false},
+        {true, SignedIn::Mark, true, true, false},
+        {false, SignedIn::Mark, true, true, false},
+        {false, SignedIn::Token, true, true, false},
+        {false, SignedIn::Mark, false, false, true},
+        {false, SignedIn::Token, false, false, true},
+        {false, SignedIn::No, true, false, true},
+        {false, SignedIn::No, false, false, true},
         // A keyring that cannot answer is no session: the first start shows its window.
-        {false, SignedIn::locked, true, false, true},
-        {false, SignedIn::broken, true, false, true},
+        {false, SignedIn::Locked, true, false, true},
+        {false, SignedIn::Broken, true, false, true},
     };
     for (const Case &c : cases) {
         AppModelHarness fixture;
         if (c.completed) {
             fixture.standard.setBool(AppModel::kSetupCompletedKey, true);
         }
-        fixture.defaults.setLoggedIn(c.signedIn == SignedIn::mark);
-        if (c.signedIn == SignedIn::token || c.signedIn == SignedIn::locked) {
+        fixture.defaults.setLoggedIn(c.signedIn == SignedIn::Mark);
+        if (c.signedIn == SignedIn::Token || c.signedIn == SignedIn::Locked) {
             fixture.secrets.inner.items.insert(KeychainManager::kAccount, "token");
         }
-        fixture.secrets.inner.locked = c.signedIn == SignedIn::locked;
-        if (c.signedIn == SignedIn::broken) {
+        fixture.secrets.inner.locked = c.signedIn == SignedIn::Locked;
+        if (c.signedIn == SignedIn::Broken) {
             fixture.secrets.inner.failNextRead();
         }
         fixture.accessibility.trusted = c.trusted;
@@ -307,11 +307,11 @@ TEST_F(AppModelTest, ASignOutStoppedByTheKeyringIsSaidOthersAreDropped)
         QStringList said;
     };
     const QList<Case> cases{
-        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringLocked)),
-         {KeychainError(KeychainError::Kind::locked).description()}},
-        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringError)),
-         {KeychainError(KeychainError::Kind::failed).description()}},
-        {"service down", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::networkError)), {}},
+        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringLocked)),
+         {KeychainError(KeychainError::Kind::Locked).description()}},
+        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringError)),
+         {KeychainError(KeychainError::Kind::Failed).description()}},
+        {"service down", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::NetworkError)), {}},
     };
     for (const Case &c : cases) {
         AppModelHarness fixture;

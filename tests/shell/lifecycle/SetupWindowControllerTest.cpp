@@ -91,10 +91,10 @@ TEST(SetupWindowControllerTest, ShowBuildsOneWindowWithFreshFactsAndCloseDropsIt
     EXPECT_EQ(h.loginViewModelsMade, 1);
 
     // Signed out and untrusted: welcome, then sign-in; a session that appears meanwhile moves on.
-    h.continueTo(SetupPage::login);
-    ASSERT_EQ(h.controller().model()->page(), SetupPage::login);
+    h.continueTo(SetupPage::Login);
+    ASSERT_EQ(h.controller().model()->page(), SetupPage::Login);
     h.defaults.setLoggedIn(true);
-    h.continueTo(SetupPage::accessibility); // login has no Continue; the model's step still runs
+    h.continueTo(SetupPage::Accessibility); // login has no Continue; the model's step still runs
     // Closing on the permission page stops its poll and drops window and model after the handler.
     ASSERT_TRUE(h.controller().model()->isPolling());
     const QPointer<SetupWindow> window(h.controller().window());
@@ -111,7 +111,7 @@ TEST(SetupWindowControllerTest, ShowBuildsOneWindowWithFreshFactsAndCloseDropsIt
     // The next show starts at welcome with the facts of now: signed in, so no sign-in pages.
     h.showAndWait();
     EXPECT_EQ(h.loginViewModelsMade, 2);
-    EXPECT_EQ(h.controller().model()->page(), SetupPage::welcome);
+    EXPECT_EQ(h.controller().model()->page(), SetupPage::Welcome);
     EXPECT_TRUE(h.controller().model()->facts().signedInAtStart);
 }
 
@@ -122,8 +122,8 @@ TEST(SetupWindowControllerTest, AllSetStoresCompletionAndGetStartedOpensThePanel
     h.accessibility.trusted = true;
     h.showAndWait();
     h.controller().window()->move(300, 200);
-    h.continueTo(SetupPage::allSet);
-    ASSERT_EQ(h.controller().model()->page(), SetupPage::allSet);
+    h.continueTo(SetupPage::AllSet);
+    ASSERT_EQ(h.controller().model()->page(), SetupPage::AllSet);
     EXPECT_TRUE(h.app().isSetupCompleted());
     EXPECT_EQ(h.standard.boolValue(AppModel::kSetupCompletedKey), std::optional(true));
 
@@ -146,8 +146,8 @@ TEST(SetupWindowControllerTest, TheDesktopsReducedMotionStillsTheHighlightDemo)
     h.accessibility.trusted = true;
     h.motion.reduces = true;
     h.showAndWait();
-    h.continueTo(SetupPage::tutorialHighlight);
-    ASSERT_EQ(h.controller().model()->page(), SetupPage::tutorialHighlight);
+    h.continueTo(SetupPage::TutorialHighlight);
+    ASSERT_EQ(h.controller().model()->page(), SetupPage::TutorialHighlight);
     auto *demo = h.controller().window()->findChild<SetupHighlightDemo *>();
     ASSERT_NE(demo, nullptr);
     EXPECT_FALSE(demo->isAnimating());
@@ -159,20 +159,20 @@ TEST(SetupWindowControllerTest, TheDesktopsReducedMotionStillsTheHighlightDemo)
 TEST(SetupWindowControllerTest, OpenSettingsWithOrWithoutAWindow)
 {
     SetupHarness h;
-    h.controller().handOff(SetupHandOff::getStarted); // no window: nothing
+    h.controller().handOff(SetupHandOff::GetStarted); // no window: nothing
     EXPECT_FALSE(h.app().panelController().panel().isShown());
-    h.controller().handOff(SetupHandOff::openSettings);
+    h.controller().handOff(SetupHandOff::OpenSettings);
     EXPECT_EQ(h.app().settingsController().showCount(), 1);
     h.defaults.setLoggedIn(true);
     h.accessibility.trusted = true;
     h.showAndWait();
-    h.continueTo(SetupPage::allSet);
+    h.continueTo(SetupPage::AllSet);
     QAbstractButton *settings = h.controller().window()->findChild<QAbstractButton *>("allSetSettings");
     ASSERT_NE(settings, nullptr);
     settings->click();
     EXPECT_EQ(h.controller().window(), nullptr);
     EXPECT_EQ(h.app().settingsController().showCount(), 2);
-    EXPECT_EQ(h.app().settingsController().currentTab(), SettingsTab::general);
+    EXPECT_EQ(h.app().settingsController().currentTab(), SettingsTab::General);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -181,7 +181,7 @@ TEST(SetupWindowControllerTest, WithoutAnIdentityServiceTheSignInPageSaysWhereTo
     SetupHarness h;
     h.identity.configured = false;
     h.showAndWait();
-    h.continueTo(SetupPage::login);
+    h.continueTo(SetupPage::Login);
     SetupLoginPage *page = h.controller().window()->findChild<SetupLoginPage *>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->errorLabel()->text(), localized(LoginViewModel::kNotConfiguredKey));
@@ -196,7 +196,7 @@ TEST(SetupWindowControllerTest, ClosingDuringABrowserSignInEndsItSilently)
 {
     SetupHarness h;
     h.showAndWait();
-    h.continueTo(SetupPage::login);
+    h.continueTo(SetupPage::Login);
     SetupRootView *root = h.root();
     ASSERT_NE(root, nullptr);
     ASSERT_NE(root->appleButton(), nullptr);

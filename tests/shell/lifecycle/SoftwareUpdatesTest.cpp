@@ -31,9 +31,9 @@ protected:
 
 TEST_F(SoftwareUpdatesTest, AUserCheckComesToTheFrontWithADialogWhateverTheOutcome)
 {
-    for (const auto &[kind, title] : {std::pair{Kind::updateAvailable, "A new version of Brevilox is available"},
-                                      std::pair{Kind::upToDate, "Brevilox is up to date"},
-                                      std::pair{Kind::failed, "Could not check for updates"}}) {
+    for (const auto &[kind, title] : {std::pair{Kind::UpdateAvailable, "A new version of Brevilox is available"},
+                                      std::pair{Kind::UpToDate, "Brevilox is up to date"},
+                                      std::pair{Kind::Failed, "Could not check for updates"}}) {
         shown.clear();
         updates.checkForUpdates();
         checker.settle(kind, "1.1.0");
@@ -46,15 +46,15 @@ TEST_F(SoftwareUpdatesTest, ScheduledChecksAnnounceANewerVersionOnceInTheTrayWit
     updates.start();
     scheduler.advance(SoftwareUpdates::kFirstCheckDelay);
     ASSERT_EQ(checker.checks, 1);
-    checker.settle(Kind::upToDate, "1.0.0");
+    checker.settle(Kind::UpToDate, "1.0.0");
     EXPECT_TRUE(shown.isEmpty());
 
     scheduler.advance(SoftwareUpdates::kCheckInterval);
-    checker.settle(Kind::updateAvailable, "1.1.0");
+    checker.settle(Kind::UpdateAvailable, "1.1.0");
     EXPECT_EQ(shown, QStringList{"tray: A new version of Brevilox is available / Brevilox 1.1.0 is available (you have "
                                  "1.0.0). Install it with your system's package manager."});
     scheduler.advance(SoftwareUpdates::kCheckInterval);
-    checker.settle(Kind::updateAvailable, "1.1.0");
+    checker.settle(Kind::UpdateAvailable, "1.1.0");
     EXPECT_EQ(shown.size(), 1);
 }
 
@@ -63,7 +63,7 @@ TEST_F(SoftwareUpdatesTest, AUserCheckDuringAScheduledOneIsAnsweredByIt)
     updates.scheduledCheck();
     updates.checkForUpdates();
     EXPECT_EQ(checker.checks, 1);
-    checker.settle(Kind::updateAvailable, "2.0.0");
+    checker.settle(Kind::UpdateAvailable, "2.0.0");
     EXPECT_EQ(shown, (QStringList{"activate", "dialog: A new version of Brevilox is available"}));
 }
 

@@ -61,9 +61,9 @@ TEST(AboutPaneVersionTest, AbsentPartsShowAsQuestionMarks)
 TEST_F(AboutPaneTest, TheVersionLineAndTheFixedRowsNeverTouchRemoteConfiguration)
 {
     EXPECT_EQ(pane.versionLine(), "Version: 2.4 (61)");
-    press(Link::contact);
-    press(Link::instagram);
-    press(Link::website);
+    press(Link::Contact);
+    press(Link::Instagram);
+    press(Link::Website);
     EXPECT_EQ(workspace.openedUrls, (QList<QUrl>{QUrl(AboutPane::kContactAddress), QUrl(AboutPane::kInstagramAddress),
                                                  QUrl(AboutPane::kWebsiteAddress)}));
     EXPECT_FALSE(manager.isStarted());
@@ -74,16 +74,16 @@ TEST_F(AboutPaneTest, TheFirstDocumentPressOpensTheDefaultAndStartsTheOneFetch)
 {
     remote.remoteValues = {{RemoteConfigManager::kPrivacyPolicyKey, "https://docs.example.com/privacy"},
                            {RemoteConfigManager::kTermsOfServiceKey, "http://docs.example.com/terms"}};
-    press(Link::termsOfService);
+    press(Link::TermsOfService);
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(RemoteConfigManager::kDefaultTermsOfServiceURL)});
     EXPECT_EQ(remote.fetches, 1);
     EXPECT_EQ(remote.minimumInterval, std::chrono::seconds(3600));
 
     remote.pending.succeed(true);
     EXPECT_EQ(remote.activations, 1);
-    press(Link::privacyPolicy);
+    press(Link::PrivacyPolicy);
     EXPECT_EQ(workspace.openedUrls.last(), QUrl("https://docs.example.com/privacy"));
-    press(Link::termsOfService); // now plain http: not opened
+    press(Link::TermsOfService); // now plain http: not opened
     EXPECT_EQ(workspace.openedUrls.size(), 2);
     EXPECT_EQ(remote.fetches, 1);
 }
@@ -94,7 +94,7 @@ TEST_F(AboutPaneTest, ShowingThePaneStartsTheFetchSoThatTheFirstPressFindsItsRes
     pane.show();
     EXPECT_EQ(remote.fetches, 1);
     remote.pending.succeed(true);
-    press(Link::termsOfService);
+    press(Link::TermsOfService);
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl("https://docs.example.com/terms")});
     pane.hide();
     pane.show();
@@ -103,15 +103,15 @@ TEST_F(AboutPaneTest, ShowingThePaneStartsTheFetchSoThatTheFirstPressFindsItsRes
 
 TEST_F(AboutPaneTest, AFailedFetchKeepsTheDefaultsAndAnEmptyValueOpensNothing)
 {
-    press(Link::privacyPolicy);
+    press(Link::PrivacyPolicy);
     remote.pending.succeed(false);
     EXPECT_EQ(remote.activations, 0);
-    press(Link::privacyPolicy);
+    press(Link::PrivacyPolicy);
     EXPECT_EQ(workspace.openedUrls,
               (QList<QUrl>{QUrl(RemoteConfigManager::kDefaultPrivacyPolicyURL),
                            QUrl(RemoteConfigManager::kDefaultPrivacyPolicyURL)}));
     remote.active = {{RemoteConfigManager::kPrivacyPolicyKey, QString()}};
-    press(Link::privacyPolicy);
+    press(Link::PrivacyPolicy);
     EXPECT_EQ(workspace.openedUrls.size(), 2);
 }
 

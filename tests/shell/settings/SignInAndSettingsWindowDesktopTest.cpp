@@ -77,16 +77,16 @@ TEST_F(WindowsDesktopTest, SettingsWindowComesBackWhereAndAsItWasLeftAndFromMini
     QTest::qWait(200);
     settings.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 5000));
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::account);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::Account);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == left; }, 3000)) << window->x() << "," << window->y();
 
     // Minimised, it is restored and active again on the next show.
     window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized() && !window->isActiveWindow(); }, 5000));
-    settings.show(SettingsTab::about);
+    settings.show(SettingsTab::About);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isMinimized(); }, 5000));
     EXPECT_TRUE(QTest::qWaitForWindowActive(window, 5000));
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::about);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::About);
 }
 
 } // namespace

@@ -202,7 +202,7 @@ TEST_F(WindowsTest, SettingsWindowFrameTabsAndPanes)
     QPointer<QLabel> general;
     SettingsWindowController settings(languages, [&](SettingsTab tab) -> QWidget * {
         asked << tab;
-        if (tab == SettingsTab::general) {
+        if (tab == SettingsTab::General) {
             general = new QLabel(QStringLiteral("general pane"));
             return general;
         }
@@ -220,19 +220,19 @@ TEST_F(WindowsTest, SettingsWindowFrameTabsAndPanes)
 
     SettingsRootView *root = settings.rootView();
     ASSERT_TRUE(root);
-    EXPECT_EQ(asked, (QList<SettingsTab>{SettingsTab::general, SettingsTab::style, SettingsTab::account,
-                                         SettingsTab::about}));
+    EXPECT_EQ(asked, (QList<SettingsTab>{SettingsTab::General, SettingsTab::Style, SettingsTab::Account,
+                                         SettingsTab::About}));
     QStringList titles;
     for (int i = 0; i < root->count(); ++i) {
         titles << root->tabText(i);
         EXPECT_FALSE(root->tabIcon(i).isNull()) << i;
     }
     EXPECT_EQ(titles, (QStringList{"General", "Style", "Account", "About"}));
-    EXPECT_EQ(root->pane(SettingsTab::general), general.data());
-    ASSERT_TRUE(root->pane(SettingsTab::about));
+    EXPECT_EQ(root->pane(SettingsTab::General), general.data());
+    ASSERT_TRUE(root->pane(SettingsTab::About));
     // General and Account sit 8 pixels below the tab bar, Style and About right under it.
     for (const SettingsTab tab : SettingsRootView::kTabs) {
-        const int expected = (tab == SettingsTab::general || tab == SettingsTab::account) ? 8 : 0;
+        const int expected = (tab == SettingsTab::General || tab == SettingsTab::Account) ? 8 : 0;
         EXPECT_EQ(root->pane(tab)->parentWidget()->layout()->contentsMargins().top(), expected);
     }
 
@@ -250,7 +250,7 @@ TEST_F(WindowsTest, SettingsTabSelectionRules)
     SettingsWindowController settings(languages);
     settings.show();
     QWidget *window = settings.window();
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::general);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::General);
 
     // The user picks Account and closes; the menu's show() brings the same window back on Account,
     // where it was left.
@@ -261,24 +261,24 @@ TEST_F(WindowsTest, SettingsTabSelectionRules)
     settings.show();
     EXPECT_EQ(settings.window(), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::account);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::Account);
     EXPECT_EQ(window->pos(), left);
 
     // show(tab) switches an open window; a language change keeps the tab.
-    settings.show(SettingsTab::style);
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::style);
+    settings.show(SettingsTab::Style);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::Style);
     languages.setLanguage(QStringLiteral("fr"));
     settle();
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::style);
-    settings.show(SettingsTab::general);
-    EXPECT_EQ(settings.currentTab(), SettingsTab::general);
-    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::general);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::Style);
+    settings.show(SettingsTab::General);
+    EXPECT_EQ(settings.currentTab(), SettingsTab::General);
+    EXPECT_EQ(settings.rootView()->selectedTab(), SettingsTab::General);
     EXPECT_EQ(settings.showCount(), 4);
 
     // A new controller opens on the tab it is given before its window exists.
     SettingsWindowController fresh(languages);
-    fresh.show(SettingsTab::about);
-    EXPECT_EQ(fresh.rootView()->selectedTab(), SettingsTab::about);
+    fresh.show(SettingsTab::About);
+    EXPECT_EQ(fresh.rootView()->selectedTab(), SettingsTab::About);
 }
 
 TEST_F(WindowsTest, ClosingTheSettingsWindowReportsIt)

@@ -306,11 +306,11 @@ TEST_F(LoginViewModelTest, AKeyringThatCannotKeepTheSignInIsNamed)
         QString message;
     };
     const QList<Case> cases{
-        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringLocked)),
-         KeychainError(KeychainError::Kind::locked).description()},
-        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::keyringError, "no backend")),
-         KeychainError(KeychainError::Kind::failed).description()},
-        {"other", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::networkError)),
+        {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringLocked)),
+         KeychainError(KeychainError::Kind::Locked).description()},
+        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringError, "no backend")),
+         KeychainError(KeychainError::Kind::Failed).description()},
+        {"other", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::NetworkError)),
          localized(LoginViewModel::kErrorKey)},
     };
     ASSERT_NE(cases[0].message, cases[2].message);
@@ -470,9 +470,9 @@ TEST_F(LoginViewModelTest, ABrowserThatDidNotShowThePageIsShownWhileTheStepWaits
 {
     const QUrl page(QStringLiteral("https://accounts.example.com/auth?state=S"));
     const QString browserError = localized(LoginViewModel::kBrowserErrorKey);
-    enum class End { cancel, succeed, fail };
+    enum class End { Cancel, Succeed, Fail };
     for (const bool apple : {true, false}) {
-        for (const End end : {End::cancel, End::succeed, End::fail}) {
+        for (const End end : {End::Cancel, End::Succeed, End::Fail}) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(apple ? "apple" : "google").arg(int(end)).toStdString());
             identity.user.reset();
             auto flow = apple ? model->signInWithApple(&window) : model->signInWithGoogle(&window);
@@ -485,20 +485,20 @@ TEST_F(LoginViewModelTest, ABrowserThatDidNotShowThePageIsShownWhileTheStepWaits
             EXPECT_EQ(model->errorMessage(), browserError);
             EXPECT_FALSE(idle()) << "the step still waits for the page opened by hand";
 
-            if (end == End::cancel) {
+            if (end == End::Cancel) {
                 model->cancel();
-            } else if (apple && end == End::succeed) {
+            } else if (apple && end == End::Succeed) {
                 webAttempts.last()->outcome.succeed(webResult());
             } else if (apple) {
                 webAttempts.last()->outcome.fail(std::make_exception_ptr(WebSignInError::stateMismatch()));
-            } else if (end == End::succeed) {
+            } else if (end == End::Succeed) {
                 googleAttempts.last()->outcome.succeed(googleResult());
             } else {
                 googleAttempts.last()->outcome.fail(std::make_exception_ptr(GoogleSignInError(GoogleSignInError::kRefused)));
             }
             ASSERT_TRUE(waitIdle());
             EXPECT_TRUE(model->pageAddress().isEmpty());
-            EXPECT_EQ(model->errorMessage(), end == End::fail ? std::optional(localized(LoginViewModel::kErrorKey))
+            EXPECT_EQ(model->errorMessage(), end == End::Fail ? std::optional(localized(LoginViewModel::kErrorKey))
                                                               : std::nullopt);
             // A report after the step ended changes nothing.
             events.browserFailed();

@@ -48,10 +48,10 @@ QStringList sorted(const QSet<QString> &set)
 
 TEST(StyleModelCategory, RawValuesAreExactAndCaseSensitive)
 {
-    EXPECT_EQ(StyleModel::fromRawValue("Format"), Category::format);
+    EXPECT_EQ(StyleModel::fromRawValue("Format"), Category::Format);
     EXPECT_EQ(StyleModel::fromRawValue("format"), std::nullopt);
-    EXPECT_EQ(StyleModel::rawValue(Category::recipient), "Recipient");
-    EXPECT_EQ(StyleModel::placeholder(Category::tone), "Enter a new tone");
+    EXPECT_EQ(StyleModel::rawValue(Category::Recipient), "Recipient");
+    EXPECT_EQ(StyleModel::placeholder(Category::Tone), "Enter a new tone");
 }
 
 TEST_F(StyleModelTest, LoadsTheBuiltInsAndTheStoredListsInTheirShapes)
@@ -79,8 +79,8 @@ TEST_F(StyleModelTest, LoadsTheBuiltInsAndTheStoredListsInTheirShapes)
         stored.tone = c.storedTone;
         harness.store(stored);
         StyleModel m(harness.style(), catalogue::reader());
-        EXPECT_EQ(m.allOptions(Category::tone), c.list);
-        EXPECT_EQ(sorted(m.enabledOptions(Category::tone)), c.enabled);
+        EXPECT_EQ(m.allOptions(Category::Tone), c.list);
+        EXPECT_EQ(sorted(m.enabledOptions(Category::Tone)), c.enabled);
         const auto tone = m.currentPreferences().tone;
         std::optional<QStringList> sentNames;
         if (tone) {
@@ -91,7 +91,7 @@ TEST_F(StyleModelTest, LoadsTheBuiltInsAndTheStoredListsInTheirShapes)
         }
         EXPECT_EQ(sentNames, c.sentTone);
         // Other categories without a stored list: every built-in.
-        EXPECT_EQ(m.allOptions(Category::format), (QStringList{"Email", "Bullet points"}));
+        EXPECT_EQ(m.allOptions(Category::Format), (QStringList{"Email", "Bullet points"}));
         EXPECT_FALSE(m.hasUnsavedChanges());
     }
 }
@@ -102,10 +102,10 @@ TEST_F(StyleModelTest, MatchesBuiltInsIgnoringCaseAndKeepsDescriptions)
     stored.tone = QList<ModifierOption>{option("casual"), option("Pirate", "Talks like one"), option("Blank", "")};
     h.store(stored);
     StyleModel &m = model();
-    EXPECT_FALSE(m.isCustomOption("casual", Category::tone));
-    EXPECT_FALSE(m.isCustomOption("PROFESSIONAL", Category::tone));
-    EXPECT_TRUE(m.isCustomOption("Pirate", Category::tone));
-    EXPECT_TRUE(m.isCustomOption("Casual", Category::format)); // a tone title is no format built-in
+    EXPECT_FALSE(m.isCustomOption("casual", Category::Tone));
+    EXPECT_FALSE(m.isCustomOption("PROFESSIONAL", Category::Tone));
+    EXPECT_TRUE(m.isCustomOption("Pirate", Category::Tone));
+    EXPECT_TRUE(m.isCustomOption("Casual", Category::Format)); // a tone title is no format built-in
     EXPECT_EQ(m.customDescription("Pirate"), "Talks like one");
     EXPECT_EQ(m.customDescription("Blank"), std::nullopt);
     EXPECT_EQ(m.currentPreferences().tone->at(1), option("Pirate", "Talks like one"));
@@ -157,8 +157,8 @@ TEST_F(StyleModelTest, MovesTakeTheTargetsPlaceInBothDirections)
         StyleTestHarness harness;
         harness.store(stored);
         StyleModel m(harness.style(), ResourceReader([](const QString &) { return std::nullopt; }));
-        m.moveOption(c.dragged, c.target, Category::tone);
-        EXPECT_EQ(m.allOptions(Category::tone), c.expected);
+        m.moveOption(c.dragged, c.target, Category::Tone);
+        EXPECT_EQ(m.allOptions(Category::Tone), c.expected);
     }
 }
 
@@ -169,12 +169,12 @@ TEST_F(StyleModelTest, AddingTrimsResolvesBuiltInCaseAndNeverListsTwice)
     h.store(stored);
     StyleModel &m = model();
 
-    m.beginAddOption(Category::tone);
+    m.beginAddOption(Category::Tone);
     m.setNewOptionText("   ");
     m.addOption();
     EXPECT_TRUE(m.showAddSheet()) << "a blank name keeps the sheet open";
     EXPECT_EQ(m.newOptionText(), "   ");
-    EXPECT_EQ(m.allOptions(Category::tone).size(), 4);
+    EXPECT_EQ(m.allOptions(Category::Tone).size(), 4);
 
     m.setNewOptionText("  Robot \n");
     m.setNewOptionDescription("  Beeps  ");
@@ -182,28 +182,28 @@ TEST_F(StyleModelTest, AddingTrimsResolvesBuiltInCaseAndNeverListsTwice)
     EXPECT_FALSE(m.showAddSheet());
     EXPECT_TRUE(m.newOptionText().isEmpty());
     EXPECT_TRUE(m.newOptionDescription().isEmpty());
-    EXPECT_EQ(m.allOptions(Category::tone).last(), "Robot");
-    EXPECT_TRUE(m.enabledOptions(Category::tone).contains("Robot"));
+    EXPECT_EQ(m.allOptions(Category::Tone).last(), "Robot");
+    EXPECT_TRUE(m.enabledOptions(Category::Tone).contains("Robot"));
     EXPECT_EQ(m.customDescription("Robot"), "Beeps");
 
     // A built-in typed in other letter case enables the listed built-in; the description stays
     // under the typed form.
-    m.beginAddOption(Category::tone);
+    m.beginAddOption(Category::Tone);
     m.setNewOptionText("CASUAL");
     m.setNewOptionDescription("relaxed");
     m.addOption();
-    EXPECT_EQ(m.allOptions(Category::tone).count("Casual"), 1);
-    EXPECT_TRUE(m.enabledOptions(Category::tone).contains("Casual"));
+    EXPECT_EQ(m.allOptions(Category::Tone).count("Casual"), 1);
+    EXPECT_TRUE(m.enabledOptions(Category::Tone).contains("Casual"));
     EXPECT_EQ(m.customDescription("CASUAL"), "relaxed");
 
     // A custom name listed in another case: nothing appended, the typed form enters the set.
-    m.toggleOption("Pirate", Category::tone);
-    m.beginAddOption(Category::tone);
+    m.toggleOption("Pirate", Category::Tone);
+    m.beginAddOption(Category::Tone);
     m.setNewOptionText("pirate");
     m.addOption();
-    EXPECT_EQ(m.allOptions(Category::tone).size(), 5);
-    EXPECT_FALSE(m.enabledOptions(Category::tone).contains("Pirate"));
-    EXPECT_TRUE(m.enabledOptions(Category::tone).contains("pirate"));
+    EXPECT_EQ(m.allOptions(Category::Tone).size(), 5);
+    EXPECT_FALSE(m.enabledOptions(Category::Tone).contains("Pirate"));
+    EXPECT_TRUE(m.enabledOptions(Category::Tone).contains("pirate"));
 }
 
 TEST_F(StyleModelTest, EditingRenamesInPlaceAndDeletingDropsTheDescriptionEverywhere)
@@ -214,7 +214,7 @@ TEST_F(StyleModelTest, EditingRenamesInPlaceAndDeletingDropsTheDescriptionEveryw
     h.store(stored);
     StyleModel &m = model();
 
-    m.beginEditOption("Pirate", Category::tone);
+    m.beginEditOption("Pirate", Category::Tone);
     EXPECT_EQ(m.editDescriptionText(), "Arr");
     m.setEditOptionText(" ");
     m.saveEditedOption();
@@ -224,38 +224,38 @@ TEST_F(StyleModelTest, EditingRenamesInPlaceAndDeletingDropsTheDescriptionEveryw
     m.setEditDescriptionText(" Yo ho ");
     m.saveEditedOption();
     EXPECT_FALSE(m.showEditSheet());
-    EXPECT_EQ(m.allOptions(Category::tone).first(), "Corsair");
-    EXPECT_TRUE(m.enabledOptions(Category::tone).contains("Corsair"));
+    EXPECT_EQ(m.allOptions(Category::Tone).first(), "Corsair");
+    EXPECT_TRUE(m.enabledOptions(Category::Tone).contains("Corsair"));
     EXPECT_EQ(m.customDescription("Corsair"), "Yo ho");
     EXPECT_EQ(m.customDescription("Pirate"), std::nullopt);
-    EXPECT_EQ(m.allOptions(Category::format).first(), "Pirate") << "only the edited category renames";
+    EXPECT_EQ(m.allOptions(Category::Format).first(), "Pirate") << "only the edited category renames";
 
     // A disabled option stays disabled under its new name; an emptied description goes.
-    m.toggleOption("Robot", Category::tone);
-    m.beginEditOption("Robot", Category::tone);
+    m.toggleOption("Robot", Category::Tone);
+    m.beginEditOption("Robot", Category::Tone);
     m.setEditOptionText("Android");
     m.saveEditedOption();
-    EXPECT_EQ(m.allOptions(Category::tone).at(1), "Android");
-    EXPECT_FALSE(m.enabledOptions(Category::tone).contains("Android"));
-    m.beginEditOption("Corsair", Category::tone);
+    EXPECT_EQ(m.allOptions(Category::Tone).at(1), "Android");
+    EXPECT_FALSE(m.enabledOptions(Category::Tone).contains("Android"));
+    m.beginEditOption("Corsair", Category::Tone);
     m.setEditDescriptionText("  ");
     m.saveEditedOption();
     EXPECT_EQ(m.customDescription("Corsair"), std::nullopt);
 
-    m.beginEditOption("Pirate", Category::format);
+    m.beginEditOption("Pirate", Category::Format);
     m.setEditDescriptionText("shared");
     m.saveEditedOption();
-    m.deleteOption("Pirate", Category::format);
-    EXPECT_FALSE(m.allOptions(Category::format).contains("Pirate"));
+    m.deleteOption("Pirate", Category::Format);
+    EXPECT_FALSE(m.allOptions(Category::Format).contains("Pirate"));
     EXPECT_EQ(m.customDescription("Pirate"), std::nullopt);
 }
 
 TEST_F(StyleModelTest, UnsavedChangesFollowTheStateBackAndForth)
 {
     StyleModel &m = model();
-    m.toggleOption("Casual", Category::tone);
+    m.toggleOption("Casual", Category::Tone);
     EXPECT_TRUE(m.hasUnsavedChanges());
-    m.toggleOption("Casual", Category::tone);
+    m.toggleOption("Casual", Category::Tone);
     EXPECT_FALSE(m.hasUnsavedChanges());
 }
 
@@ -283,7 +283,7 @@ TEST_F(StyleModelTest, SaveOutcomes)
         StyleModel m(harness.style(), catalogue::reader());
         harness.server.enqueue("/saveStylePreferences", c.answer);
         const StylePreferences before = m.savedPreferences();
-        m.toggleOption("Casual", Category::tone);
+        m.toggleOption("Casual", Category::Tone);
         m.save(c.dismiss);
         EXPECT_TRUE(m.isSaving());
         m.save(c.dismiss); // ignored while the first runs
@@ -311,13 +311,13 @@ TEST_F(StyleModelTest, TheStoredGenderTravelsThroughAndAnEchoDoesNotKeepSaveEnab
                      LoopbackHttpServer::Response::json(200, R"({"stylePreferences":{"gender":"other",
                          "tone":["Professional","Friendly"],"format":["Email","Bullet points"],
                          "recipient":["Manager"]}})"));
-    m.toggleOption("Casual", Category::tone);
+    m.toggleOption("Casual", Category::Tone);
     saveAndWait();
     EXPECT_EQ(h.sentBody(0).value("gender").toString(), "female");
     EXPECT_FALSE(m.hasUnsavedChanges());
     EXPECT_EQ(m.toastMessage(), "Preference saved!");
 
-    m.toggleOption("Casual", Category::tone);
+    m.toggleOption("Casual", Category::Tone);
     saveAndWait();
     EXPECT_EQ(h.sentBody(1).value("gender").toString(), "other") << "what is stored now travels on";
 }
@@ -334,7 +334,7 @@ TEST_F(StyleModelTest, WithoutCatalogueLanguagesTheStoredTranslateListTravelsThr
         return std::nullopt; // no commands.json
     }));
     EXPECT_EQ(m.currentPreferences().translate, QStringList{"German"});
-    m.toggleOption("Casual", Category::tone);
+    m.toggleOption("Casual", Category::Tone);
     saveAndWait();
     EXPECT_EQ(h.sentBody(0).value("translate").toArray(), QJsonArray{"German"});
 }

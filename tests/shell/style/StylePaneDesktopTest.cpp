@@ -23,7 +23,7 @@ using Category = StyleModel::Category;
 QStringList toneOrder(StyleEditor &editor)
 {
     QStringList names;
-    for (StyleOptionChip *chip : editor.chips(Category::tone)) {
+    for (StyleOptionChip *chip : editor.chips(Category::Tone)) {
         names << chip->name();
     }
     return names;
@@ -84,7 +84,7 @@ TEST(StylePaneDesktopTest, ARealDragReordersBeforeTheDropAndAReleaseOffAChipLeav
     auto centre = [](QWidget *widget) { return widget->mapToGlobal(widget->rect().center()); };
     QStringList during;
     std::optional<QString> draggedDuring;
-    DragScript onto{centre(editor.chip("Professional", Category::tone)), centre(editor.chip("Casual", Category::tone)),
+    DragScript onto{centre(editor.chip("Professional", Category::Tone)), centre(editor.chip("Casual", Category::Tone)),
                     [&] {
                         during = toneOrder(editor);
                         draggedDuring = editor.model().draggedOption();
@@ -98,7 +98,7 @@ TEST(StylePaneDesktopTest, ARealDragReordersBeforeTheDropAndAReleaseOffAChipLeav
 
     // Released over the footer, off every chip: the order stays, the drag state is cleared.
     QTest::qWait(100);
-    DragScript away{centre(editor.chip("Friendly", Category::tone)),
+    DragScript away{centre(editor.chip("Friendly", Category::Tone)),
                     editor.saveButton()->mapToGlobal(QPoint(-120, editor.saveButton()->height() / 2)), [] {}};
     away.run();
     ASSERT_TRUE(StyleTestHarness::waitFor([&] { return away.finished && !editor.isDragging(); }, 10000));
@@ -109,9 +109,9 @@ TEST(StylePaneDesktopTest, ARealDragReordersBeforeTheDropAndAReleaseOffAChipLeav
 
     // The dragged option deleted while the drag runs: its chip goes once the drag is over.
     QTest::qWait(100);
-    DragScript deleting{centre(editor.chip("Casual", Category::tone)),
+    DragScript deleting{centre(editor.chip("Casual", Category::Tone)),
                         editor.saveButton()->mapToGlobal(QPoint(-120, editor.saveButton()->height() / 2)),
-                        [&] { editor.model().deleteOption("Casual", Category::tone); }};
+                        [&] { editor.model().deleteOption("Casual", Category::Tone); }};
     deleting.run();
     ASSERT_TRUE(StyleTestHarness::waitFor([&] { return deleting.finished && !editor.isDragging(); }, 10000));
     QTest::qWait(100);

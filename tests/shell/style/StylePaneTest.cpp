@@ -73,7 +73,7 @@ TEST_F(StylePaneTest, FollowsTheIdentityUserBetweenPromptAndEditor)
     h.setUser(IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), std::nullopt});
     ASSERT_TRUE(pane().editor());
     EXPECT_FALSE(pane().prompt());
-    editor().model().toggleOption("Casual", Category::tone);
+    editor().model().toggleOption("Casual", Category::Tone);
 
     h.setUser(std::nullopt);
     EXPECT_TRUE(pane().prompt());
@@ -87,22 +87,22 @@ TEST_F(StylePaneTest, AnotherAccountsPreferencesReplaceAnUntouchedEditor)
     StylePreferences first;
     first.tone = QList<ModifierOption>{option("Pirate", "Arr")};
     h.store(first);
-    EXPECT_TRUE(chipNames(Category::tone).contains("Pirate"));
+    EXPECT_TRUE(chipNames(Category::Tone).contains("Pirate"));
 
     // The next account's choices arrive after its sign-in: the untouched editor shows them.
     StylePreferences second;
     second.tone = QList<ModifierOption>{option("Robot", "Beep")};
     h.style().setPreferences(second);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(chipNames(Category::tone).contains("Robot"));
-    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+    EXPECT_TRUE(chipNames(Category::Tone).contains("Robot"));
+    EXPECT_FALSE(chipNames(Category::Tone).contains("Pirate"));
 
     // An editor with the user's own changes keeps them.
-    editor().model().toggleOption("Casual", Category::tone);
+    editor().model().toggleOption("Casual", Category::Tone);
     h.style().setPreferences(first);
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor().model().hasUnsavedChanges());
-    EXPECT_TRUE(chipNames(Category::tone).contains("Robot"));
+    EXPECT_TRUE(chipNames(Category::Tone).contains("Robot"));
 }
 
 // Another account never sees the previous one's choices, whether it signs in after a sign-out,
@@ -115,23 +115,23 @@ TEST_F(StylePaneTest, AnotherAccountStartsFromTheBuiltInsNotThePreviousAccountsC
     StylePreferences adas;
     adas.tone = QList<ModifierOption>{option("Pirate", "Arr")};
     h.store(adas);
-    ASSERT_TRUE(chipNames(Category::tone).contains("Pirate"));
+    ASSERT_TRUE(chipNames(Category::Tone).contains("Pirate"));
 
     h.setUser(std::nullopt);
     h.setUser(bob);
     ASSERT_TRUE(pane().editor());
-    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+    EXPECT_FALSE(chipNames(Category::Tone).contains("Pirate"));
 
     // Ada again, with her choices from her session; then Bob straight over her unsaved change.
     h.setUser(ada);
     h.style().setPreferences(adas);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(chipNames(Category::tone).contains("Pirate"));
-    editor().model().toggleOption("Casual", Category::tone);
+    ASSERT_TRUE(chipNames(Category::Tone).contains("Pirate"));
+    editor().model().toggleOption("Casual", Category::Tone);
     h.setUser(bob);
     QCoreApplication::processEvents();
     ASSERT_TRUE(pane().editor());
-    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+    EXPECT_FALSE(chipNames(Category::Tone).contains("Pirate"));
     EXPECT_FALSE(editor().model().hasUnsavedChanges());
 }
 
@@ -144,7 +144,7 @@ TEST_F(StylePaneTest, APaneFirstBuiltAfterAnAccountSwitchShowsNoneOfThePreviousC
     h.setUser(std::nullopt);
     h.setUser(IdentityClient::User{"uid-2", QStringLiteral("bob@example.com"), std::nullopt});
     ASSERT_TRUE(pane().editor());
-    EXPECT_FALSE(chipNames(Category::tone).contains("Pirate"));
+    EXPECT_FALSE(chipNames(Category::Tone).contains("Pirate"));
 }
 
 TEST_F(StylePaneTest, FooterFollowsUnsavedChangesAndRevertRebuildsWithoutARequest)
@@ -161,25 +161,25 @@ TEST_F(StylePaneTest, FooterFollowsUnsavedChangesAndRevertRebuildsWithoutAReques
     QCoreApplication::processEvents();
     EXPECT_TRUE(h.server.requests().isEmpty());
 
-    QTest::mouseClick(editor().chip("Casual", Category::tone), Qt::LeftButton);
+    QTest::mouseClick(editor().chip("Casual", Category::Tone), Qt::LeftButton);
     EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(editor().revertButton()->isEnabled());
-    QTest::mouseClick(editor().chip("Casual", Category::tone), Qt::LeftButton);
+    QTest::mouseClick(editor().chip("Casual", Category::Tone), Qt::LeftButton);
     EXPECT_FALSE(save->isEnabled());
 
     // Edits of every kind, then Revert: the stored state again, and nothing sent.
     StyleModel &model = editor().model();
-    model.toggleOption("Pirate", Category::tone);
-    model.moveOption("Casual", "Pirate", Category::tone);
-    model.deleteOption("Friendly", Category::tone);
-    model.beginAddOption(Category::format);
+    model.toggleOption("Pirate", Category::Tone);
+    model.moveOption("Casual", "Pirate", Category::Tone);
+    model.deleteOption("Friendly", Category::Tone);
+    model.beginAddOption(Category::Format);
     model.setNewOptionText("Haiku");
     model.addOption();
     QTest::mouseClick(editor().revertButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(pane().generation(), 1);
-    EXPECT_EQ(chipNames(Category::tone), (QStringList{"Pirate", "Professional", "Friendly", "Casual"}));
-    EXPECT_EQ(chipNames(Category::format), (QStringList{"Email", "Bullet points"}));
+    EXPECT_EQ(chipNames(Category::Tone), (QStringList{"Pirate", "Professional", "Friendly", "Casual"}));
+    EXPECT_EQ(chipNames(Category::Format), (QStringList{"Email", "Bullet points"}));
     EXPECT_FALSE(editor().saveButton()->isEnabled());
     EXPECT_TRUE(h.server.requests().isEmpty());
 }
@@ -189,7 +189,7 @@ TEST_F(StylePaneTest, SaveDisablesTheFooterWhileItRunsAndShowsTheToast)
     LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::json(200, "{}");
     slow.delayMs = 150;
     h.server.enqueue("/saveStylePreferences", slow);
-    QTest::mouseClick(editor().chip("Casual", Category::tone), Qt::LeftButton);
+    QTest::mouseClick(editor().chip("Casual", Category::Tone), Qt::LeftButton);
     QTest::keyClick(&editor(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(editor().model().isSaving());
     EXPECT_FALSE(editor().saveButton()->isEnabled());
@@ -209,10 +209,10 @@ TEST_F(StylePaneTest, OnlyCustomChipsCarryADescriptionAndTheirTitleAsTyped)
     StylePreferences stored;
     stored.tone = QList<ModifierOption>{option("Pirate", "Arr"), option("plain"), option("casual")};
     h.store(stored);
-    StyleOptionChip *custom = editor().chip("Pirate", Category::tone);
+    StyleOptionChip *custom = editor().chip("Pirate", Category::Tone);
     EXPECT_EQ(custom->toolTip(), "Arr");
-    EXPECT_EQ(editor().chip("plain", Category::tone)->toolTip(), "");
-    StyleOptionChip *builtIn = editor().chip("casual", Category::tone);
+    EXPECT_EQ(editor().chip("plain", Category::Tone)->toolTip(), "");
+    StyleOptionChip *builtIn = editor().chip("casual", Category::Tone);
     EXPECT_EQ(builtIn->toolTip(), "");
     const auto rightClick = [](StyleOptionChip *chip) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), chip->mapToGlobal(QPoint(2, 2)));
@@ -229,15 +229,15 @@ TEST_F(StylePaneTest, OnlyCustomChipsCarryADescriptionAndTheirTitleAsTyped)
     EXPECT_EQ(items[0]->text(), "Edit");
     EXPECT_EQ(items[1]->text(), "Delete");
     items[1]->trigger();
-    EXPECT_FALSE(editor().chip("Pirate", Category::tone));
+    EXPECT_FALSE(editor().chip("Pirate", Category::Tone));
     menus.first()->close();
     EXPECT_TRUE(custom->isOptionEnabled());
-    EXPECT_FALSE(editor().chip("Professional", Category::tone)->isOptionEnabled());
+    EXPECT_FALSE(editor().chip("Professional", Category::Tone)->isOptionEnabled());
 }
 
 TEST_F(StylePaneTest, AddSheetSubmitsOnceOnReturnAndIgnoresABlankName)
 {
-    QTest::mouseClick(editor().addButton(Category::format), Qt::LeftButton);
+    QTest::mouseClick(editor().addButton(Category::Format), Qt::LeftButton);
     StyleOptionSheet *sheet = editor().addSheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->title(), "Add Format");
@@ -248,18 +248,18 @@ TEST_F(StylePaneTest, AddSheetSubmitsOnceOnReturnAndIgnoresABlankName)
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(chipNames(Category::format).size(), 2);
+    EXPECT_EQ(chipNames(Category::Format).size(), 2);
 
     sheet->nameField()->clear();
     QTest::keyClicks(sheet->nameField(), "Haiku");
     QTest::keyClicks(sheet->descriptionField(), "Five, seven, five");
     QTest::keyClick(sheet->descriptionField(), Qt::Key_Return);
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(chipNames(Category::format), (QStringList{"Email", "Bullet points", "Haiku"}));
-    EXPECT_EQ(editor().chip("Haiku", Category::format)->toolTip(), "Five, seven, five");
+    EXPECT_EQ(chipNames(Category::Format), (QStringList{"Email", "Bullet points", "Haiku"}));
+    EXPECT_EQ(editor().chip("Haiku", Category::Format)->toolTip(), "Five, seven, five");
 
     // Escape closes like Cancel; the typed text stays in the model until the next sheet.
-    QTest::mouseClick(editor().addButton(Category::tone), Qt::LeftButton);
+    QTest::mouseClick(editor().addButton(Category::Tone), Qt::LeftButton);
     QTest::keyClicks(sheet->nameField(), "Draft");
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
@@ -269,9 +269,9 @@ TEST_F(StylePaneTest, AddSheetSubmitsOnceOnReturnAndIgnoresABlankName)
 
 TEST_F(StylePaneTest, ChipsAreMovedInPlaceNotRebuilt)
 {
-    const QList<StyleOptionChip *> before = editor().chips(Category::tone);
-    editor().model().moveOption("Professional", "Casual", Category::tone);
-    const QList<StyleOptionChip *> after = editor().chips(Category::tone);
+    const QList<StyleOptionChip *> before = editor().chips(Category::Tone);
+    editor().model().moveOption("Professional", "Casual", Category::Tone);
+    const QList<StyleOptionChip *> after = editor().chips(Category::Tone);
     EXPECT_EQ(after, (QList<StyleOptionChip *>{before[1], before[2], before[0]}));
     QCoreApplication::processEvents();
     EXPECT_LT(after[0]->x(), after[2]->x());
@@ -282,19 +282,19 @@ TEST_F(StylePaneTest, AForeignDragIsAcceptedOnAChipAndMovesNothing)
     // A stale dragged option (as a drag that ended off a chip would leave) and text dragged in
     // from another application: the drop target accepts it, nothing moves.
     editor().model().setDraggedOption(QStringLiteral("Professional"));
-    StyleOptionChip *target = editor().chip("Casual", Category::tone);
+    StyleOptionChip *target = editor().chip("Casual", Category::Tone);
     QMimeData mime;
     mime.setText("dragged from elsewhere");
     QDragEnterEvent enter(target->rect().center(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
                           Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
     EXPECT_TRUE(enter.isAccepted());
-    EXPECT_EQ(chipNames(Category::tone), (QStringList{"Professional", "Friendly", "Casual"}));
+    EXPECT_EQ(chipNames(Category::Tone), (QStringList{"Professional", "Friendly", "Casual"}));
 
     QDropEvent drop(QPointF(target->rect().center()), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
                     Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(editor().model().draggedOption(), std::nullopt);
-    EXPECT_EQ(chipNames(Category::tone), (QStringList{"Professional", "Friendly", "Casual"}));
+    EXPECT_EQ(chipNames(Category::Tone), (QStringList{"Professional", "Friendly", "Casual"}));
 }

@@ -47,7 +47,7 @@ TEST_F(TrayMenuDesktopTest, IconAppearsWhenAHostRegistersAndItsMenuWorksOverDBus
     }
     QStringList expected;
     for (const TrayMenu::Item &menuItem : TrayMenu::items(tray.state())) {
-        expected << (menuItem.role == TrayMenu::Role::separator ? QStringLiteral("-") : menuItem.text);
+        expected << (menuItem.role == TrayMenu::Role::Separator ? QStringLiteral("-") : menuItem.text);
     }
     EXPECT_EQ(labels, expected);
 

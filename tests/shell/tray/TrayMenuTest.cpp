@@ -32,7 +32,7 @@ QList<Role> roles(const QList<TrayMenu::Item> &items)
 
 TEST(TrayMenuItemsTest, ItemsArePresentOrAbsentByState)
 {
-    constexpr Role sep = Role::separator;
+    constexpr Role sep = Role::Separator;
     struct Case {
         const char *name;
         TrayMenu::State state;
@@ -49,14 +49,14 @@ TEST(TrayMenuItemsTest, ItemsArePresentOrAbsentByState)
     signedOut.isAuthenticated = false;
     const QList<Case> cases = {
         {"fresh", fresh,
-         {Role::finishSetup, sep, Role::open, Role::hotkeyTaken, sep, Role::allowAccessibility, Role::settings,
-          Role::signIn, sep, Role::quit}},
-        {"settled", settled, {Role::signedInAs, Role::open, sep, Role::settings, Role::signOut, sep, Role::quit}},
-        {"signed in without e-mail", noEmail, {Role::open, sep, Role::settings, Role::signOut, sep, Role::quit}},
+         {Role::FinishSetup, sep, Role::Open, Role::HotkeyTaken, sep, Role::AllowAccessibility, Role::Settings,
+          Role::SignIn, sep, Role::Quit}},
+        {"settled", settled, {Role::SignedInAs, Role::Open, sep, Role::Settings, Role::SignOut, sep, Role::Quit}},
+        {"signed in without e-mail", noEmail, {Role::Open, sep, Role::Settings, Role::SignOut, sep, Role::Quit}},
         {"with updater", withUpdater,
-         {Role::signedInAs, Role::open, sep, Role::settings, Role::checkForUpdates, Role::signOut, sep, Role::quit}},
+         {Role::SignedInAs, Role::Open, sep, Role::Settings, Role::CheckForUpdates, Role::SignOut, sep, Role::Quit}},
         // The e-mail row follows the identity user, not a stale address.
-        {"signed out", signedOut, {Role::open, sep, Role::settings, Role::signIn, sep, Role::quit}},
+        {"signed out", signedOut, {Role::Open, sep, Role::Settings, Role::SignIn, sep, Role::Quit}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(roles(TrayMenu::items(c.state)), c.expected) << c.name;
@@ -71,14 +71,14 @@ TEST(TrayMenuItemsTest, TextsAndShortcuts)
     for (const TrayMenu::Item &item : TrayMenu::items(state)) {
         byRole.insert(item.role, item);
     }
-    EXPECT_EQ(byRole[Role::signedInAs].text, QStringLiteral("Signed in as ada@example.com"));
-    EXPECT_TRUE(byRole[Role::signedInAs].isTextRow);
-    EXPECT_EQ(byRole[Role::open].text, QStringLiteral("Open Brevilox (Ctrl+Alt+M)"));
-    EXPECT_TRUE(byRole[Role::hotkeyTaken].isTextRow);
-    EXPECT_EQ(byRole[Role::allowAccessibility].text, QStringLiteral("Allow accessibility access…"));
-    EXPECT_EQ(byRole[Role::settings].shortcut.toString(), QStringLiteral("Ctrl+,"));
-    EXPECT_EQ(byRole[Role::quit].shortcut.toString(), QStringLiteral("Ctrl+Q"));
-    EXPECT_TRUE(byRole[Role::open].shortcut.isEmpty());
+    EXPECT_EQ(byRole[Role::SignedInAs].text, QStringLiteral("Signed in as ada@example.com"));
+    EXPECT_TRUE(byRole[Role::SignedInAs].isTextRow);
+    EXPECT_EQ(byRole[Role::Open].text, QStringLiteral("Open Brevilox (Ctrl+Alt+M)"));
+    EXPECT_TRUE(byRole[Role::HotkeyTaken].isTextRow);
+    EXPECT_EQ(byRole[Role::AllowAccessibility].text, QStringLiteral("Allow accessibility access…"));
+    EXPECT_EQ(byRole[Role::Settings].shortcut.toString(), QStringLiteral("Ctrl+,"));
+    EXPECT_EQ(byRole[Role::Quit].shortcut.toString(), QStringLiteral("Ctrl+Q"));
+    EXPECT_TRUE(byRole[Role::Open].shortcut.isEmpty());
 }
 
 class TrayMenuTest : public ::testing::Test, public AppModelHarness {
@@ -108,29 +108,29 @@ protected:
 TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
 {
     EXPECT_EQ(menuTexts().first(), QStringLiteral("Finish setting up…"));
-    ASSERT_NE(action(Role::hotkeyTaken), nullptr);
-    EXPECT_FALSE(action(Role::hotkeyTaken)->isEnabled()) << "an inert row";
+    ASSERT_NE(action(Role::HotkeyTaken), nullptr);
+    EXPECT_FALSE(action(Role::HotkeyTaken)->isEnabled()) << "an inert row";
 
     app().markSetupCompleted();
     EXPECT_EQ(menuTexts().first(), QStringLiteral("Open Brevilox (Ctrl+Alt+M)")) << "no leading separator";
 
     identity.setUser(IdentityClient::User{QStringLiteral("uid-1"), QStringLiteral("ada@example.com"), std::nullopt});
     QCoreApplication::processEvents();
-    EXPECT_NE(action(Role::signOut), nullptr);
-    EXPECT_EQ(action(Role::signIn), nullptr);
+    EXPECT_NE(action(Role::SignOut), nullptr);
+    EXPECT_EQ(action(Role::SignIn), nullptr);
     EXPECT_EQ(menuTexts().first(), QStringLiteral("Signed in as ada@example.com"));
 
     accessibility.trusted = true;
     app().start();
-    EXPECT_EQ(action(Role::allowAccessibility), nullptr);
-    EXPECT_EQ(action(Role::hotkeyTaken), nullptr);
+    EXPECT_EQ(action(Role::AllowAccessibility), nullptr);
+    EXPECT_EQ(action(Role::HotkeyTaken), nullptr);
 
     app().updateShortcut(
         HotkeyManager::Shortcut{Qt::Key_Space, Qt::AltModifier | Qt::MetaModifier, QStringLiteral("⌥⌘Space")});
-    EXPECT_EQ(action(Role::open)->text(), QStringLiteral("Open Brevilox (Alt+Super+Space)"));
+    EXPECT_EQ(action(Role::Open)->text(), QStringLiteral("Open Brevilox (Alt+Super+Space)"));
 
     languages.setLanguage(QStringLiteral("de"));
-    EXPECT_EQ(action(Role::quit)->text(), QStringLiteral("Brevilox beenden"));
+    EXPECT_EQ(action(Role::Quit)->text(), QStringLiteral("Brevilox beenden"));
 }
 
 TEST_F(TrayMenuTest, ItemsReachTheirTargets)
@@ -139,17 +139,17 @@ TEST_F(TrayMenuTest, ItemsReachTheirTargets)
     int setupShows = 0;
     tray.setQuitAction([&] { ++quits; });
     QObject::connect(&app().setupController(), &SetupWindowController::showRequested, [&] { ++setupShows; });
-    action(Role::finishSetup)->trigger();
+    action(Role::FinishSetup)->trigger();
     EXPECT_EQ(setupShows, 1);
-    action(Role::settings)->trigger();
+    action(Role::Settings)->trigger();
     EXPECT_EQ(app().settingsController().showCount(), 1);
-    action(Role::signIn)->trigger();
+    action(Role::SignIn)->trigger();
     EXPECT_EQ(app().loginController().showCount(), 1);
-    action(Role::allowAccessibility)->trigger();
+    action(Role::AllowAccessibility)->trigger();
     EXPECT_EQ(accessibility.trustRequests, 1);
-    action(Role::open)->trigger();
+    action(Role::Open)->trigger();
     EXPECT_EQ(app().panelController().sessionID(), 1u);
-    action(Role::quit)->trigger();
+    action(Role::Quit)->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no tray host here; the app runs on without an icon";
 }
@@ -192,7 +192,7 @@ TEST(TrayMenuUpdatesTest, CheckForUpdatesComesWithTheCoordinatorsStartAndStartsA
     TrayMenu tray{harness.app(), harness.auth, harness.languages, harness.gate, hosts};
     const auto hasItem = [&tray] {
         return std::ranges::any_of(tray.menu().actions(),
-                                   [](QAction *a) { return a->data().toInt() == int(Role::checkForUpdates); });
+                                   [](QAction *a) { return a->data().toInt() == int(Role::CheckForUpdates); });
     };
     // Under the test host start() never runs: no checker, no item.
     EXPECT_EQ(harness.app().updater(), nullptr);
@@ -201,8 +201,8 @@ TEST(TrayMenuUpdatesTest, CheckForUpdatesComesWithTheCoordinatorsStartAndStartsA
     harness.app().start();
     ASSERT_NE(harness.app().updater(), nullptr);
     ASSERT_TRUE(hasItem());
-    tray.trigger(Role::checkForUpdates);
-    checker.settle(UpdateChecker::Outcome::Kind::upToDate, "1.0.0");
+    tray.trigger(Role::CheckForUpdates);
+    checker.settle(UpdateChecker::Outcome::Kind::UpToDate, "1.0.0");
     EXPECT_EQ(shown, (QStringList{"activate", "dialog"}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(TrayMenuTest, UnchangedAnnouncementsKeepTheMenusItems)
 
     accessibility.trusted = true;
     scheduler.advance(std::chrono::seconds(2));
-    EXPECT_EQ(action(Role::allowAccessibility), nullptr) << "a real change still rebuilds";
+    EXPECT_EQ(action(Role::AllowAccessibility), nullptr) << "a real change still rebuilds";
 }
 
 } // namespace
