@@ -155,6 +155,9 @@ TEST_F(SettingsWindowDarkThemeTest, EveryPaneReadsLightAndDisabledLooksDisabled)
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
         EXPECT_NE(window.color(QPalette::Disabled, role), window.color(QPalette::Active, role)) << role;
     }
+    // The About pane asked for its links when it first showed: answer, so the fetch ends.
+    ASSERT_EQ(remote.fetches, 1);
+    remote.pending.succeed(false);
 }
 
 } // namespace
