@@ -1,6 +1,7 @@
 // Capture of a selection through AT-SPI, end to end as the capture layer does it (focused element,
 // owner, role, selected text, settable), against the desktop tests' target applications (Qt and
-// GTK): a short line edit and a 100 KB document; the same selection read with bare libatspi calls
+// GTK) and a real GTK text editor (mousepad, when installed): a short line edit and a 100 KB
+// document; the same selection read with bare libatspi calls
 // as the floor; the selection probe; and the idle cost of a running selection watcher. Needs a desktop session with accessibility on; run it inside
 // scripts/desktop-session.sh. Reports the mean time per capture and, as counters, the median and
 // 95th percentile of the single captures in milliseconds.
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
@@ -79,16 +81,36 @@ bool run(const QString &program, const QStringList &arguments)
     return process.waitForFinished(5000) && process.exitCode() == 0;
 }
 
+// The application a capture reads from: the tests' targets, or a real GTK editor that opens the
+// text as a file (its text view is the focused element; there is no line edit).
+enum class App { Qt, Gtk, GtkEditor };
+
+const QString kGtkEditor = QStringLiteral("mousepad");
+
+App appOf(Toolkit toolkit) { return toolkit == Toolkit::Qt ? App::Qt : App::Gtk; }
+
 // Starts the target with `text` in the focused field, activates it and selects the last `select`
 // characters with real key presses.
 class Target {
 public:
-    Target(Toolkit toolkit, const QString &focus, const QString &text, int select)
+    Target(App app, const QString &focus, const QString &text, int select)
     {
         file.open();
         file.write(text.toUtf8());
         file.flush();
-        process.start(TargetAppProcess::program(toolkit), {"--focus", focus, "--text-file", file.fileName()});
+        if (app == App::GtkEditor) {
+            // No single-instance server: the process started is the one that shows the file.
+            process.start(QStandardPaths::findExecutable(kGtkEditor), {"--disable-server", file.fileName()});
+            process.waitForStarted(5000);
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
+                                                     QString::number(process.processId())});
+            search.waitForFinished(10000);
+            windowId = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
+        } else {
+            process.start(TargetAppProcess::program(app == App::Qt ? Toolkit::Qt : Toolkit::Gtk),
+                          {"--focus", focus, "--text-file", file.fileName()});
+        }
         QDeadlineTimer deadline(10000);
         while (windowId.isEmpty() && !deadline.hasExpired()) {
             process.waitForReadyRead(100);
@@ -125,22 +147,29 @@ double percentile(const std::vector<double> &values, double p)
     return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * double(sorted.size())))];
 }
 
-bool available(benchmark::State &state, Toolkit toolkit)
+bool available(benchmark::State &state, App app)
 {
-    if (TargetAppProcess::program(toolkit).isEmpty()) {
+    if (app == App::GtkEditor) {
+        if (QStandardPaths::findExecutable(kGtkEditor).isEmpty()) {
+            state.SkipWithError("mousepad is not installed (see docs/PERFORMANCE.md)");
+            return false;
+        }
+        return true;
+    }
+    if (TargetAppProcess::program(app == App::Qt ? Toolkit::Qt : Toolkit::Gtk).isEmpty()) {
         state.SkipWithError("this build has no GTK target");
         return false;
     }
     return true;
 }
 
-void capture(benchmark::State &state, Toolkit toolkit, const QString &focus, const QString &text)
+void capture(benchmark::State &state, App app, const QString &focus, const QString &text)
 {
-    if (!available(state, toolkit)) {
+    if (!available(state, app)) {
         return;
     }
     AtspiAccessibility accessibility;
-    Target target(toolkit, focus, text, 5);
+    Target target(app, focus, text, 5);
     TargetWorkspace workspace;
     workspace.pid = static_cast<qint32>(target.process.processId());
     AccessibilityTextTarget textTarget(accessibility, workspace);
@@ -192,14 +221,14 @@ QString largeText()
     return text;
 }
 
-void shortField(benchmark::State &state, Toolkit toolkit)
+void shortField(benchmark::State &state, App app)
 {
-    capture(state, toolkit, QStringLiteral("line"), QStringLiteral("hello brave world"));
+    capture(state, app, QStringLiteral("line"), QStringLiteral("hello brave world"));
 }
 
-void largeDocument(benchmark::State &state, Toolkit toolkit)
+void largeDocument(benchmark::State &state, App app)
 {
-    capture(state, toolkit, QStringLiteral("editor"), largeText());
+    capture(state, app, QStringLiteral("editor"), largeText());
 }
 
 // The floor: the same selection read with bare libatspi calls (the focused object's states, its
@@ -227,13 +256,13 @@ std::optional<double> bareRead(QString *selected)
     return done.get_future().get();
 }
 
-void bareLibatspi(benchmark::State &state, Toolkit toolkit, const QString &focus, const QString &text)
+void bareLibatspi(benchmark::State &state, App app, const QString &focus, const QString &text)
 {
-    if (!available(state, toolkit)) {
+    if (!available(state, app)) {
         return;
     }
     AtspiAccessibility accessibility; // starts the AT-SPI thread
-    Target target(toolkit, focus, text, 5);
+    Target target(app, focus, text, 5);
     QString selected;
     const QDeadlineTimer ready(10000);
     while (!ready.hasExpired() && (!bareRead(&selected) || selected.size() != 5)) {
@@ -253,24 +282,24 @@ void bareLibatspi(benchmark::State &state, Toolkit toolkit, const QString &focus
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
 
-void bareShortField(benchmark::State &state, Toolkit toolkit)
+void bareShortField(benchmark::State &state, App app)
 {
-    bareLibatspi(state, toolkit, QStringLiteral("line"), QStringLiteral("hello brave world"));
+    bareLibatspi(state, app, QStringLiteral("line"), QStringLiteral("hello brave world"));
 }
 
-void bareLargeDocument(benchmark::State &state, Toolkit toolkit)
+void bareLargeDocument(benchmark::State &state, App app)
 {
-    bareLibatspi(state, toolkit, QStringLiteral("editor"), largeText());
+    bareLibatspi(state, app, QStringLiteral("editor"), largeText());
 }
 
 // The selection probe the watcher runs after every selection gesture.
 void selectionProbe(benchmark::State &state, Toolkit toolkit)
 {
-    if (!available(state, toolkit)) {
+    if (!available(state, appOf(toolkit))) {
         return;
     }
     AtspiAccessibility accessibility;
-    Target target(toolkit, QStringLiteral("editor"), QStringLiteral("hello brave world"), 5);
+    Target target(appOf(toolkit), QStringLiteral("editor"), QStringLiteral("hello brave world"), 5);
     SelectionProbe probe(accessibility);
     const QDeadlineTimer ready(10000);
     while (!ready.hasExpired()) {
@@ -470,14 +499,18 @@ BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benc
 BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ownWindowCycles)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(typingElsewhere)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(shortField, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareShortField, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(shortField, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareShortField, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(largeDocument, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareLargeDocument, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(largeDocument, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(bareLargeDocument, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, Qt, App::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, Qt, App::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, Gtk, App::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, Gtk, App::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, Qt, App::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, Qt, App::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, Gtk, App::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, Gtk, App::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(shortField, GtkEditor, App::GtkEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareShortField, GtkEditor, App::GtkEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(largeDocument, GtkEditor, App::GtkEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(bareLargeDocument, GtkEditor, App::GtkEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 int main(int argc, char **argv)
 {

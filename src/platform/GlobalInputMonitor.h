@@ -19,6 +19,8 @@ public:
         leftMouseUp = 1ull << 2,
         rightMouseDown = 1ull << 3,
         keyDown = 1ull << 10,
+        // At least the releases that end a chord: of a key pressed, or released, while Shift,
+        // Control, Alt or Meta was held. Others may be left out, so that typing stays cheap.
         keyUp = 1ull << 11,
         scrollWheel = 1ull << 22,
         otherMouseDown = 1ull << 25, // the middle button and any further one

@@ -202,8 +202,10 @@ void X11EventSource::deliver(xcb_generic_event_t *event)
         // All XKB events share one code; the kind is the second byte.
         const uint8_t kind = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->xkbType;
         if (kind == XCB_XKB_STATE_NOTIFY) {
-            if (m_modifierState) {
-                m_modifierState = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->mods;
+            const quint32 mods = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->mods;
+            if (m_modifierState && *m_modifierState != mods) {
+                m_modifierState = mods;
+                emit modifierStateChanged();
             }
             return; // nobody else listens for it
         }

@@ -51,6 +51,10 @@ public:
     // The effective modifiers as an X state mask, while followed; absent without XKB.
     std::optional<quint32> modifierState() const;
 
+signals:
+    // The followed modifiers changed; emitted in order with the raw input events around it.
+    void modifierStateChanged();
+
 private:
     void dispatch();
     void dispatchQueued();

@@ -18,6 +18,13 @@ namespace brevilox {
 namespace {
 
 constexpr double kDoubleClickSlop = 4.0;
+// Shift, Control, Mod1 (Alt) and Mod4 (Super): the modifiers of a chord. Caps Lock and Num Lock
+// stay on for hours and would keep every release selected.
+constexpr quint32 kChordModifiers = (1 << 0) | (1 << 2) | (1 << 3) | (1 << 6);
+constexpr uint32_t kRawKeyRelease = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+
+// Whether sequence number `a` comes before `b` (they wrap at 32 bits).
+bool isBefore(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
 
 // The X state bit a modifier keysym holds down (0 for other keys).
 quint32 stateBitOfKeysym(quint32 keysym)
@@ -44,7 +51,14 @@ quint32 stateBitOfKeysym(quint32 keysym)
 
 } // namespace
 
-X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : GlobalInputMonitor(parent), m_source(source) {}
+X11InputMonitor::X11InputMonitor(X11EventSource &source, QObject *parent) : GlobalInputMonitor(parent), m_source(source)
+{
+    connect(&m_source, &X11EventSource::modifierStateChanged, this, [this] {
+        if (m_releasesFollowModifiers) {
+            updateSelection();
+        }
+    });
+}
 
 X11InputMonitor::~X11InputMonitor()
 {
@@ -71,14 +85,16 @@ bool X11InputMonitor::ensureSelected()
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
            XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        m_source.connection(), xcb_input_xi_select_events_checked(m_source.connection(), m_source.root(), 1, &mask.header)));
+    const xcb_void_cookie_t cookie =
+        xcb_input_xi_select_events_checked(m_source.connection(), m_source.root(), 1, &mask.header);
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(m_source.connection(), cookie));
     if (error) {
         return false;
     }
     m_listener = m_source.addListener([this](xcb_generic_event_t *event) { onEvent(event); });
     m_selected = true;
     m_selectedEvents = mask.bits;
+    m_releasesSelectedAt = cookie.sequence;
     return true;
 }
 
@@ -99,8 +115,17 @@ void X11InputMonitor::updateSelection()
         bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     }
     // Without XKB the modifiers are tracked from the keys' own presses and releases.
-    if ((wanted & keyUp) || ((wanted & keyDown) && !m_source.modifierState())) {
-        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    const std::optional<quint32> modifiers = m_source.modifierState();
+    m_releasesFollowModifiers = (wanted & keyUp) && modifiers;
+    if (!m_releasesFollowModifiers) {
+        m_owedReleases.clear();
+        m_reportedReleases.clear();
+    }
+    if ((wanted & keyUp) || ((wanted & keyDown) && !modifiers)) {
+        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+        if (!m_releasesFollowModifiers || (*modifiers & kChordModifiers) || !m_owedReleases.empty()) {
+            bits |= kRawKeyRelease;
+        }
     }
     if (wanted & (leftMouseDown | rightMouseDown | otherMouseDown | scrollWheel)) {
         bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
@@ -115,9 +140,34 @@ void X11InputMonitor::updateSelection()
         xcb_input_event_mask_t header;
         uint32_t bits;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
-    xcb_input_xi_select_events(m_source.connection(), m_source.root(), 1, &mask.header);
+    const xcb_void_cookie_t cookie = xcb_input_xi_select_events(m_source.connection(), m_source.root(), 1, &mask.header);
     xcb_flush(m_source.connection());
+    if ((bits & kRawKeyRelease) && !(m_selectedEvents & kRawKeyRelease)) {
+        m_releasesSelectedAt = cookie.sequence;
+    }
     m_selectedEvents = bits;
+}
+
+// Whether the release of a key pressed with a modifier held will arrive as an event. A synthetic
+// burst (Shift, arrow, release, release) is in the server before the selection its Shift asked for:
+// then the keymap, read after the selection, says whether the key is still down. If it is not,
+// its release is reported now, and an event for it that the server sent before the keymap is
+// dropped when it comes.
+bool X11InputMonitor::releaseWillArrive(uint8_t keycode, uint32_t pressSequence)
+{
+    if ((m_selectedEvents & kRawKeyRelease) && !isBefore(pressSequence, m_releasesSelectedAt)) {
+        return true;
+    }
+    updateSelection();
+    xcb_connection_t *connection = m_source.connection();
+    const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(connection);
+    const XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(connection, cookie, nullptr));
+    if (keymap && (keymap->keys[keycode / 8] & (1 << (keycode % 8)))) {
+        return true;
+    }
+    m_owedReleases.erase(keycode);
+    m_reportedReleases[keycode] = cookie.sequence;
+    return false;
 }
 
 quint32 X11InputMonitor::modifierState() const
@@ -173,18 +223,51 @@ void X11InputMonitor::onEvent(xcb_generic_event_t *raw)
 
     const bool isKey = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
     if (isKey) {
-        const quint32 keysym = m_source.baseKeysym(uint8_t(detail));
+        const uint8_t keycode = uint8_t(detail);
+        const bool press = type == XCB_INPUT_RAW_KEY_PRESS;
+        const quint32 keysym = m_source.baseKeysym(keycode);
         if (const quint32 bit = stateBitOfKeysym(keysym)) {
-            m_heldModifiers = type == XCB_INPUT_RAW_KEY_PRESS ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
+            m_heldModifiers = press ? (m_heldModifiers | bit) : (m_heldModifiers & ~bit);
         }
-        if (X11KeyMap::isModifierKeysym(keysym) || QGuiApplication::focusWindow() != nullptr) {
+        const bool ours = QGuiApplication::focusWindow() != nullptr;
+        const bool chord = (modifierState() & kChordModifiers) != 0;
+        const uint32_t sequence = reinterpret_cast<xcb_input_raw_key_press_event_t *>(raw)->full_sequence;
+        bool releaseNow = false;
+        if (m_releasesFollowModifiers && !X11KeyMap::isModifierKeysym(keysym)) {
+            if (press && chord && !ours) {
+                m_owedReleases.insert(keycode);
+                releaseNow = !releaseWillArrive(keycode, sequence);
+            } else if (!press) {
+                const auto reported = m_reportedReleases.find(keycode);
+                if (reported != m_reportedReleases.end()) {
+                    const bool early = isBefore(sequence, reported->second);
+                    m_reportedReleases.erase(reported);
+                    if (early) {
+                        return; // reported already
+                    }
+                }
+                const bool owed = m_owedReleases.erase(keycode) > 0;
+                if (owed) {
+                    updateSelection();
+                }
+                if (!owed && !chord) {
+                    return;
+                }
+            }
+        }
+        if (X11KeyMap::isModifierKeysym(keysym) || ours) {
             return;
         }
         // A key needs no position: no round trip to the server for it.
         event.modifiers = X11KeyMap::modifiersForState(modifierState());
-        event.type = type == XCB_INPUT_RAW_KEY_PRESS ? keyDown : keyUp;
+        event.type = press ? keyDown : keyUp;
         event.key = X11KeyMap::keyForKeysym(keysym);
         deliver(event);
+        if (releaseNow) {
+            event.type = keyUp;
+            deliver(event);
+            updateSelection();
+        }
         return;
     }
 

@@ -81,6 +81,35 @@ TEST_F(X11InputMonitorDesktopTest, ReportsKeysWithTheirCodesAndFlagsButNotModifi
     EXPECT_EQ(events[0].modifiers, Qt::ControlModifier);
 }
 
+// Only the releases that end a chord are reported, whether the chord comes in one burst (in the
+// server before the release selection its Shift asks for) or at a hand's pace, where the arrow's
+// release still counts after Shift is up.
+TEST_F(X11InputMonitorDesktopTest, ReportsTheReleasesOfChordsOnly)
+{
+    const auto keys = [&] {
+        QStringList seen;
+        for (const Event &e : std::as_const(events)) {
+            seen << QStringLiteral("%1%2").arg(e.type == GlobalInputMonitor::keyDown ? "+" : "-").arg(int(e.key), 0, 16);
+        }
+        return seen.join(QLatin1Char(' '));
+    };
+    const QString right = QString::number(int(Qt::Key_Right), 16);
+    const QString x = QString::number(int(Qt::Key_X), 16);
+    ASSERT_TRUE(xdotool({"key", "x", "shift+Right", "x"}));
+    ASSERT_TRUE(waitForEvents(4));
+    QTest::qWait(100);
+    EXPECT_EQ(keys(), QStringLiteral("+%1 +%2 -%2 +%1").arg(x, right));
+
+    events.clear();
+    for (const QStringList &step : {QStringList{"keydown", "shift"}, {"keydown", "Right"}, {"keyup", "shift"},
+                                    {"keyup", "Right"}, {"key", "x"}}) {
+        ASSERT_TRUE(xdotool(step));
+    }
+    ASSERT_TRUE(waitForEvents(3));
+    QTest::qWait(100);
+    EXPECT_EQ(keys(), QStringLiteral("+%1 -%1 +%2").arg(right, x));
+}
+
 TEST_F(X11InputMonitorDesktopTest, ReportsScrollsAndIgnoresClicksOnOwnWindows)
 {
     ASSERT_TRUE(xdotool({"mousemove", "700", "500", "click", "5"}));
