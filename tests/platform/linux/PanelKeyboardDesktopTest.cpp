@@ -39,8 +39,8 @@ void key(const QString &name)
 void click(const QWidget *widget, const QPoint &point)
 {
     const QPoint at = widget->mapToGlobal(point);
-    ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
-    ASSERT_TRUE(xdotool({"click", "1"}));
+    // No --sync: it waits for the pointer to move, forever when it already stands there.
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
     QTest::qWait(150);
 }
 
