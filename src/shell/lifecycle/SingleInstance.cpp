@@ -3,6 +3,7 @@
 #include "base/LogCategories.h"
 
 #include <QDeadlineTimer>
+#include <QFileSystemWatcher>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -39,7 +40,7 @@ SingleInstance::SingleInstance(Scheduler &scheduler, QString directory, QObject 
 
 SingleInstance::~SingleInstance()
 {
-    m_scheduler.cancel(m_listenCheck);
+    m_scheduler.cancel(m_listenRetry);
     for (const Connection &connection : std::as_const(m_connections)) {
         m_scheduler.cancel(connection.timer);
     }
@@ -139,12 +140,9 @@ bool SingleInstance::listen()
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     qCInfo(lcShell) << "listening for second launches";
-    const QPointer<SingleInstance> self(this);
-    m_listenCheck = m_scheduler.repeating(kListenCheckInterval, [self] {
-        if (self) {
-            self->keepListening();
-        }
-    });
+    // Event-driven, so that the running instance wakes for nothing while all is well.
+    m_folderWatch = new QFileSystemWatcher({m_directory}, this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::keepListening);
     return true;
 }
 
@@ -163,6 +161,15 @@ void SingleInstance::keepListening()
             qCWarning(lcShell).noquote() << "cannot listen for second launches again yet:" << m_server->errorString();
         }
         m_relistenFailed = true;
+        // Still out of descriptors, most likely: no folder change will say when that is over.
+        m_scheduler.cancel(m_listenRetry);
+        const QPointer<SingleInstance> self(this);
+        m_listenRetry = m_scheduler.singleShot(kListenRetryInterval, [self] {
+            if (self) {
+                self->m_listenRetry = 0;
+                self->keepListening();
+            }
+        });
         return;
     }
     m_relistenFailed = false;

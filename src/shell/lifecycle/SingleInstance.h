@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
@@ -39,9 +40,10 @@ public:
     // How many connected second launches may wait for their answer at once; more are closed at
     // once, so that a flood of idle connections cannot eat the process's descriptors.
     static constexpr int kMaxWaitingConnections = 16;
-    // How often the running instance makes sure it still listens: Qt closes a local server for
-    // good when accepting a connection fails (out of descriptors), without a word.
-    static constexpr std::chrono::milliseconds kListenCheckInterval{1000};
+    // Qt closes a local server for good when accepting a connection fails (out of descriptors),
+    // without a word but for removing the socket file: the running instance watches its folder for
+    // that and listens again, and while listening again fails it tries once per this interval.
+    static constexpr std::chrono::milliseconds kListenRetryInterval{1000};
 
     // `directory` holds the lock and the socket; it is created owner-only when missing. An empty one
     // (the user has no private runtime folder) makes claim() fail with a message that says why.
@@ -88,7 +90,8 @@ private:
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, Connection> m_connections;
     QString m_error;
-    Scheduler::TimerId m_listenCheck = 0;
+    QFileSystemWatcher *m_folderWatch = nullptr; // child
+    Scheduler::TimerId m_listenRetry = 0;
     bool m_refusedOverCap = false;  // one warning per flood, not one per connection
     bool m_relistenFailed = false;  // likewise for a listen that keeps failing
 };

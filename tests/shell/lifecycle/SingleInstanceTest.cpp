@@ -209,7 +209,7 @@ TEST_F(SingleInstanceTest, DropsAPeerThatSendsNothingInTime)
     silent.connectToServer(first.socketPath());
     ASSERT_TRUE(silent.waitForConnected(2000));
     silent.write("reop"); // a partial line, then nothing
-    const std::size_t listenCheck = 1; // the primary's own repeating check that it still listens
+    const std::size_t listenCheck = 0; // the primary keeps no timer of its own while all is well
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_scheduler.pendingCount() == listenCheck + 1; }, 2000));
     m_scheduler.advance(SingleInstance::kReadTimeout - 1ms);
     QTest::qWait(10);
@@ -288,8 +288,8 @@ TEST_F(SingleInstanceTest, ListensAgainAfterAcceptFailsForWantOfDescriptors)
     ASSERT_TRUE(stopped) << "the injected failure did not reach the server";
     EXPECT_FALSE(QFile::exists(first.socketPath())) << "Qt removes the socket file as it closes";
 
-    m_scheduler.advance(SingleInstance::kListenCheckInterval);
-    EXPECT_TRUE(first.isListening());
+    // The socket file's removal is what tells: no clock needs to run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isListening(); }, 2000));
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
     auto again = launchAgain(directory(), SingleInstanceMessage::reopen());
     EXPECT_EQ(waitWhileServing(again).first, Role::Secondary);
