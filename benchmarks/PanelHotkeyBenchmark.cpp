@@ -9,7 +9,8 @@
 // it again. Warm: both programs stay up for ROUNDS rounds (default 30). Cold: COLD fresh starts of
 // each (default 5), the first show after the tray item is up. Our program runs as a user would
 // start it: no backend configured and nobody signed in, set-up completed.
-// SHOT=<file.png> saves the screen with our panel on it once.
+// SHOT=<file.png> saves the screen with our panel on it once; WRAP=<command> runs our program
+// under it (a profiler).
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
@@ -216,7 +217,9 @@ class Program {
 public:
     virtual ~Program()
     {
-        if (m_process.state() != QProcess::NotRunning) {
+        // Asked to quit first, so that a profiler around it writes its data.
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
             m_process.kill();
             m_process.waitForFinished();
         }
@@ -250,7 +253,10 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(BREVILOX_BINARY), {});
+        // WRAP="perf record -g -o out.data" runs our program under a profiler.
+        QStringList command = qEnvironmentVariable("WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        command << QStringLiteral(BREVILOX_BINARY);
+        m_process.start(command.takeFirst(), command);
         return m_process.waitForStarted(5000) &&
             QTest::qWaitFor([&] { return !m_host.registeredItems().isEmpty(); }, 10000);
     }
