@@ -4,7 +4,8 @@
 // For each program and run: a fresh StatusNotifier host of our own, a fresh settings folder with
 // set-up completed, then the time from process start to its tray item registering with the host;
 // 10 s later the RSS and PSS of /proc/<pid>/smaps_rollup and, over the next 5 s, the main thread's
-// voluntary context switches (a timer firing at rest would show there).
+// voluntary context switches (a timer firing at rest would show there). The runs alternate between
+// the programs; OTHER=<program> adds another build of ours to them (the code before a change).
 #include "support/StatusNotifierHost.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,7 +43,7 @@ qint64 field(const QString &path, const QString &name)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-std::optional<Sample> measure(const QString &program)
+std::optional<Sample> measure(const QString &program, const QString &dataHome)
 {
     QTemporaryDir config;
     QDir(config.path()).mkpath(QStringLiteral("brevilox"));
@@ -58,6 +61,7 @@ std::optional<Sample> measure(const QString &program)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -96,28 +100,43 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int runs = qEnvironmentVariableIsSet("RUNS") ? qEnvironmentVariableIntValue("RUNS") : 5;
-    const QList<std::pair<const char *, QString>> programs = {
+    QList<std::pair<const char *, QString>> programs = {
         {"bare Qt tray program", QStringLiteral(BREVILOX_TRAY_BASELINE)},
         {"brevilox", QStringLiteral(BREVILOX_BINARY)},
     };
-    std::printf("| program | start to tray item (ms, median of %d) | RSS at rest (MiB) | PSS at rest (MiB) | wake-ups in 5 s at rest |\n|---|---|---|---|---|\n",
-                runs);
-    for (const auto &[name, program] : programs) {
-        QList<double> start, rss, pss, wakeups;
-        for (int run = 0; run < runs; ++run) {
-            const std::optional<Sample> sample = measure(program);
+    // OTHER=<program>: another build of ours in the same rounds (the code before a change).
+    if (const QString other = qEnvironmentVariable("OTHER"); !other.isEmpty()) {
+        programs.append({"OTHER", other});
+    }
+    // Runs alternate between the programs, so that a change of load falls on all of them alike.
+    // Each program keeps its data folder over its runs, as a user's does (a build-tree program
+    // registers itself there with the desktop); the settings folder is new for every run.
+    std::vector<std::unique_ptr<QTemporaryDir>> dataHomes;
+    for (qsizetype index = 0; index < programs.size(); ++index) {
+        dataHomes.push_back(std::make_unique<QTemporaryDir>());
+    }
+    QList<QList<double>> start(programs.size()), rss(programs.size()), pss(programs.size()),
+        wakeups(programs.size());
+    for (int run = 0; run < runs; ++run) {
+        for (qsizetype index = 0; index < programs.size(); ++index) {
+            const std::optional<Sample> sample = measure(programs.at(index).second, dataHomes.at(size_t(index))->path());
             if (!sample) {
-                std::fprintf(stderr, "%s: no tray item\n", name);
+                std::fprintf(stderr, "%s: no tray item\n", programs.at(index).first);
                 return 1;
             }
-            start << sample->startMs;
-            rss << sample->rssMiB;
-            pss << sample->pssMiB;
-            wakeups << double(sample->wakeups);
+            start[index] << sample->startMs;
+            rss[index] << sample->rssMiB;
+            pss[index] << sample->pssMiB;
+            wakeups[index] << double(sample->wakeups);
         }
-        std::printf("| %s | %.0f | %.1f | %.1f | %.0f |\n", name, median(start), median(rss), median(pss),
-                    median(wakeups));
-        std::fflush(stdout);
+    }
+    std::printf("| program | start to tray item (ms, median of %d) | min | RSS at rest (MiB) | PSS at rest (MiB) | "
+                "wake-ups in 5 s at rest |\n|---|---|---|---|---|---|\n",
+                runs);
+    for (qsizetype index = 0; index < programs.size(); ++index) {
+        std::printf("| %s | %.0f | %.0f | %.1f | %.1f | %.0f |\n", programs.at(index).first, median(start[index]),
+                    *std::min_element(start[index].begin(), start[index].end()), median(rss[index]),
+                    median(pss[index]), median(wakeups[index]));
     }
     return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libatspi2.0-dev at-spi2-core libgtk-3-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxcb-xtest0-dev libxi-dev libxcb-xinput-dev
-  libxcb-res0-dev libxcb-xkb-dev libxkbcommon-x11-dev
+  libxcb-res0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxcb-damage0-dev
   libssl-dev
   qt6-gtk-platformtheme qt6-translations-l10n
   googletest libgtest-dev libgmock-dev libbenchmark-dev

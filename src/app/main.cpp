@@ -106,11 +106,6 @@ int main(int argc, char **argv)
         break;
     }
 
-    if (runsFromBuildTree()) {
-        DesktopRegistration::registerWithUserDesktop(
-            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
-    }
-
     Application application;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &application, [&application] {
         qCInfo(lcShell) << "reopen received from a second launch";
@@ -128,6 +123,17 @@ int main(int argc, char **argv)
     // test host drives it itself.
     if (!qEnvironmentVariableIsSet("BREVILOX_NO_STARTUP")) {
         application.start();
+    }
+    if (runsFromBuildTree()) {
+        // On the event loop's first turn: after the tray icon is up, and long before any sign-in
+        // can need the callback handler it registers.
+        QMetaObject::invokeMethod(
+            &application,
+            [] {
+                DesktopRegistration::registerWithUserDesktop(
+                    QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+            },
+            Qt::QueuedConnection);
     }
     if (request.kind() == LaunchRequest::Kind::Callback) {
         // The first launch itself came with an address: it follows start-up, like any other.

@@ -9,6 +9,9 @@
 #include <QPointer>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -17,19 +20,66 @@ namespace brevilox {
 
 namespace {
 
+// OpenSSL's crypto library is opened the first time a signature or a key is checked: most runs
+// have no update feed configured and never check one, and mapping the library at start costs
+// ~1.4 MiB of resident memory. Only these calls are used; nothing here links to the library.
+struct Crypto {
+    decltype(&::EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&::EVP_PKEY_free) freeKey = nullptr;
+    decltype(&::EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&::EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&::EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&::EVP_DigestVerify) verify = nullptr;
+
+    // Null when the library or one of its calls is missing: then no key is valid.
+    static const Crypto *get()
+    {
+        static const std::optional<Crypto> crypto = load();
+        return crypto ? &*crypto : nullptr;
+    }
+
+private:
+    static std::optional<Crypto> load()
+    {
+        const QByteArray name = "libcrypto.so." + QByteArray::number(OPENSSL_VERSION_MAJOR);
+        // Kept open for the rest of the run.
+        void *library = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            qCWarning(lcPlatform).noquote() << "no update signatures can be checked:" << name << "is missing";
+            return std::nullopt;
+        }
+        Crypto crypto;
+        const auto resolve = [library](auto &function, const char *symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, symbol));
+            return function != nullptr;
+        };
+        if (!resolve(crypto.newRawPublicKey, "EVP_PKEY_new_raw_public_key") || !resolve(crypto.freeKey, "EVP_PKEY_free")
+            || !resolve(crypto.newContext, "EVP_MD_CTX_new") || !resolve(crypto.freeContext, "EVP_MD_CTX_free")
+            || !resolve(crypto.verifyInit, "EVP_DigestVerifyInit") || !resolve(crypto.verify, "EVP_DigestVerify")) {
+            qCWarning(lcPlatform).noquote() << "no update signatures can be checked:" << name << "lacks a call";
+            return std::nullopt;
+        }
+        return crypto;
+    }
+};
+
 struct PkeyDeleter {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { Crypto::get()->freeKey(key); }
 };
 struct MdContextDeleter {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX *context) const { Crypto::get()->freeContext(context); }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
 
 PkeyPtr makeKey(const QByteArray &raw)
 {
-    return PkeyPtr(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                               reinterpret_cast<const unsigned char *>(raw.constData()),
-                                               std::size_t(raw.size())));
+    const Crypto *crypto = Crypto::get();
+    if (!crypto) {
+        return nullptr;
+    }
+    return PkeyPtr(crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr,
+                                           reinterpret_cast<const unsigned char *>(raw.constData()),
+                                           std::size_t(raw.size())));
 }
 
 std::optional<QByteArray> strictBase64(const QByteArray &text)
@@ -75,11 +125,15 @@ bool SignedFeedUpdateChecker::verify(const QByteArray &publicKey, const QByteArr
         return false;
     }
     const PkeyPtr key = makeKey(publicKey);
-    const std::unique_ptr<EVP_MD_CTX, MdContextDeleter> context(EVP_MD_CTX_new());
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+    if (!key) {
         return false;
     }
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+    const Crypto &crypto = *Crypto::get(); // there is a key: the library is open
+    const std::unique_ptr<EVP_MD_CTX, MdContextDeleter> context(crypto.newContext());
+    if (!context || crypto.verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+        return false;
+    }
+    return crypto.verify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
                             std::size_t(signature.size()),
                             reinterpret_cast<const unsigned char *>(message.constData()),
                             std::size_t(message.size()))

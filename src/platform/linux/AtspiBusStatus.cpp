@@ -30,15 +30,29 @@ AtspiBusStatus::AtspiBusStatus(QObject *parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(statusService, statusPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                 SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
-    // The one synchronous read: the answer is needed before the first question, and the bus
-    // launcher is part of the session, not another application.
-    const QDBusMessage reply = bus.call(propertiesCall(QStringLiteral("Get")), QDBus::Block, 500);
-    m_enabled = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    // Asked now, answered by the time the first question comes (at start, once the tray icon is up):
+    // the round trip runs beside the rest of the start instead of holding it.
+    m_firstRead = bus.asyncCall(propertiesCall(QStringLiteral("Get")), 500);
+}
+
+void AtspiBusStatus::takeFirstAnswer() const
+{
+    QDBusPendingCall call = *m_firstRead;
+    m_firstRead.reset();
+    // The one wait: the first question needs the real value, and the bus launcher is part of the
+    // session, not another application; the time-out bounds it as before.
+    call.waitForFinished();
+    const QDBusPendingReply<QDBusVariant> reply = call;
+    if (reply.isValid()) {
+        m_enabled = reply.value().variant().toBool();
+    }
 }
 
 bool AtspiBusStatus::isEnabled() const
 {
+    if (m_firstRead) {
+        takeFirstAnswer();
+    }
     if (!m_enabled) {
         refresh();
     }
@@ -70,6 +84,7 @@ void AtspiBusStatus::onPropertiesChanged(const QString &interface, const QVarian
     if (interface != statusInterface) {
         return;
     }
+    m_firstRead.reset(); // a switch is newer than the first read's answer
     if (changed.contains(enabledProperty)) {
         m_enabled = changed.value(enabledProperty).toBool();
     } else if (invalidated.contains(enabledProperty)) {

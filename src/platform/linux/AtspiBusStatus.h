@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace brevilox {
 
 // The session's accessibility switch: org.a11y.Status.IsEnabled on org.a11y.Bus. Qt applications
-// expose nothing until it is on. It is read at construction and kept current from the bus's
-// PropertiesChanged signal (the bus launcher sends it for every switch); while it is off a
-// question also re-reads it in the background. Answering never waits on another process, and a
-// capture, which asks while it is on, sends nothing. UI thread only.
+// expose nothing until it is on. It is asked for at construction, and the answer is taken when the
+// first question comes (waiting for it then only if it is not in yet: the start goes on meanwhile);
+// from then on it is kept current from the bus's PropertiesChanged signal (the bus launcher sends
+// it for every switch), and while it is off a question also re-reads it in the background. Past the
+// first question answering never waits on another process, and a capture, which asks while it is
+// on, sends nothing. UI thread only.
 class AtspiBusStatus final : public QObject {
     Q_OBJECT
 public:
@@ -27,9 +32,12 @@ private slots:
 
 private:
     void refresh() const;
+    void takeFirstAnswer() const;
 
     mutable bool m_enabled = false;
     mutable bool m_refreshing = false;
+    // The read asked for at construction, until the first question takes its answer.
+    mutable std::optional<QDBusPendingCall> m_firstRead;
 };
 
 } // namespace brevilox

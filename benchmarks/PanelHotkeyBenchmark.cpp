@@ -1,0 +1,442 @@
+// What the user sees: the real program's panel from the hotkey to its first painted frame, beside
+// a bare Qt window of the same size shown by a small program on a key of its own (Ctrl+Alt+M for
+// ours, Ctrl+Alt+N for the bare one: two programs cannot grab one key). Run it inside the
+// throwaway desktop: bash scripts/desktop-session.sh build/benchmarks/PanelHotkeyBenchmark
+//
+// A round presses each key with XTest (in alternating order) over the desktop tests' target editor,
+// whose text is selected, and waits on our own X connection for a new top-level window to be
+// mapped and then for DAMAGE reports covering 90 % of it: the frame is on the screen. Escape hides
+// it again. Warm: both programs stay up for ROUNDS rounds (default 30). Cold: COLD fresh starts of
+// each (default 5), the first show after the tray item is up. Our program runs as a user would
+// start it: no backend configured and nobody signed in, set-up completed.
+// SHOT=<file.png> saves the screen with our panel on it once; WRAP=<command> runs our program
+// under it (a profiler).
+#include "support/StatusNotifierHost.h"
+#include "support/TargetAppProcess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegion>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using brevilox::test::StatusNotifierHost;
+using brevilox::test::TargetAppProcess;
+
+double nowMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+// Our own connection to the server: the keys, the map and damage reports of the root window.
+class Server {
+public:
+    bool open()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display) {
+            return false;
+        }
+        m_connection = XGetXCBConnection(m_display);
+        XSetEventQueueOwner(m_display, XCBOwnsEventQueue);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!damage || !damage->present) {
+            return false;
+        }
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        // Drawing into any window on the screen is damage to the root window's contents.
+        xcb_damage_create(m_connection, xcb_generate_id(m_connection), m_root,
+                          XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    int keycode(KeySym symbol) const { return XKeysymToKeycode(m_display, symbol); }
+
+    void chord(KeySym key, bool withModifiers)
+    {
+        const int control = keycode(XK_Control_L);
+        const int alt = keycode(XK_Alt_L);
+        if (withModifiers) {
+            XTestFakeKeyEvent(m_display, control, True, 0);
+            XTestFakeKeyEvent(m_display, alt, True, 0);
+        }
+        XTestFakeKeyEvent(m_display, keycode(key), True, 0);
+        XTestFakeKeyEvent(m_display, keycode(key), False, 0);
+        if (withModifiers) {
+            XTestFakeKeyEvent(m_display, alt, False, 0);
+            XTestFakeKeyEvent(m_display, control, False, 0);
+        }
+        XFlush(m_display);
+    }
+
+    void drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            free(event);
+        }
+    }
+
+    struct Shown {
+        xcb_window_t window = 0;
+        QRect geometry;
+        double mappedMs = 0;
+        double paintedMs = 0;
+    };
+
+    // From now: the next top-level window mapped, and when 90 % of it has been drawn.
+    std::optional<Shown> waitForShown(double startMs, int timeoutMs = 5000)
+    {
+        Shown shown;
+        QRegion drawn;
+        while (nowMs() - startMs < timeoutMs) {
+            xcb_generic_event_t *event = next(startMs + timeoutMs);
+            if (!event) {
+                continue;
+            }
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY && !shown.window) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                if (map->event == m_root && !map->override_redirect) {
+                    shown.window = map->window;
+                    shown.mappedMs = nowMs() - startMs;
+                    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+                        m_connection, xcb_get_geometry(m_connection, map->window), nullptr);
+                    if (geometry) {
+                        shown.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+                        free(geometry);
+                    }
+                }
+            } else if (type == m_damageEvent && shown.window) {
+                const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                drawn += QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height)
+                             .intersected(shown.geometry);
+                qint64 area = 0;
+                for (const QRect &rect : drawn) {
+                    area += qint64(rect.width()) * rect.height();
+                }
+                if (area * 10 >= qint64(shown.geometry.width()) * shown.geometry.height() * 9) {
+                    shown.paintedMs = nowMs() - startMs;
+                    free(event);
+                    return shown;
+                }
+            }
+            free(event);
+        }
+        return std::nullopt;
+    }
+
+    bool waitForUnmap(xcb_window_t window, int timeoutMs = 5000)
+    {
+        const double start = nowMs();
+        while (nowMs() - start < timeoutMs) {
+            xcb_generic_event_t *event = next(start + timeoutMs);
+            const bool gone = event && (event->response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+                reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == window;
+            free(event);
+            if (gone) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QImage grab(const QRect &rect)
+    {
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(rect.x()), int16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+            nullptr);
+        if (!image) {
+            return {};
+        }
+        QImage result(xcb_get_image_data(image), rect.width(), rect.height(), QImage::Format_RGB32);
+        result = result.copy();
+        free(image);
+        return result;
+    }
+
+private:
+    xcb_generic_event_t *next(double deadlineMs)
+    {
+        if (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            return event;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        ::poll(&descriptor, 1, std::max(1, int(deadlineMs - nowMs())));
+        return xcb_poll_for_event(m_connection);
+    }
+
+    Display *m_display = nullptr;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    int m_damageEvent = -1;
+};
+
+double cpuMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = file.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime, fields 14 and 15 of the line (11 and 12 after the name).
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// One of the two programs, started and ready for its key.
+class Program {
+public:
+    virtual ~Program()
+    {
+        // Asked to quit first, so that a profiler around it writes its data.
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    virtual bool start() = 0;
+    virtual KeySym key() const = 0;
+    qint64 pid() const { return m_process.processId(); }
+
+protected:
+    QProcess m_process;
+};
+
+class OurProgram final : public Program {
+public:
+    bool start() override
+    {
+        QDir(m_config.path()).mkpath(QStringLiteral("brevilox"));
+        QFile standard(m_config.filePath(QStringLiteral("brevilox/standard.json")));
+        if (!standard.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        standard.write(R"({"mac_setup_completed": true})");
+        standard.close();
+        if (!m_host.start()) {
+            return false;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        environment.remove(QStringLiteral("BREVILOX_NO_STARTUP"));
+        environment.remove(QStringLiteral("BREVILOX_CONFIG"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        // WRAP="perf record -g -o out.data" runs our program under a profiler.
+        QStringList command = qEnvironmentVariable("WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        command << QStringLiteral(BREVILOX_BINARY);
+        m_process.start(command.takeFirst(), command);
+        return m_process.waitForStarted(5000) &&
+            QTest::qWaitFor([&] { return !m_host.registeredItems().isEmpty(); }, 10000);
+    }
+    KeySym key() const override { return XK_m; }
+
+private:
+    QTemporaryDir m_config;
+    StatusNotifierHost m_host;
+};
+
+class BareProgram final : public Program {
+public:
+    BareProgram(int keycode, QSize size) : m_keycode(keycode), m_size(size) {}
+    bool start() override
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(BREVILOX_PANEL_BASELINE),
+                        {QString::number(m_keycode), QString::number(m_size.width()),
+                         QString::number(m_size.height())});
+        return m_process.waitForStarted(5000) &&
+            QTest::qWaitFor([&] { return m_process.canReadLine() && m_process.readLine().startsWith("ready"); },
+                            10000);
+    }
+    KeySym key() const override { return XK_n; }
+
+private:
+    int m_keycode;
+    QSize m_size;
+};
+
+struct Figures {
+    QList<double> mapped;
+    QList<double> painted;
+};
+
+double quantile(QList<double> values, double q)
+{
+    if (values.isEmpty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(q * double(values.size()))));
+}
+
+void print(const char *what, const char *name, const Figures &figures)
+{
+    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f |\n", what, name, quantile(figures.painted, 0),
+                quantile(figures.painted, 0.5), quantile(figures.painted, 0.9), quantile(figures.mapped, 0.5));
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = qEnvironmentVariableIsSet("ROUNDS") ? qEnvironmentVariableIntValue("ROUNDS") : 30;
+    const int cold = qEnvironmentVariableIsSet("COLD") ? qEnvironmentVariableIntValue("COLD") : 5;
+    Server screen;
+    if (!screen.open()) {
+        std::fprintf(stderr, "no X display with DAMAGE\n");
+        return 1;
+    }
+    TargetAppProcess target({"--focus", "editor", "--text", "the quick brown fox jumps over the lazy dog"});
+    if (!target.isReady()) {
+        std::fprintf(stderr, "no target application\n");
+        return 1;
+    }
+    const QString targetWindow = QString::number(target.windowId());
+    TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow});
+    QTest::qWait(300);
+    TargetAppProcess::run("xdotool", {"key", "ctrl+a"});
+    QTest::qWait(300);
+
+    // One show: the target focused again first, so that every show starts from the same place.
+    auto cycle = [&](Program &program, Figures &figures, QRect *geometry = nullptr) {
+        TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow});
+        QTest::qWait(150);
+        screen.drain();
+        const double start = nowMs();
+        screen.chord(program.key(), true);
+        const std::optional<Server::Shown> shown = screen.waitForShown(start);
+        if (!shown) {
+            return false;
+        }
+        figures.mapped << shown->mappedMs;
+        figures.painted << shown->paintedMs;
+        if (geometry) {
+            *geometry = shown->geometry;
+        }
+        if (const QString shot = qEnvironmentVariable("SHOT"); !shot.isEmpty() && geometry) {
+            QTest::qWait(500);
+            screen.grab(shown->geometry).save(shot);
+        }
+        QTest::qWait(100);
+        screen.chord(XK_Escape, false);
+        return screen.waitForUnmap(shown->window);
+    };
+
+    // Our panel's size, from a first show of a program that is then left running for the warm rounds.
+    auto ours = std::make_unique<OurProgram>();
+    Figures oursCold, bareCold, oursWarm, bareWarm;
+    QRect geometry;
+    if (!ours->start()) {
+        std::fprintf(stderr, "brevilox: no tray item\n");
+        return 1;
+    }
+    QTest::qWait(1000);
+    if (!cycle(*ours, oursCold, &geometry)) {
+        std::fprintf(stderr, "brevilox: no panel shown and hidden\n");
+        return 1;
+    }
+    const int bareKey = screen.keycode(XK_n);
+    auto bare = std::make_unique<BareProgram>(bareKey, geometry.size());
+    if (!bare->start()) {
+        std::fprintf(stderr, "bare program did not start\n");
+        return 1;
+    }
+    QTest::qWait(1000);
+    if (!cycle(*bare, bareCold)) {
+        std::fprintf(stderr, "bare program: no window shown and hidden\n");
+        return 1;
+    }
+
+    const double loadBefore = loadAverage();
+    const double oursCpuBefore = cpuMs(ours->pid());
+    const double bareCpuBefore = cpuMs(bare->pid());
+    for (int round = 0; round < rounds; ++round) {
+        Program *first = round % 2 ? static_cast<Program *>(bare.get()) : ours.get();
+        Program *second = round % 2 ? static_cast<Program *>(ours.get()) : bare.get();
+        if (!cycle(*first, first == ours.get() ? oursWarm : bareWarm) ||
+            !cycle(*second, second == ours.get() ? oursWarm : bareWarm)) {
+            std::fprintf(stderr, "round %d: a window was not shown and hidden\n", round);
+            return 1;
+        }
+    }
+    const double oursCpu = (cpuMs(ours->pid()) - oursCpuBefore) / rounds;
+    const double bareCpu = (cpuMs(bare->pid()) - bareCpuBefore) / rounds;
+    ours.reset();
+    bare.reset();
+
+    for (int run = 1; run < cold; ++run) {
+        for (const bool oursFirst : {run % 2 == 0, run % 2 != 0}) {
+            std::unique_ptr<Program> program;
+            if (oursFirst) {
+                program = std::make_unique<OurProgram>();
+            } else {
+                program = std::make_unique<BareProgram>(bareKey, geometry.size());
+            }
+            if (!program->start()) {
+                std::fprintf(stderr, "a fresh program did not start\n");
+                return 1;
+            }
+            QTest::qWait(1000);
+            if (!cycle(*program, oursFirst ? oursCold : bareCold)) {
+                std::fprintf(stderr, "a fresh program showed no window\n");
+                return 1;
+            }
+        }
+    }
+
+    std::printf("panel %dx%d; %d warm rounds, %d cold starts each; load average %.1f before, %.1f after\n",
+                geometry.width(), geometry.height(), rounds, cold, loadBefore, loadAverage());
+    std::printf("| show | program | hotkey to painted: min (ms) | p50 | p90 | hotkey to mapped: p50 |\n"
+                "|---|---|---|---|---|---|\n");
+    print("warm", "bare Qt window", bareWarm);
+    print("warm", "brevilox", oursWarm);
+    print("cold", "bare Qt window", bareCold);
+    print("cold", "brevilox", oursCold);
+    std::printf("ratio, p50: warm %.2fx (min %.2fx), cold %.2fx (min %.2fx)\n",
+                quantile(oursWarm.painted, 0.5) / quantile(bareWarm.painted, 0.5),
+                quantile(oursWarm.painted, 0) / quantile(bareWarm.painted, 0),
+                quantile(oursCold.painted, 0.5) / quantile(bareCold.painted, 0.5),
+                quantile(oursCold.painted, 0) / quantile(bareCold.painted, 0));
+    std::printf("CPU per warm show (all threads, 10 ms ticks over the rounds): brevilox %.1f ms, bare %.1f ms\n",
+                oursCpu, bareCpu);
+    return 0;
+}
