@@ -11,6 +11,12 @@
 // start it: no backend configured and nobody signed in, set-up completed.
 // SHOT=<file.png> saves the screen with our panel on it once; WRAP=<command> runs our program
 // under it (a profiler).
+//
+// FOCUS=button puts the focus on the target's button, a control that holds no text, and selects
+// nothing; TOOLKIT=gtk uses the GTK target instead of the Qt one. SIGNED_IN=1 signs our program in
+// against the stand-in server first (a stand-in browser of our own, first on PATH): signed out, the
+// panel stops at its sign-in wall before any capture, so only a signed-in run shows what reading a
+// focus without text costs, and the panel is shown only once its session start has ended.
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
@@ -232,6 +238,53 @@ protected:
     QProcess m_process;
 };
 
+// The stand-in server and browser a signed-in run needs, shared by every start of our program.
+class SignIn {
+public:
+    bool start()
+    {
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral(BREVILOX_DEV_SERVER),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--write-config"),
+                        m_root.filePath(QStringLiteral("server.json"))});
+        QString said;
+        if (!QTest::qWaitFor([&] {
+                m_server.waitForReadyRead(50);
+                said += QString::fromUtf8(m_server.readAll());
+                return said.contains(QStringLiteral("ready on"));
+            }, 10000)) {
+            return false;
+        }
+        QDir(m_root.path()).mkpath(QStringLiteral("bin"));
+        QFile browser(m_root.filePath(QStringLiteral("bin/xdg-open")));
+        if (!browser.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        // Follows the provider page's redirect to the program's loopback address.
+        browser.write("#!/bin/sh\nexec curl -s -L -o /dev/null \"$1\"\n");
+        browser.close();
+        return browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~SignIn()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(3000);
+    }
+    void configure(QProcessEnvironment &environment) const
+    {
+        environment.insert(QStringLiteral("BREVILOX_CONFIG"), m_root.filePath(QStringLiteral("server.json")));
+        environment.insert(QStringLiteral("PATH"),
+                           m_root.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
+                               environment.value(QStringLiteral("PATH")));
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_server;
+};
+
+SignIn *g_signIn = nullptr;
+
 class OurProgram final : public Program {
 public:
     bool start() override
@@ -250,6 +303,9 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         environment.remove(QStringLiteral("BREVILOX_NO_STARTUP"));
         environment.remove(QStringLiteral("BREVILOX_CONFIG"));
+        if (g_signIn) {
+            g_signIn->configure(environment);
+        }
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -257,12 +313,58 @@ public:
         QStringList command = qEnvironmentVariable("WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         command << QStringLiteral(BREVILOX_BINARY);
         m_process.start(command.takeFirst(), command);
-        return m_process.waitForStarted(5000) &&
-            QTest::qWaitFor([&] { return !m_host.registeredItems().isEmpty(); }, 10000);
+        if (!m_process.waitForStarted(5000) ||
+            !QTest::qWaitFor([&] { return !m_host.registeredItems().isEmpty(); }, 10000)) {
+            return false;
+        }
+        return !g_signIn || signIn();
     }
     KeySym key() const override { return XK_m; }
 
 private:
+    // The id of a tray menu entry, or -1.
+    int menuEntry(const QString &label)
+    {
+        if (m_host.registeredItems().isEmpty()) {
+            return -1;
+        }
+        for (const auto &entry : m_host.menu(m_host.registeredItems().constLast())) {
+            if (entry.label == label) {
+                return entry.id;
+            }
+        }
+        return -1;
+    }
+
+    // Signed in already (the session kept from an earlier start), or through the sign-in window.
+    bool signIn()
+    {
+        const QString signOut = QStringLiteral("Sign out");
+        const QString signIn = QStringLiteral("Sign in…");
+        if (!QTest::qWaitFor([&] { return menuEntry(signOut) >= 0 || menuEntry(signIn) >= 0; }, 10000)) {
+            return false;
+        }
+        if (menuEntry(signOut) >= 0) {
+            return true;
+        }
+        if (!m_host.click(m_host.registeredItems().constLast(), menuEntry(signIn))) {
+            return false;
+        }
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                 QStringLiteral("^Sign in$")});
+        search.waitForFinished(10000);
+        const QString window = QString::fromUtf8(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty()) {
+            return false;
+        }
+        QTest::qWait(500);
+        TargetAppProcess::run(QStringLiteral("xdotool"),
+                              {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("space")});
+        return QTest::qWaitFor([&] { return menuEntry(signOut) >= 0; }, 20000);
+    }
+
     QTemporaryDir m_config;
     StatusNotifierHost m_host;
 };
@@ -325,7 +427,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no X display with DAMAGE\n");
         return 1;
     }
-    TargetAppProcess target({"--focus", "editor", "--text", "the quick brown fox jumps over the lazy dog"});
+    const bool onButton = qEnvironmentVariable("FOCUS") == QLatin1String("button");
+    const brevilox::test::Toolkit toolkit = qEnvironmentVariable("TOOLKIT") == QLatin1String("gtk")
+        ? brevilox::test::Toolkit::Gtk
+        : brevilox::test::Toolkit::Qt;
+    std::unique_ptr<SignIn> signIn;
+    if (qEnvironmentVariableIntValue("SIGNED_IN")) {
+        signIn = std::make_unique<SignIn>();
+        if (!signIn->start()) {
+            std::fprintf(stderr, "no stand-in server\n");
+            return 1;
+        }
+        g_signIn = signIn.get();
+    }
+    if (TargetAppProcess::program(toolkit).isEmpty()) {
+        std::fprintf(stderr, "no %s target in this build\n", TargetAppProcess::name(toolkit));
+        return 1;
+    }
+    TargetAppProcess target({"--focus", onButton ? "button" : "editor", "--text",
+                             "the quick brown fox jumps over the lazy dog"},
+                            toolkit);
     if (!target.isReady()) {
         std::fprintf(stderr, "no target application\n");
         return 1;
@@ -333,8 +454,10 @@ int main(int argc, char **argv)
     const QString targetWindow = QString::number(target.windowId());
     TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow});
     QTest::qWait(300);
-    TargetAppProcess::run("xdotool", {"key", "ctrl+a"});
-    QTest::qWait(300);
+    if (!onButton) {
+        TargetAppProcess::run("xdotool", {"key", "ctrl+a"});
+        QTest::qWait(300);
+    }
 
     // One show: the target focused again first, so that every show starts from the same place.
     auto cycle = [&](Program &program, Figures &figures, QRect *geometry = nullptr) {
@@ -423,8 +546,11 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("panel %dx%d; %d warm rounds, %d cold starts each; load average %.1f before, %.1f after\n",
-                geometry.width(), geometry.height(), rounds, cold, loadBefore, loadAverage());
+    std::printf("%s target, focus on its %s, %s; panel %dx%d; %d warm rounds, %d cold starts each; "
+                "load average %.1f before, %.1f after\n",
+                TargetAppProcess::name(toolkit), onButton ? "button" : "selected editor text",
+                signIn ? "signed in" : "signed out", geometry.width(), geometry.height(), rounds, cold, loadBefore,
+                loadAverage());
     std::printf("| show | program | hotkey to painted: min (ms) | p50 | p90 | hotkey to mapped: p50 |\n"
                 "|---|---|---|---|---|---|\n");
     print("warm", "bare Qt window", bareWarm);
