@@ -61,6 +61,35 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0x20, 0xC0, 0x40)); }
 };
 
+// The panel (showing `content`) and the icon over a bright backdrop, on a desktop without a
+// compositing manager.
+struct MaskedScene {
+    void show(QWidget *content)
+    {
+        ASSERT_TRUE(source.isValid());
+        ASSERT_FALSE(watch.isCompositing()) << "the desktop session runs no compositor";
+        backdrop.setGeometry(40, 40, 600, 560);
+        backdrop.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+        panel.setCompositorWatch(watch);
+        panel.setContentView(content);
+        panel.setFrameOrigin(QPointF(80, 80));
+        panel.showOnTop();
+        icon.setCompositorWatch(watch);
+        icon.setFrame(QRectF(560, 120, IconWindow::kSide, IconWindow::kSide));
+        icon.showOnTop();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    }
+
+    X11EventSource source;
+    X11CompositorWatch watch{source};
+    Backdrop backdrop;
+    PanelWindow panel;
+    FloatingIconState state;
+    IconWindow icon{state};
+};
+
 } // namespace
 
 // The desktop session runs no compositing manager: the panel and the icon, shown over a bright
@@ -68,28 +97,11 @@ protected:
 // grabbed as a screenshot would (set BREVILOX_SCREENSHOT to a file name to keep it).
 TEST(WindowMaskingDesktopTest, WithoutACompositorNoBlackShowsAroundThePanelAndTheIcon)
 {
-    X11EventSource source;
-    ASSERT_TRUE(source.isValid());
-    X11CompositorWatch watch(source);
-    ASSERT_FALSE(watch.isCompositing()) << "the desktop session runs no compositor";
-
-    Backdrop backdrop;
-    backdrop.setGeometry(40, 40, 600, 560);
-    backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-
-    PanelWindow panel;
-    panel.setCompositorWatch(watch);
-    panel.setContentView(new Card);
-    panel.setFrameOrigin(QPointF(80, 80));
-    panel.showOnTop();
-    FloatingIconState state;
-    IconWindow icon(state);
-    icon.setCompositorWatch(watch);
-    icon.setFrame(QRectF(560, 120, IconWindow::kSide, IconWindow::kSide));
-    icon.showOnTop();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    MaskedScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.show(new Card));
+    PanelWindow &panel = scene.panel;
+    IconWindow &icon = scene.icon;
+    const X11CompositorWatch &watch = scene.watch;
     EXPECT_TRUE(panel.isMasked());
     EXPECT_TRUE(icon.isMasked());
 
@@ -190,27 +202,10 @@ QStringList darkPixels(const QImage &shot, const QRect &area, const std::functio
 // panel's four corners. Runs at the process's scale; the test after it runs it again at 1.5.
 TEST(WindowMaskingDesktopTest, WithoutACompositorTheRimsHaveNoDarkPixels)
 {
-    X11EventSource source;
-    ASSERT_TRUE(source.isValid());
-    X11CompositorWatch watch(source);
-    ASSERT_FALSE(watch.isCompositing()) << "the desktop session runs no compositor";
-
-    Backdrop backdrop;
-    backdrop.setGeometry(40, 40, 600, 560);
-    backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    PanelWindow panel;
-    panel.setCompositorWatch(watch);
-    panel.setContentView(new BorderedCard);
-    panel.setFrameOrigin(QPointF(80, 80));
-    panel.showOnTop();
-    FloatingIconState state;
-    IconWindow icon(state);
-    icon.setCompositorWatch(watch);
-    icon.setFrame(QRectF(560, 120, IconWindow::kSide, IconWindow::kSide));
-    icon.showOnTop();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    MaskedScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.show(new BorderedCard));
+    PanelWindow &panel = scene.panel;
+    IconWindow &icon = scene.icon;
 
     const qreal ratio = panel.devicePixelRatioF();
     const auto device = [ratio](const QRectF &logical) {
