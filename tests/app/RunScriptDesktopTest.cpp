@@ -2,6 +2,7 @@
 // scripts/run.sh runs once everything is built) starts the stand-in server and the program against
 // it and says so; from there a sign-in, a run and Apply into another application work with no
 // other command, and quitting the program from its tray menu stops the stand-in too.
+#include "app/RealProgramHelpers.h"
 #include "core/auth/KeychainManager.h"
 #include "base/TimerScheduler.h"
 #include "platform/linux/QtKeychainSecretStore.h"
@@ -22,28 +23,15 @@
 namespace brevilox {
 namespace {
 
+using test::output;
 using test::StatusNotifierHost;
+using test::storedToken;
 using test::TargetAppProcess;
 
 // Follows the Google-like page's redirect to the program's loopback address.
 const char *const kBrowser = R"sh(#!/bin/sh
 exec curl -s -L -o /dev/null "$1"
 )sh";
-
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QByteArray storedToken()
-{
-    TimerScheduler scheduler;
-    QtKeychainSecretStore secrets(scheduler);
-    return QCoro::waitFor(secrets.read(KeychainManager::kAccount)).data;
-}
 
 // A process that has ended, even if nobody has reaped it yet.
 bool processGone(qint64 pid)

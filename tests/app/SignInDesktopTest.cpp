@@ -4,6 +4,7 @@
 // signed in: the session token in the keyring, the window closed, the focus back on the
 // application that was active, the tray menu naming the account; then, from the keyboard alone,
 // the panel runs a command, takes an edit typed into its answer and writes the edited answer back.
+#include "app/RealProgramHelpers.h"
 #include "core/auth/KeychainManager.h"
 #include "base/SettingsStore.h"
 #include "base/TimerScheduler.h"
@@ -24,7 +25,9 @@
 namespace brevilox {
 namespace {
 
+using test::output;
 using test::StatusNotifierHost;
+using test::storedToken;
 using test::TargetAppProcess;
 
 // Follows the Google page's redirect to the program's loopback address; hands the program the
@@ -37,21 +40,6 @@ case "$1" in
      exec "$BREVILOX_APP_UNDER_TEST" "$next" ;;
 esac
 )sh";
-
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QByteArray storedToken()
-{
-    TimerScheduler scheduler;
-    QtKeychainSecretStore secrets(scheduler);
-    return QCoro::waitFor(secrets.read(KeychainManager::kAccount)).data;
-}
 
 class SignInDesktopTest : public ::testing::Test {
 protected:
