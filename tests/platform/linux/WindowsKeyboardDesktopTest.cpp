@@ -14,6 +14,7 @@
 #include "shell/settings/AccountPane.h"
 #include "shell/settings/GeneralPane.h"
 #include "shell/settings/GeneralSettingsModel.h"
+#include "shell/settings/SettingsPanesHarness.h"
 #include "shell/settings/SettingsRootView.h"
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/settings/ShortcutHost.h"
@@ -83,14 +84,6 @@ QStringList missedByTab(const QList<QWidget *> &controls)
     return missed;
 }
 
-class StillHost final : public ShortcutHost {
-public:
-    HotkeyManager::Shortcut currentShortcut() const override { return {}; }
-    bool updateShortcut(const HotkeyManager::Shortcut &) override { return true; }
-    void suspendHotkey() override {}
-    void resumeHotkey() override {}
-};
-
 class WindowsKeyboardDesktopTest : public ::testing::Test, protected test::SignInServices<TimerScheduler> {
 protected:
     WindowsKeyboardDesktopTest() { setActiveLocalizationTable(nullptr); }
@@ -101,25 +94,8 @@ TEST_F(WindowsKeyboardDesktopTest, TabReachesEveryControlOfEachSettingsPane)
 {
     identity.setUser(IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")});
     defaults.setLoggedIn(true);
-    StillHost host;
-    test::FakeLoginItem loginItem;
-    test::FakeKeyTranslator keys;
-    test::FakeRemoteConfig remote;
-    RemoteConfigManager links(remote);
-    GeneralSettingsModel general(&host, nullptr, loginItem);
-    SettingsWindowController settings(languages, [&](SettingsTab tab) -> QWidget * {
-        switch (tab) {
-        case SettingsTab::General:
-            return new GeneralPane(general, languages, defaults, keys);
-        case SettingsTab::Style:
-            return new StylePane(StylePane::Dependencies{auth, style, scheduler, [] {}});
-        case SettingsTab::Account:
-            return new AccountPane(AccountPane::Dependencies{auth, profiles, defaults, [] {}, [] {}, {}});
-        case SettingsTab::About:
-            return new AboutPane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
-        }
-        return nullptr;
-    });
+    test::SettingsPanesHarness<test::SignInServices<TimerScheduler>> panes(*this, languages);
+    SettingsWindowController &settings = panes.settings;
     for (const SettingsTab tab : SettingsRootView::kTabs) {
         settings.show(tab);
         QWidget *window = settings.window();

@@ -13,6 +13,7 @@
 #include "shell/settings/AccountPane.h"
 #include "shell/settings/GeneralPane.h"
 #include "shell/settings/GeneralSettingsModel.h"
+#include "shell/settings/SettingsPanesHarness.h"
 #include "shell/settings/SettingsRootView.h"
 #include "shell/settings/SettingsWindow.h"
 #include "shell/settings/SettingsWindowController.h"
@@ -75,14 +76,6 @@ QPalette darkDesktop()
     return dark;
 }
 
-class StillHost final : public ShortcutHost {
-public:
-    HotkeyManager::Shortcut currentShortcut() const override { return {}; }
-    bool updateShortcut(const HotkeyManager::Shortcut &) override { return true; }
-    void suspendHotkey() override {}
-    void resumeHotkey() override {}
-};
-
 class SettingsWindowDarkThemeTest : public ::testing::Test,
                                         protected test::SignInServices<test::ManualScheduler> {
 protected:
@@ -97,25 +90,8 @@ TEST_F(SettingsWindowDarkThemeTest, EveryPaneReadsLightAndDisabledLooksDisabled)
     identity.setUser(IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")});
     defaults.setLoggedIn(true);
     LanguageManager languages(defaults, QStringLiteral(":/"), {"en"});
-    StillHost host;
-    test::FakeLoginItem loginItem;
-    test::FakeKeyTranslator keys;
-    test::FakeRemoteConfig remote;
-    RemoteConfigManager links(remote);
-    GeneralSettingsModel general(&host, nullptr, loginItem);
-    SettingsWindowController settings(languages, [&](SettingsTab tab) -> QWidget * {
-        switch (tab) {
-        case SettingsTab::General:
-            return new GeneralPane(general, languages, defaults, keys);
-        case SettingsTab::Style:
-            return new StylePane(StylePane::Dependencies{auth, style, scheduler, [] {}});
-        case SettingsTab::Account:
-            return new AccountPane(AccountPane::Dependencies{auth, profiles, defaults, [] {}, [] {}, {}});
-        case SettingsTab::About:
-            return new AboutPane(workspace, links, QStringLiteral("1.0.0"), QStringLiteral("1"));
-        }
-        return nullptr;
-    });
+    test::SettingsPanesHarness<test::SignInServices<test::ManualScheduler>> panes(*this, languages);
+    SettingsWindowController &settings = panes.settings;
     for (const SettingsTab tab : SettingsRootView::kTabs) {
         settings.show(tab);
         QCoreApplication::processEvents();
@@ -156,8 +132,8 @@ TEST_F(SettingsWindowDarkThemeTest, EveryPaneReadsLightAndDisabledLooksDisabled)
         EXPECT_NE(window.color(QPalette::Disabled, role), window.color(QPalette::Active, role)) << role;
     }
     // The About pane asked for its links when it first showed: answer, so the fetch ends.
-    ASSERT_EQ(remote.fetches, 1);
-    remote.pending.succeed(false);
+    ASSERT_EQ(panes.remote.fetches, 1);
+    panes.remote.pending.succeed(false);
 }
 
 } // namespace
