@@ -10,14 +10,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -43,6 +45,37 @@ qint64 field(const QString &path, const QString &name)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// MAPPINGS=1: where the resident memory at rest is, by file (anonymous memory under its kind).
+void printMappings(const QString &path, const QString &program)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QMap<QString, qint64> kib;
+    QString current;
+    const QRegularExpression header(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$"));
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (const QRegularExpressionMatch match = header.match(line); match.hasMatch()) {
+            current = match.captured(1).isEmpty() ? QStringLiteral("[anonymous]") : match.captured(1);
+        } else if (line.startsWith(QLatin1String("Rss:"))) {
+            kib[current] += line.mid(4).trimmed().split(QLatin1Char(' ')).value(0).toLongLong();
+        }
+    }
+    QList<std::pair<qint64, QString>> sorted;
+    for (auto it = kib.cbegin(); it != kib.cend(); ++it) {
+        sorted.append({it.value(), it.key()});
+    }
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    std::printf("%s, resident at rest by mapping (KiB):\n", qPrintable(program));
+    for (const auto &[size, name] : sorted) {
+        if (size >= 64) {
+            std::printf("  %6lld %s\n", static_cast<long long>(size), qPrintable(name));
+        }
+    }
+}
+
 std::optional<Sample> measure(const QString &program, const QString &dataHome)
 {
     QTemporaryDir config;
@@ -65,8 +98,7 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
+    const auto started = std::chrono::steady_clock::now();
     process.start(program, {});
     if (!process.waitForStarted(5000) ||
         !QTest::qWaitFor([&] { return !host.registeredItems().isEmpty(); }, 10000)) {
@@ -75,9 +107,16 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome)
         return std::nullopt;
     }
     Sample sample;
-    sample.startMs = double(clock.nsecsElapsed()) / 1e6;
+    // From the host's own stamp: the wait above looks only every 10 ms.
+    sample.startMs =
+        double(host.firstRegistrationNs() -
+               std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count()) /
+        1e6;
     QTest::qWait(10000);
     const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
+    if (qEnvironmentVariableIsSet("MAPPINGS")) {
+        printMappings(proc + "smaps", program);
+    }
     sample.rssMiB = double(field(proc + "smaps_rollup", QStringLiteral("Rss"))) / 1024.0;
     sample.pssMiB = double(field(proc + "smaps_rollup", QStringLiteral("Pss"))) / 1024.0;
     const qint64 before = field(proc + "status", QStringLiteral("voluntary_ctxt_switches"));

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <chrono>
+
 namespace brevilox::test {
 
 namespace {
@@ -66,6 +68,16 @@ StatusNotifierHost::StatusNotifierHost()
     connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
     connect(m_watcher, &StatusNotifierWatcherObject::StatusNotifierItemRegistered, this,
             [this](const QString &item) { m_items << item; });
+    connect(
+        m_watcher, &StatusNotifierWatcherObject::StatusNotifierItemRegistered, m_watcher,
+        [this] {
+            qint64 none = 0;
+            const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+            m_firstRegistrationNs.compare_exchange_strong(none, now);
+        },
+        Qt::DirectConnection);
     m_thread.start();
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace brevilox::test {
@@ -38,6 +39,9 @@ public:
 
     // "<bus name><object path>" of every registered item, oldest first.
     QStringList registeredItems() const { return m_items; }
+    // When the first item's registration reached the watcher's thread, on std::chrono::steady_clock
+    // in nanoseconds; 0 before any. Taken as the call arrives, not when this thread next runs.
+    qint64 firstRegistrationNs() const { return m_firstRegistrationNs.load(); }
 
     // The top level of the item's menu, in order (the item's "Menu" property, then GetLayout).
     QList<MenuEntry> menu(const QString &item) const;
@@ -53,6 +57,7 @@ private:
     StatusNotifierWatcherObject *m_watcher = nullptr; // lives on m_thread
     QString m_connectionName;
     QStringList m_items;
+    std::atomic<qint64> m_firstRegistrationNs{0};
     bool m_started = false;
 };
 
