@@ -6,6 +6,7 @@
 // 10 s later the RSS and PSS of /proc/<pid>/smaps_rollup and, over the next 5 s, the main thread's
 // voluntary context switches (a timer firing at rest would show there). The runs alternate between
 // the programs; OTHER=<program> adds another build of ours to them (the code before a change).
+// START_ONLY=1 measures the start alone (no wait at rest), for many rounds: RUNS=30.
 #include "support/StatusNotifierHost.h"
 
 #include <QApplication>
@@ -112,6 +113,12 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome)
         double(host.firstRegistrationNs() -
                std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count()) /
         1e6;
+    // START_ONLY=1: the start alone, for many quick rounds.
+    if (qEnvironmentVariableIsSet("START_ONLY")) {
+        process.kill();
+        process.waitForFinished();
+        return sample;
+    }
     QTest::qWait(10000);
     const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
     if (qEnvironmentVariableIsSet("MAPPINGS")) {

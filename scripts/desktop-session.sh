@@ -20,18 +20,21 @@ wait_for() { # wait_for <seconds> <command...>: polls until the command succeeds
 if [ "${1:-}" != "--inner" ]; then
   [ $# -gt 0 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
   state=$(mktemp -d "${TMPDIR:-/tmp}/brevilox-desktop-XXXXXX")
+  # The runtime folder in memory, as a login session's /run/user/<uid> is: what lives there
+  # (sockets, lock files) is never written to a disk, so a lock's sync costs nothing.
+  runtime=$(mktemp -d /dev/shm/brevilox-runtime-XXXXXX 2>/dev/null) || runtime="$state/runtime"
   pids=()
   cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$state"
+    rm -rf "$state" "$runtime"
   }
   trap cleanup EXIT INT TERM
 
-  mkdir -p "$state/home" "$state/config" "$state/data" "$state/cache" "$state/runtime"
-  chmod 700 "$state/runtime"
+  mkdir -p "$state/home" "$state/config" "$state/data" "$state/cache" "$runtime"
+  chmod 700 "$runtime"
   export HOME="$state/home" XDG_CONFIG_HOME="$state/config" XDG_DATA_HOME="$state/data"
-  export XDG_CACHE_HOME="$state/cache" XDG_RUNTIME_DIR="$state/runtime"
+  export XDG_CACHE_HOME="$state/cache" XDG_RUNTIME_DIR="$runtime"
   unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_CURRENT_DESKTOP QT_QPA_PLATFORM || true
 
   # Xvfb picks a free display itself and reports it on the given descriptor.

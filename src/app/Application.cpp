@@ -66,6 +66,7 @@
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
+#include "shell/tray/TrayIcon.h"
 #include "shell/tray/TrayMenu.h"
 
 #include <QCoreApplication>
@@ -88,13 +89,20 @@ QCoro::Task<> refreshSessionOf(QPointer<AppModel> app, CancellationToken token)
 
 // Members in dependency order: each refers only to those above it, and they go in reverse.
 struct Application::Graph {
+    // The tray icon first, so that the user sees the program as early as it can be: it needs only
+    // the X connection and the session bus. Its menu is filled further down, before the event loop
+    // first runs.
+    X11EventSource events;
+    XEmbedTrayWatch xembedTray{events};
+    StatusNotifierHostWatch trayHosts{&xembedTray};
+    TrayIcon trayIcon{trayHosts};
+
     AppConfig config = AppConfig::load();
     TimerScheduler scheduler;
     SettingsStore &group = SettingsStore::sharedDefaults();
     SettingsStore &standard = SettingsStore::standard();
 
     // The platform.
-    X11EventSource events;
     X11CompositorWatch compositor{events};
     AtspiAccessibility accessibility;
     X11Workspace workspace{scheduler};
@@ -105,8 +113,6 @@ struct Application::Graph {
     XTestKeyboard keyboard;
     X11InputMonitor input{events};
     XcbHotkeyBackend hotkeys;
-    XEmbedTrayWatch xembedTray{events};
-    StatusNotifierHostWatch trayHosts{&xembedTray};
     PortalMotionPreference motion;
     QtKeychainSecretStore secrets{scheduler};
     HttpAnalyticsClient analyticsClient{scheduler};
@@ -227,7 +233,7 @@ struct Application::Graph {
         app->setupController().configure(
             {*app, languages, scheduler, defaults, keychain, analytics, gate, [this] { return makeLoginViewModel(); },
              &motion});
-        tray = std::make_unique<TrayMenu>(*app, auth, languages, gate, trayHosts);
+        tray = std::make_unique<TrayMenu>(trayIcon, *app, auth, languages, gate);
         general = std::make_unique<GeneralSettingsModel>(app.get(), app.get(), loginItem);
         // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
         QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),

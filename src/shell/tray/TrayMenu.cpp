@@ -5,26 +5,22 @@
 #include "core/auth/AuthService.h"
 #include "core/i18n/LanguageManager.h"
 #include "core/i18n/Localization.h"
-#include "base/LogCategories.h"
 #include "shell/lifecycle/AppModel.h"
 #include "shell/signin/LoginWindowController.h"
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
-#include "platform/TrayHostWatch.h"
+#include "shell/tray/TrayIcon.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QIcon>
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 namespace brevilox {
 
-TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages, AccessibilityCapabilityGate &gate,
-                   TrayHostWatch &hosts, QObject *parent)
-    : QObject(parent), m_app(app), m_auth(auth), m_languages(languages), m_gate(gate), m_hosts(hosts),
-      m_menu(std::make_unique<QMenu>()), m_quit([] { QCoreApplication::quit(); })
+TrayMenu::TrayMenu(TrayIcon &icon, AppModel &app, AuthService &auth, LanguageManager &languages,
+                   AccessibilityCapabilityGate &gate, QObject *parent)
+    : QObject(parent), m_app(app), m_auth(auth), m_languages(languages), m_gate(gate), m_icon(icon),
+      m_quit([] { QCoreApplication::quit(); })
 {
     for (auto signal : {&AppModel::isSetupCompletedChanged, &AppModel::currentShortcutChanged,
                         &AppModel::isHotkeyRegisteredChanged, &AppModel::isAccessibilityTrustedChanged,
@@ -35,15 +31,19 @@ TrayMenu::TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages,
     connect(&m_auth, &AuthService::currentUserChanged, this, &TrayMenu::rebuild);
     connect(&m_languages, &LanguageManager::effectiveLanguageChanged, this, &TrayMenu::rebuild);
     rebuild();
-
-    connect(&m_hosts, &TrayHostWatch::hostMayHaveRegistered, this, &TrayMenu::showIconIfHostExists);
-    showIconIfHostExists();
-    if (!m_icon) {
-        qCInfo(lcShell) << "No tray host yet; the icon appears when one registers";
-    }
 }
 
 TrayMenu::~TrayMenu() = default;
+
+QMenu &TrayMenu::menu() const
+{
+    return m_icon.menu();
+}
+
+QSystemTrayIcon *TrayMenu::trayIcon() const
+{
+    return m_icon.icon();
+}
 
 QList<TrayMenu::Item> TrayMenu::items(const State &state)
 {
@@ -137,13 +137,13 @@ void TrayMenu::rebuild()
         return;
     }
     m_shown = shown;
-    m_menu->clear();
+    menu().clear();
     for (const Item &item : std::as_const(shown)) {
         if (item.role == Role::Separator) {
-            m_menu->addSeparator();
+            menu().addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(item.text);
+        QAction *action = menu().addAction(item.text);
         action->setData(static_cast<int>(item.role));
         if (item.isTextRow) {
             // An inert row: nothing to choose.
@@ -157,35 +157,6 @@ void TrayMenu::rebuild()
         const Role role = item.role;
         connect(action, &QAction::triggered, this, [this, role] { trigger(role); });
     }
-}
-
-void TrayMenu::showIconIfHostExists()
-{
-    if (m_icon) {
-        return;
-    }
-    // Asked once per call: the toolkit asks the same question when the icon is made and keeps
-    // its answer for the whole run (an XEmbed icon stays one even if a StatusNotifier host comes).
-    const TrayHostWatch::Kind kind = m_hosts.hostKind();
-    if (kind == TrayHostWatch::Kind::None) {
-        return;
-    }
-    createIcon();
-    qCInfo(lcShell) << "Tray icon shown"
-                    << (kind == TrayHostWatch::Kind::XEmbed ? "in an XEmbed tray" : "to a StatusNotifier host");
-}
-
-void TrayMenu::createIcon()
-{
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/images/MenuBarIcon.svg")));
-    m_icon->setToolTip(QStringLiteral("Brevilox"));
-    m_icon->setContextMenu(m_menu.get());
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            m_menu->popup(QCursor::pos());
-        }
-    });
-    m_icon->show();
 }
 
 } // namespace brevilox

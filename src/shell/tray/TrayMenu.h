@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -19,16 +18,12 @@ class AccessibilityCapabilityGate;
 class AppModel;
 class AuthService;
 class LanguageManager;
-class TrayHostWatch;
+class TrayIcon;
 
-// The tray icon and its menu: the user's permanent way in. The menu is rebuilt from the
+// What the tray icon's menu holds: the user's permanent way in. The menu is rebuilt from the
 // coordinator, the session service and the language manager whenever what it shows changes; items
-// whose condition does not hold are left out, not disabled. A left click opens the same menu.
-//
-// Without a tray host the app runs on without an icon. Qt decides once per process whether its
-// tray icon goes over D-Bus (StatusNotifierItem) or XEmbed, at the first question about trays, so
-// nothing asks before a host is there: the icon is made as soon as the host watch reports one, at
-// start or whenever it appears.
+// whose condition does not hold are left out, not disabled. The icon itself (TrayIcon) is made
+// earlier, before the coordinator exists.
 class TrayMenu final : public QObject {
     Q_OBJECT
 public:
@@ -56,38 +51,31 @@ public:
         bool hasUpdater = false;
     };
 
-    // `hosts` outlives the menu.
-    TrayMenu(AppModel &app, AuthService &auth, LanguageManager &languages, AccessibilityCapabilityGate &gate,
-             TrayHostWatch &hosts, QObject *parent = nullptr);
+    // `icon` outlives the menu; its menu is filled at once.
+    TrayMenu(TrayIcon &icon, AppModel &app, AuthService &auth, LanguageManager &languages,
+             AccessibilityCapabilityGate &gate, QObject *parent = nullptr);
     ~TrayMenu() override;
 
     // The items top to bottom for a state, texts in the language in force.
     static QList<Item> items(const State &state);
     State state() const;
 
-    QMenu &menu() const { return *m_menu; }
+    QMenu &menu() const;
     // The icon once a tray host was found, else nothing.
-    QSystemTrayIcon *trayIcon() const { return m_icon.get(); }
+    QSystemTrayIcon *trayIcon() const;
     // Runs the action of the menu's item with that role (what a click on it does).
     void trigger(Role role);
     // Replaces what the quit item does (the application's quit by default).
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
-public slots:
-    // Makes the icon now if a tray host of either kind is there.
-    void showIconIfHostExists();
-
 private:
     void rebuild();
-    void createIcon();
 
     AppModel &m_app;
     AuthService &m_auth;
     LanguageManager &m_languages;
     AccessibilityCapabilityGate &m_gate;
-    TrayHostWatch &m_hosts;
-    std::unique_ptr<QMenu> m_menu;
-    std::unique_ptr<QSystemTrayIcon> m_icon;
+    TrayIcon &m_icon;
     std::function<void()> m_quit;
     // What the menu shows now; a change announced without a difference leaves the menu alone, so
     // that an open menu keeps its highlighted item.

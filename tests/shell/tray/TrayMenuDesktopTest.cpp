@@ -4,6 +4,7 @@
 #include "shell/tray/TrayMenu.h"
 
 #include "platform/linux/StatusNotifierHostWatch.h"
+#include "shell/tray/TrayIcon.h"
 #include "shell/lifecycle/AppModelHarness.h"
 #include "StatusNotifierHost.h"
 #include "shell/settings/SettingsWindowController.h"
@@ -21,7 +22,8 @@ class TrayMenuDesktopTest : public ::testing::Test, public AppModelHarness {};
 TEST_F(TrayMenuDesktopTest, IconAppearsWhenAHostRegistersAndItsMenuWorksOverDBus)
 {
     StatusNotifierHostWatch hosts;
-    TrayMenu tray(app(), auth, languages, gate, hosts);
+    TrayIcon icon(hosts);
+    TrayMenu tray(icon, app(), auth, languages, gate);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no host yet";
 
     // The watcher first, without a host (as a desktop whose panel is still starting): no icon yet.

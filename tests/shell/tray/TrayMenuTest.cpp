@@ -5,6 +5,7 @@
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
+#include "shell/tray/TrayIcon.h"
 #include "fakes/FakeTrayHostWatch.h"
 #include "fakes/FakeUpdateChecker.h"
 
@@ -102,7 +103,8 @@ protected:
     }
 
     FakeTrayHostWatch hosts;
-    TrayMenu tray{app(), auth, languages, gate, hosts};
+    TrayIcon icon{hosts};
+    TrayMenu tray{icon, app(), auth, languages, gate};
 };
 
 TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
@@ -189,7 +191,8 @@ TEST(TrayMenuUpdatesTest, CheckForUpdatesComesWithTheCoordinatorsStartAndStartsA
         return std::make_unique<SoftwareUpdates>(checker, harness.scheduler, QStringLiteral("1.0.0"), presenter);
     };
     FakeTrayHostWatch hosts;
-    TrayMenu tray{harness.app(), harness.auth, harness.languages, harness.gate, hosts};
+    TrayIcon icon{hosts};
+    TrayMenu tray{icon, harness.app(), harness.auth, harness.languages, harness.gate};
     const auto hasItem = [&tray] {
         return std::ranges::any_of(tray.menu().actions(),
                                    [](QAction *a) { return a->data().toInt() == int(Role::CheckForUpdates); });

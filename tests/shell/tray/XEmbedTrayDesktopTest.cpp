@@ -2,6 +2,7 @@
 // own that appears after the start gets the icon docked, and a click on it opens the tray menu;
 // with both kinds there, the StatusNotifier host gets the icon and the XEmbed tray gets nothing.
 // Each test runs in a process of its own: the toolkit picks the icon's kind once per process.
+#include "shell/tray/TrayIcon.h"
 #include "shell/tray/TrayMenu.h"
 
 #include "platform/linux/StatusNotifierHostWatch.h"
@@ -30,7 +31,8 @@ protected:
 TEST_F(XEmbedTrayDesktopTest, WithoutAStatusNotifierHostTheIconDocksInTheXEmbedTrayAndOpensTheMenu)
 {
     ASSERT_TRUE(events.isValid());
-    TrayMenu tray(app(), auth, languages, gate, hosts);
+    TrayIcon icon(hosts);
+    TrayMenu tray(icon, app(), auth, languages, gate);
     EXPECT_EQ(tray.trayIcon(), nullptr) << "no tray yet";
 
     XEmbedTrayManager manager;
@@ -57,7 +59,8 @@ TEST_F(XEmbedTrayDesktopTest, WithBothKindsTheStatusNotifierHostWins)
     ASSERT_TRUE(host.start());
     QTest::qWait(200);
 
-    TrayMenu tray(app(), auth, languages, gate, hosts);
+    TrayIcon icon(hosts);
+    TrayMenu tray(icon, app(), auth, languages, gate);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.registeredItems().isEmpty(); }, 10000))
         << "the icon never registered with the StatusNotifier host";
     QTest::qWait(500);
