@@ -74,21 +74,22 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         m_model.setScreen(Screen::empty());
         co_return;
     }
-    if (fromIcon) {
-        m_clipboardAtStart.reset();
-    } else {
-        std::optional<QString> clipboard = co_await m_readClipboard();
-        if (superseded()) {
-            co_return;
-        }
-        m_clipboardAtStart = std::move(clipboard);
+    // The clipboard as it was before any copy of ours: read beside the capture, which reads
+    // through accessibility first and waits for this read before it would ever simulate a copy.
+    m_clipboardAtStart.reset();
+    std::shared_ptr<ClipboardRead> clipboardRead;
+    TextCaptureService::MayCopy mayCopy;
+    if (!fromIcon) {
+        clipboardRead = std::make_shared<ClipboardRead>();
+        readClipboardInto(m_readClipboard, clipboardRead);
+        mayCopy = [clipboardRead, model, sessionNumber] { return copyAllowed(clipboardRead, model, sessionNumber); };
     }
 
     std::optional<CapturedText> record;
     bool notTrusted = false;
     bool passwordField = false;
     try {
-        record = co_await m_captureService.capture(!fromIcon);
+        record = co_await m_captureService.capture(!fromIcon, mayCopy);
     } catch (const TextCaptureError &error) {
         notTrusted = error.kind() == TextCaptureError::Kind::AccessibilityNotTrusted;
         passwordField = error.kind() == TextCaptureError::Kind::SecureField;
@@ -102,6 +103,13 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
     if (superseded()) {
         qCDebug(lcPanel) << "session" << sessionNumber << "superseded while capturing";
         co_return;
+    }
+    if (clipboardRead) {
+        co_await clipboardRead->done;
+        if (superseded()) {
+            co_return;
+        }
+        m_clipboardAtStart = clipboardRead->text;
     }
     if (passwordField) {
         // The user pressed the hotkey in a password field: say why nothing was read.
@@ -133,6 +141,24 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         m_insertionPoint = std::move(insertionPoint);
     }
     m_model.refreshScreen(m_model.selectedCommandKey());
+}
+
+QCoro::Task<> PanelSessionStart::readClipboardInto(ReadClipboard read, std::shared_ptr<ClipboardRead> into)
+{
+    try {
+        into->text = co_await read();
+    } catch (const std::exception &error) {
+        // No clipboard text then: the capture goes on without it.
+        qCWarning(lcPanel) << "clipboard read failed:" << typeid(error).name();
+    }
+    into->done.complete(true);
+}
+
+QCoro::Task<bool> PanelSessionStart::copyAllowed(std::shared_ptr<ClipboardRead> read, QPointer<PanelViewModel> model,
+                                                 quint64 sessionNumber)
+{
+    co_await read->done;
+    co_return model && model->isCurrent(sessionNumber); // a stale start posts no copy keys
 }
 
 void PanelSessionStart::syncReplySource(const std::optional<QString> &commandKey)
