@@ -31,9 +31,10 @@ PanelSessionStart::PanelSessionStart(PanelViewModel &model, CommandSelectionMode
 
 QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, bool captureSelection)
 {
+    // The last capture goes first: the command screen shown next would lay its text out again.
+    m_model.setCaptured(std::nullopt);
     m_model.resetResult();
     m_model.setScreen(Screen::command());
-    m_model.setCaptured(std::nullopt);
     m_model.setToastMessage(std::nullopt);
     m_model.setApplyMessage(std::nullopt);
 
