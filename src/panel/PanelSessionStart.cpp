@@ -31,13 +31,6 @@ PanelSessionStart::PanelSessionStart(PanelViewModel &model, CommandSelectionMode
 
 QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, bool captureSelection)
 {
-    // The last capture goes first: the command screen shown next would lay its text out again.
-    m_model.setCaptured(std::nullopt);
-    m_model.resetResult();
-    m_model.setScreen(Screen::command());
-    m_model.setToastMessage(std::nullopt);
-    m_model.setApplyMessage(std::nullopt);
-
     // After every wait a newer show or a close may have taken over: the stale start then writes
     // nothing, or its capture could land under the newer session's result. The session start lives
     // inside the view model: while the model is there, so is `this`.
@@ -61,16 +54,19 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         co_return;
     }
     if (outcome == AccessGate::Outcome::NeedsPermission) {
+        resetSession();
         m_model.setScreen(Screen::needPermission());
         co_return;
     }
     if (outcome == AccessGate::Outcome::NeedsSignIn) {
+        resetSession();
         m_model.setScreen(Screen::needLogin());
         co_return;
     }
 
     m_insertionPoint.reset();
     if (!captureSelection) {
+        resetSession();
         m_clipboardAtStart.reset();
         m_model.setScreen(Screen::empty());
         co_return;
@@ -86,11 +82,16 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         mayCopy = [clipboardRead, model, sessionNumber] { return copyAllowed(clipboardRead, model, sessionNumber); };
     }
 
+    // Started before the last session's state is cleared: the capture waits on other processes
+    // (the display server, the application over the accessibility bus), the clearing on nobody.
+    QCoro::Task<CapturedText> capturing = m_captureService.capture(!fromIcon, mayCopy);
+    resetSession();
+
     std::optional<CapturedText> record;
     bool notTrusted = false;
     bool passwordField = false;
     try {
-        record = co_await m_captureService.capture(!fromIcon, mayCopy);
+        record = co_await std::move(capturing);
     } catch (const TextCaptureError &error) {
         notTrusted = error.kind() == TextCaptureError::Kind::AccessibilityNotTrusted;
         passwordField = error.kind() == TextCaptureError::Kind::SecureField;
@@ -142,6 +143,16 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         m_insertionPoint = std::move(insertionPoint);
     }
     m_model.refreshScreen(m_model.selectedCommandKey());
+}
+
+void PanelSessionStart::resetSession()
+{
+    // The last capture goes first: the command screen shown next would lay its text out again.
+    m_model.setCaptured(std::nullopt);
+    m_model.resetResult();
+    m_model.setScreen(Screen::command());
+    m_model.setToastMessage(std::nullopt);
+    m_model.setApplyMessage(std::nullopt);
 }
 
 QCoro::Task<> PanelSessionStart::readClipboardInto(ReadClipboard read, std::shared_ptr<ClipboardRead> into)

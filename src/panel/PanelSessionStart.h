@@ -38,6 +38,8 @@ public:
     void syncReplySource(const std::optional<QString> &commandKey);
 
 private:
+    // The last session's capture, run and messages dropped, on the command screen.
+    void resetSession();
     // A clipboard read in flight; `done` completes once `text` holds its outcome.
     struct ClipboardRead {
         Completion<bool> done;
