@@ -78,13 +78,15 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
     TextCaptureService::MayCopy mayCopy;
     if (!fromIcon) {
         clipboardRead = std::make_shared<ClipboardRead>();
-        readClipboardInto(m_readClipboard, clipboardRead);
         mayCopy = [clipboardRead, model, sessionNumber] { return copyAllowed(clipboardRead, model, sessionNumber); };
     }
 
-    // Started before the last session's state is cleared: the capture waits on other processes
-    // (the display server, the application over the accessibility bus), the clearing on nobody.
+    // Started before the clipboard read and before the last session's state is cleared: the
+    // capture's accessibility read is the longest wait on another process, and the rest fits in it.
     QCoro::Task<CapturedText> capturing = m_captureService.capture(!fromIcon, mayCopy);
+    if (clipboardRead) {
+        readClipboardInto(m_readClipboard, clipboardRead);
+    }
     resetSession();
 
     std::optional<CapturedText> record;
