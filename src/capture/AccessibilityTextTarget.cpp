@@ -23,9 +23,12 @@ QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
     if (!m_accessibility.isProcessTrusted()) {
         throw TextCaptureError::accessibilityNotTrusted();
     }
+    // The focus look goes to the accessibility bus first; the frontmost window's owner is asked of
+    // the display server while it runs (each is a round trip to another process).
+    QCoro::Task<AccessibleElementPtr> focusLook = m_accessibility.focusedElementForCapture();
     const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
 
-    const AccessibleElementPtr element = co_await m_accessibility.focusedElementForCapture();
+    const AccessibleElementPtr element = co_await std::move(focusLook);
     if (!element) {
         throw TextCaptureError::noFocusedElement();
     }

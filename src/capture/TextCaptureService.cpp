@@ -125,7 +125,7 @@ QCoro::Task<CapturedText> TextCaptureService::captureByAccessibility(int focusCh
     }
 }
 
-QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallback)
+QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallback, MayCopy mayCopy)
 {
     const Scheduler::Duration start = m_scheduler.now();
     // While the keys are down the hotkey's grab holds the focus: read only once it is over. The
@@ -165,6 +165,11 @@ QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallba
     if (!allowPasteboardFallback) {
         qCDebug(lcCapture).nospace() << "capture: accessibility gave " << kindName(failure->kind())
                                      << ", no copy allowed; " << ms(accessibilityDone - start) << " ms";
+        throw TextCaptureError::noFocusedElement();
+    }
+    if (mayCopy && !co_await mayCopy()) {
+        qCDebug(lcCapture).nospace() << "capture: accessibility gave " << kindName(failure->kind())
+                                     << ", the copy was called off";
         throw TextCaptureError::noFocusedElement();
     }
     qCDebug(lcCapture).nospace() << "capture: accessibility gave " << kindName(failure->kind())

@@ -35,6 +35,8 @@ public:
     using ReadField = std::function<QCoro::Task<std::optional<FieldState>>(CapturedText)>;
     // Whether no key at all is held (absent: never waited for).
     using KeysReleased = std::function<bool()>;
+    // Awaited right before a simulated copy; false leaves the copy out.
+    using MayCopy = std::function<QCoro::Task<bool>()>;
 
     struct Options {
         FrontmostPID frontmostPID;
@@ -64,8 +66,10 @@ public:
 
     TextCaptureService(TextTarget &accessibility, TextTarget &pasteboard, Scheduler &scheduler, Options options);
 
-    // `allowPasteboardFallback` is the hotkey's capture: it may end in a simulated copy.
-    QCoro::Task<CapturedText> capture(bool allowPasteboardFallback);
+    // `allowPasteboardFallback` is the hotkey's capture: it may end in a simulated copy, which
+    // waits for `mayCopy` (the caller's read of the clipboard, say) and is left out when it says
+    // no; the capture then fails as the accessibility read did.
+    QCoro::Task<CapturedText> capture(bool allowPasteboardFallback, MayCopy mayCopy = {});
     QCoro::Task<> apply(QString text, CapturedText captured);
 
     // Where a reply could be written after a failed capture (the panel calls it directly).

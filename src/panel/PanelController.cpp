@@ -112,7 +112,10 @@ QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool 
     if (!self || m_sessionID != session) {
         co_return; // a newer show or a close took over while the selection was read
     }
-    m_viewModel.autoRunIfReady();
+    // The run's screen is in the first frame; building and sending its request comes after it.
+    // A panel already on screen has no first frame to wait for.
+    const bool firstFrame = !m_panel->isShown();
+    m_viewModel.autoRunIfReady(/*holdRequest=*/firstFrame);
     m_panel->setFrameOrigin(origin(point, m_panel->frame().size(), m_environment.screens()));
     m_panel->showOnTop();
     if (reason != OpenReason::IconHover) {
@@ -126,6 +129,24 @@ QCoro::Task<> PanelController::runShow(quint64 session, OpenReason reason, bool 
         installOutsideMonitor();
     }
     emit panelShown(session);
+    if (firstFrame) {
+        startHeldRequestAfterFrame(session);
+    }
+}
+
+void PanelController::startHeldRequestAfterFrame(quint64 session)
+{
+    // Queued: the frame is painted and flushed before the request is built. A close or a newer
+    // show drops the held request itself; the session check only saves the call.
+    QPointer<PanelController> self(this);
+    const auto start = [self, session] {
+        if (self && self->m_sessionID == session) {
+            self->m_viewModel.startHeldRequest();
+        }
+    };
+    connect(m_panel.get(), &PanelWindow::framePainted, this, start,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_environment.scheduler.singleShot(kHeldRequestLimit, start);
 }
 
 void PanelController::close()

@@ -59,6 +59,9 @@ public:
     static constexpr double kOffsetY = 16;    // and its top edge this far below it (or above)
     static constexpr double kScreenMargin = 8;
     static constexpr std::chrono::milliseconds kFocusHandBackTimeout{500};
+    // A run started by the show sends its request after the panel's first frame, or after this
+    // long should no frame come.
+    static constexpr std::chrono::milliseconds kHeldRequestLimit{100};
     static constexpr quint64 kOutsideMask = GlobalInputMonitor::leftMouseDown | GlobalInputMonitor::rightMouseDown |
                                            GlobalInputMonitor::otherMouseDown | GlobalInputMonitor::keyDown;
 
@@ -106,6 +109,8 @@ public:
     static QPointF origin(const QPointF &near, const QSizeF &size, const QList<ScreenInfo> &screens);
 
 private:
+    // Sends the request of a run the show started once the panel's first frame is painted.
+    void startHeldRequestAfterFrame(quint64 session);
     QCoro::Task<> runShow(quint64 session, PanelVisibilityPolicy::OpenReason reason, bool captureSelection,
                           QPointF point);
     void send(const PanelVisibilityPolicy::Event &event);

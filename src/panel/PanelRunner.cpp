@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace brevilox {
 
@@ -39,6 +40,7 @@ void PanelRunner::reset()
 
 void PanelRunner::cancel()
 {
+    m_heldRequest = nullptr;
     if (m_generation) {
         m_generation->cancel();
         m_generation.reset();
@@ -79,7 +81,7 @@ QList<TextModifier> PanelRunner::requestModifiers(const CommandSelectionModel &s
     return modifiers;
 }
 
-void PanelRunner::run(bool isRetake)
+void PanelRunner::run(bool isRetake, bool holdRequest)
 {
     const std::optional<Command> command = m_selection.selectedCommand();
     const std::optional<CapturedText> &captured = m_model.captured();
@@ -107,7 +109,21 @@ void PanelRunner::run(bool isRetake)
 
     CancellationToken token;
     m_generation = token;
-    generate(token, command->key, text, isRetake, previousResult, previousAnswer);
+    auto request = [this, token, key = command->key, text, isRetake, previousResult, previousAnswer] {
+        generate(token, key, text, isRetake, previousResult, previousAnswer);
+    };
+    if (holdRequest) {
+        m_heldRequest = std::move(request);
+    } else {
+        request();
+    }
+}
+
+void PanelRunner::startHeldRequest()
+{
+    if (std::function<void()> request = std::exchange(m_heldRequest, nullptr)) {
+        request();
+    }
 }
 
 QCoro::Task<> PanelRunner::generate(CancellationToken token, QString command, QString text, bool isRetake,
@@ -186,12 +202,12 @@ void PanelRunner::restorePrevious(const QString &previousResult, const std::opti
     m_model.showToast(message);
 }
 
-void PanelRunner::autoRunIfReady()
+void PanelRunner::autoRunIfReady(bool holdRequest)
 {
     const std::optional<CapturedText> &captured = m_model.captured();
     if (m_model.screen().kind == Screen::Kind::Command && captured
         && captured->source != CapturedText::Source::Clipboard) {
-        run(false);
+        run(false, holdRequest);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace brevilox {
@@ -38,8 +39,13 @@ public:
     PanelRunner(const PanelRunner &) = delete;
     PanelRunner &operator=(const PanelRunner &) = delete;
 
-    void run(bool isRetake);
-    void autoRunIfReady();
+    // With `holdRequest` the screen shows the run at once, but its request waits for
+    // startHeldRequest() (the panel's first frame): nothing is sent for a run dropped before that.
+    void run(bool isRetake, bool holdRequest = false);
+    void autoRunIfReady(bool holdRequest = false);
+    // Sends the held run's request; nothing when none is held (it was sent, or the run was dropped).
+    void startHeldRequest();
+    bool holdsRequest() const { return static_cast<bool>(m_heldRequest); }
     void commitSelection();
     // Forgets the run and its answer.
     void reset();
@@ -65,6 +71,7 @@ private:
     TextProcessing &m_processor;
 
     std::optional<CancellationToken> m_generation;  // the run in flight
+    std::function<void()> m_heldRequest;            // its request, while held
     std::optional<RunSignature> m_lastRun;          // the choice of the last run
     std::optional<QString> m_lastGeneratedText;     // the backend's answer to it, as sent
 };

@@ -31,12 +31,6 @@ PanelSessionStart::PanelSessionStart(PanelViewModel &model, CommandSelectionMode
 
 QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, bool captureSelection)
 {
-    m_model.resetResult();
-    m_model.setScreen(Screen::command());
-    m_model.setCaptured(std::nullopt);
-    m_model.setToastMessage(std::nullopt);
-    m_model.setApplyMessage(std::nullopt);
-
     // After every wait a newer show or a close may have taken over: the stale start then writes
     // nothing, or its capture could land under the newer session's result. The session start lives
     // inside the view model: while the model is there, so is `this`.
@@ -60,35 +54,46 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         co_return;
     }
     if (outcome == AccessGate::Outcome::NeedsPermission) {
+        resetSession();
         m_model.setScreen(Screen::needPermission());
         co_return;
     }
     if (outcome == AccessGate::Outcome::NeedsSignIn) {
+        resetSession();
         m_model.setScreen(Screen::needLogin());
         co_return;
     }
 
     m_insertionPoint.reset();
     if (!captureSelection) {
+        resetSession();
         m_clipboardAtStart.reset();
         m_model.setScreen(Screen::empty());
         co_return;
     }
-    if (fromIcon) {
-        m_clipboardAtStart.reset();
-    } else {
-        std::optional<QString> clipboard = co_await m_readClipboard();
-        if (superseded()) {
-            co_return;
-        }
-        m_clipboardAtStart = std::move(clipboard);
+    // The clipboard as it was before any copy of ours: read beside the capture, which reads
+    // through accessibility first and waits for this read before it would ever simulate a copy.
+    m_clipboardAtStart.reset();
+    std::shared_ptr<ClipboardRead> clipboardRead;
+    TextCaptureService::MayCopy mayCopy;
+    if (!fromIcon) {
+        clipboardRead = std::make_shared<ClipboardRead>();
+        mayCopy = [clipboardRead, model, sessionNumber] { return copyAllowed(clipboardRead, model, sessionNumber); };
     }
+
+    // Started before the clipboard read and before the last session's state is cleared: the
+    // capture's accessibility read is the longest wait on another process, and the rest fits in it.
+    QCoro::Task<CapturedText> capturing = m_captureService.capture(!fromIcon, mayCopy);
+    if (clipboardRead) {
+        readClipboardInto(m_readClipboard, clipboardRead);
+    }
+    resetSession();
 
     std::optional<CapturedText> record;
     bool notTrusted = false;
     bool passwordField = false;
     try {
-        record = co_await m_captureService.capture(!fromIcon);
+        record = co_await std::move(capturing);
     } catch (const TextCaptureError &error) {
         notTrusted = error.kind() == TextCaptureError::Kind::AccessibilityNotTrusted;
         passwordField = error.kind() == TextCaptureError::Kind::SecureField;
@@ -102,6 +107,13 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
     if (superseded()) {
         qCDebug(lcPanel) << "session" << sessionNumber << "superseded while capturing";
         co_return;
+    }
+    if (clipboardRead) {
+        co_await clipboardRead->done;
+        if (superseded()) {
+            co_return;
+        }
+        m_clipboardAtStart = clipboardRead->text;
     }
     if (passwordField) {
         // The user pressed the hotkey in a password field: say why nothing was read.
@@ -133,6 +145,34 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         m_insertionPoint = std::move(insertionPoint);
     }
     m_model.refreshScreen(m_model.selectedCommandKey());
+}
+
+void PanelSessionStart::resetSession()
+{
+    // The last capture goes first: the command screen shown next would lay its text out again.
+    m_model.setCaptured(std::nullopt);
+    m_model.resetResult();
+    m_model.setScreen(Screen::command());
+    m_model.setToastMessage(std::nullopt);
+    m_model.setApplyMessage(std::nullopt);
+}
+
+QCoro::Task<> PanelSessionStart::readClipboardInto(ReadClipboard read, std::shared_ptr<ClipboardRead> into)
+{
+    try {
+        into->text = co_await read();
+    } catch (const std::exception &error) {
+        // No clipboard text then: the capture goes on without it.
+        qCWarning(lcPanel) << "clipboard read failed:" << typeid(error).name();
+    }
+    into->done.complete(true);
+}
+
+QCoro::Task<bool> PanelSessionStart::copyAllowed(std::shared_ptr<ClipboardRead> read, QPointer<PanelViewModel> model,
+                                                 quint64 sessionNumber)
+{
+    co_await read->done;
+    co_return model && model->isCurrent(sessionNumber); // a stale start posts no copy keys
 }
 
 void PanelSessionStart::syncReplySource(const std::optional<QString> &commandKey)

@@ -3,11 +3,14 @@
 #include "capture/CapturedText.h"
 #include "capture/TextCaptureService.h"
 #include "core/catalogue/CommandSelectionModel.h"
+#include "base/Completion.h"
 #include "panel/AccessGate.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brevilox {
@@ -35,6 +38,20 @@ public:
     void syncReplySource(const std::optional<QString> &commandKey);
 
 private:
+    // The last session's capture, run and messages dropped, on the command screen.
+    void resetSession();
+    // A clipboard read in flight; `done` completes once `text` holds its outcome.
+    struct ClipboardRead {
+        Completion<bool> done;
+        std::optional<QString> text;
+    };
+    // Runs on by itself: whoever needs the text awaits `into->done`.
+    static QCoro::Task<> readClipboardInto(ReadClipboard read, std::shared_ptr<ClipboardRead> into);
+    // Whether the capture may simulate a copy: once the clipboard was read, and only for a start
+    // that is still the current one.
+    static QCoro::Task<bool> copyAllowed(std::shared_ptr<ClipboardRead> read, QPointer<PanelViewModel> model,
+                                         quint64 sessionNumber);
+
     PanelViewModel &m_model;
     CommandSelectionModel &m_selection;
     AccessGate m_gate;

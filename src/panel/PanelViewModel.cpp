@@ -211,9 +211,14 @@ void PanelViewModel::run(bool isRetake)
     m_runner.run(isRetake);
 }
 
-void PanelViewModel::autoRunIfReady()
+void PanelViewModel::autoRunIfReady(bool holdRequest)
 {
-    m_runner.autoRunIfReady();
+    m_runner.autoRunIfReady(holdRequest);
+}
+
+void PanelViewModel::startHeldRequest()
+{
+    m_runner.startHeldRequest();
 }
 
 void PanelViewModel::commitSelection()

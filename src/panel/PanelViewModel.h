@@ -155,8 +155,11 @@ public:
 
     // --- runs ---
     void run(bool isRetake);
-    // A panel opened on a real selection runs the remembered command at once.
-    void autoRunIfReady();
+    // A panel opened on a real selection runs the remembered command at once. With
+    // `holdRequest` the screen switches to the run now and its request waits for
+    // startHeldRequest(): the panel's first frame is not held up by building and sending it.
+    void autoRunIfReady(bool holdRequest = false);
+    void startHeldRequest();
     // After a pick: the cached answer, the user's edited answer, a new run or the command screen.
     void commitSelection();
     void handleEscape();

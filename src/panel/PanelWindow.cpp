@@ -85,6 +85,7 @@ QRectF PanelWindow::frame() const
 
 void PanelWindow::paintEvent(QPaintEvent *)
 {
+    emit framePainted();
     if (m_margin == 0) {
         if (m_masking) {
             QPainter painter(this);

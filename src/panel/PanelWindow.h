@@ -64,6 +64,8 @@ public:
 signals:
     // A mouse press or key press inside the panel, before the panel's own controls see it.
     void interacted();
+    // The window painted itself; its content follows in the same pass, before the frame is shown.
+    void framePainted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -92,13 +92,23 @@ public: // the table cases below act on the fixture
         elsewhere.setGeometry(1200, 600, 100, 100);
     }
 
-    // Lets the session start of the last show run to its end (and no further than needed).
+    // Lets the session start of the last show run to its end (and no further than needed), and
+    // the panel paint its first frame, after which a run it started sends its request.
     void finishSessionStart()
     {
         for (int step = 0; step < 100 && shownSession != controller.sessionID(); ++step) {
             scheduler.advance(10ms);
         }
         QCoreApplication::processEvents();
+        if (controller.panel().isShown()) {
+            paintPanel();
+        }
+    }
+    void paintPanel()
+    {
+        QCoreApplication::processEvents(); // exposed
+        controller.panel().repaint();
+        QCoreApplication::processEvents(); // the request is queued behind the frame
     }
     // Another window of ours takes the focus, as another application's would.
     void focusElsewhere()
@@ -215,8 +225,15 @@ TEST_F(PanelControllerTest, ShowPlacesTheReadyPanelInThePartsOrder)
     EXPECT_EQ(trace, QStringList{"visible"});
     EXPECT_FALSE(controller.panel().isShown()); // not while the selection is read
 
-    finishSessionStart();
-    EXPECT_EQ(trace, (QStringList{"visible", "run shown:0", "monitor open:1 shown:1"}));
+    for (int step = 0; step < 100 && shownSession != controller.sessionID(); ++step) {
+        scheduler.advance(10ms);
+    }
+    // On screen with the run's screen, but its request is held until the first frame is painted.
+    EXPECT_EQ(trace, (QStringList{"visible", "monitor open:1 shown:1"}));
+    EXPECT_EQ(model.screen().kind, PanelViewModel::Screen::Kind::Result);
+    EXPECT_TRUE(model.isLoading());
+    paintPanel();
+    EXPECT_EQ(trace, (QStringList{"visible", "monitor open:1 shown:1", "run shown:1"}));
     EXPECT_EQ(controller.panel().frame(), QRectF(460, 316, 440, 440));
     EXPECT_EQ(model.captured()->text, "Hello wrold");
     EXPECT_TRUE(controller.visibility().isOpen);
@@ -264,6 +281,45 @@ TEST_F(PanelControllerTest, OfTwoQuickShowsOnlyTheSecondPlacesThePanel)
     EXPECT_EQ(controller.panel().frame().topLeft(), QPointF(860, 216));
     EXPECT_EQ(processor.calls.size(), 1u); // one run, for the current session
     EXPECT_EQ(monitor.masks.size(), 1);
+}
+
+TEST_F(PanelControllerTest, TheShowsRunSendsItsRequestAfterTheFirstFrameOrNotAtAll)
+{
+    const auto showUnpainted = [this] {
+        controller.show(Reason::Hotkey, true, QPointF(500, 300));
+        for (int step = 0; step < 100 && shownSession != controller.sessionID(); ++step) {
+            scheduler.advance(10ms);
+        }
+        ASSERT_TRUE(model.isLoading());
+        ASSERT_TRUE(processor.calls.empty());
+    };
+
+    // Closed before its frame: the held request is dropped, and neither a late frame nor the
+    // time limit sends it.
+    showUnpainted();
+    controller.close();
+    paintPanel();
+    scheduler.advance(PanelController::kHeldRequestLimit);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(processor.calls.empty());
+
+    // No frame comes (a display that never exposes the window): sent after the limit, once.
+    showUnpainted();
+    scheduler.advance(PanelController::kHeldRequestLimit - 1ms);
+    EXPECT_TRUE(processor.calls.empty());
+    scheduler.advance(1ms);
+    ASSERT_EQ(processor.calls.size(), 1u);
+    paintPanel();
+    EXPECT_EQ(processor.calls.size(), 1u);
+
+    // Shown again while on screen: no first frame to wait for, the new run is sent at once.
+    processor.answer("Hello world");
+    selection.selectCommand("rewrite");
+    controller.show(Reason::Hotkey, true, QPointF(500, 300));
+    for (int step = 0; step < 100 && shownSession != controller.sessionID(); ++step) {
+        scheduler.advance(10ms);
+    }
+    EXPECT_EQ(processor.calls.size(), 2u);
 }
 
 TEST_F(PanelControllerTest, ACloseDuringTheSessionStartKeepsThePanelOffScreen)

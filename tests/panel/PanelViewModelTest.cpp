@@ -374,7 +374,8 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     quint64 current = 1;
     slowClipboard.setCurrentSessionNumber([&current] { return current; });
 
-    // Session 1 waits for the clipboard; session 2 starts and captures another selection.
+    // Session 1 has read the selection and waits for the clipboard; session 2 starts and captures
+    // another selection.
     test::TaskProbe<bool> first(completion(slowClipboard.beginSession(1, false, true)));
     ASSERT_EQ(clipboardReads.size(), 1u);
     current = 2;
@@ -387,7 +388,7 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     ASSERT_EQ(processor.calls.size(), 1u);
     const int axCalls = accessibility.log.size();
 
-    // Session 1 resumes: it captures nothing and leaves session 2's state and run alone.
+    // Session 1 resumes: it reads nothing more and leaves session 2's state and run alone.
     focusOn("first selection");
     clipboardReads.front().complete(QStringLiteral("clip 1"));
     scheduler.advance(1s);
@@ -400,15 +401,57 @@ TEST_F(PanelViewModelTest, SupersededSessionStartWritesNothingAfterItsWait)
     processor.answer(QStringLiteral("Second answer"));
     EXPECT_EQ(slowClipboard.resultText(), "Second answer");
 
-    // A close supersedes too: a start still waiting then captures and shows nothing.
+    // A close supersedes too: a start still waiting then shows nothing of what it read.
     current = 3;
     test::TaskProbe<bool> third(completion(slowClipboard.beginSession(3, false, true)));
+    scheduler.advance(1s);
     current = 4; // the close
     clipboardReads.back().complete(QStringLiteral("clip 3"));
     ASSERT_TRUE(third.done());
     EXPECT_FALSE(slowClipboard.captured());
     EXPECT_EQ(slowClipboard.screen().kind, Kind::Command);
-    EXPECT_EQ(accessibility.log.size(), axCalls);
+}
+
+TEST_F(PanelViewModelTest, TheCopyWaitsForTheClipboardReadAndAStaleStartPostsNone)
+{
+    struct Case {
+        const char *name;
+        bool closedDuringTheRead;
+    };
+    for (const Case c : {Case{"still current", false}, Case{"closed while reading", true}}) {
+        SCOPED_TRACE(c.name);
+        keyboard.posted.clear();
+        accessibility.focused.reset(); // nothing readable through accessibility
+        copiesOnCtrlC("copied words");
+        Completion<std::optional<QString>> read;
+        PanelViewModel slowClipboard{PanelViewModel::Dependencies{
+            selection, gate, captureService, processor, pasteboard, defaults, keychain, scheduler, kOwnPid,
+            [read]() -> QCoro::Task<std::optional<QString>> { co_return co_await read; }}};
+        quint64 current = 1;
+        slowClipboard.setCurrentSessionNumber([&current] { return current; });
+
+        test::TaskProbe<bool> start(completion(slowClipboard.beginSession(1, false, true)));
+        scheduler.advance(2s); // the accessibility read has given up long since
+        EXPECT_FALSE(start.done());
+        EXPECT_TRUE(keyboard.posted.isEmpty()); // the clipboard is not read yet: no copy over it
+
+        if (c.closedDuringTheRead) {
+            current = 2;
+        }
+        read.complete(QStringLiteral("what was there"));
+        for (int step = 0; step < 50 && !start.done(); ++step) {
+            scheduler.advance(100ms);
+        }
+        ASSERT_TRUE(start.done());
+        if (c.closedDuringTheRead) {
+            EXPECT_TRUE(keyboard.posted.isEmpty());
+            EXPECT_FALSE(slowClipboard.captured());
+        } else {
+            EXPECT_FALSE(keyboard.posted.isEmpty());
+            ASSERT_TRUE(slowClipboard.captured());
+            EXPECT_EQ(slowClipboard.captured()->text, "copied words");
+        }
+    }
 }
 
 // --- runs ---

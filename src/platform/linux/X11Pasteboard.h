@@ -100,6 +100,7 @@ private:
     std::vector<PropertySlot> m_slots;
     std::map<xcb_atom_t, std::unique_ptr<Transfer>> m_transfers; // by property
     QHash<xcb_atom_t, QString> m_atomNames;
+    QHash<QByteArray, xcb_atom_t> m_atoms; // interned once: a read asks for the same few
 
     qint64 m_changeCount = 1;
     bool m_writtenContentRead = false;

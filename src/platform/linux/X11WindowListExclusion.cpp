@@ -7,24 +7,9 @@
 #include <QList>
 #include <QWidget>
 
+#include <cstring>
+
 namespace brevilox {
-
-namespace {
-
-struct Atoms {
-    xcb_atom_t state = XCB_ATOM_NONE;
-    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
-    xcb_atom_t skipPager = XCB_ATOM_NONE;
-    bool isValid() const { return state && skipTaskbar && skipPager; }
-};
-
-Atoms atomsOf(xcb_connection_t *c)
-{
-    return {internAtom(c, "_NET_WM_STATE"), internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-            internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
-}
-
-} // namespace
 
 X11WindowListExclusion::X11WindowListExclusion(QWidget &window) : QObject(&window), m_window(window)
 {
@@ -32,6 +17,22 @@ X11WindowListExclusion::X11WindowListExclusion(QWidget &window) : QObject(&windo
     if (window.isVisible()) {
         requestStates();
     }
+}
+
+const X11WindowListExclusion::Atoms &X11WindowListExclusion::atoms(xcb_connection_t *c)
+{
+    if (m_atoms.isValid()) {
+        return m_atoms;
+    }
+    const auto ask = [c](const char *name) { return xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name); };
+    const xcb_intern_atom_cookie_t cookies[] = {ask("_NET_WM_STATE"), ask("_NET_WM_STATE_SKIP_TASKBAR"),
+                                                ask("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_atom_t *const fields[] = {&m_atoms.state, &m_atoms.skipTaskbar, &m_atoms.skipPager};
+    for (int i = 0; i < 3; ++i) {
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        *fields[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return m_atoms;
 }
 
 bool X11WindowListExclusion::eventFilter(QObject *watched, QEvent *event)
@@ -49,7 +50,7 @@ void X11WindowListExclusion::writeStates()
     if (!c || !m_window.testAttribute(Qt::WA_WState_Created)) {
         return;
     }
-    const Atoms atoms = atomsOf(c);
+    const Atoms &atoms = this->atoms(c);
     if (!atoms.isValid()) {
         return;
     }
@@ -77,7 +78,7 @@ void X11WindowListExclusion::requestStates()
     if (!c) {
         return;
     }
-    const Atoms atoms = atomsOf(c);
+    const Atoms &atoms = this->atoms(c);
     if (!atoms.isValid()) {
         return;
     }

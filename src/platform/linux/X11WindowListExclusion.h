@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <xcb/xproto.h>
+
 class QWidget;
 
 namespace brevilox {
@@ -24,12 +26,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Atoms {
+        xcb_atom_t state = XCB_ATOM_NONE;
+        xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+        xcb_atom_t skipPager = XCB_ATOM_NONE;
+        bool isValid() const { return state && skipTaskbar && skipPager; }
+    };
+    // Asked of the server once (three requests, one wait), then kept: a show happens before every
+    // map of the panel and waits on the server for nothing but the window's property.
+    const Atoms &atoms(xcb_connection_t *c);
+
     // Merges both states into the property of the withdrawn window (the window manager reads it at map).
     void writeStates();
     // Asks the window manager to add both states to the mapped window.
     void requestStates();
 
     QWidget &m_window;
+    Atoms m_atoms;
 };
 
 } // namespace brevilox

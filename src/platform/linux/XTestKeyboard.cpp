@@ -83,12 +83,15 @@ Qt::KeyboardModifiers XTestKeyboard::heldModifiers() const
     if (!c) {
         return {};
     }
-    const std::optional<std::vector<uint8_t>> keys = heldKeys(c);
-    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
-    if (!keys || !mapping) {
+    // Both asked at once: one wait on the server, not two.
+    const xcb_query_keymap_cookie_t keymap = xcb_query_keymap(c);
+    const xcb_get_modifier_mapping_cookie_t modifiers = xcb_get_modifier_mapping(c);
+    const XcbReply<xcb_query_keymap_reply_t> held(xcb_query_keymap_reply(c, keymap, nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(xcb_get_modifier_mapping_reply(c, modifiers, nullptr));
+    if (!held || !mapping) {
         return {};
     }
+    const std::optional<std::vector<uint8_t>> keys = std::vector<uint8_t>(held->keys, held->keys + 32);
     // Which modifier (Shift, Lock, Control, Mod1..Mod5) each held key is bound to.
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
     const int perModifier = mapping->keycodes_per_modifier;
