@@ -5,6 +5,7 @@
 #include "core/auth/AuthService.h"
 #include "core/i18n/LanguageManager.h"
 #include "core/i18n/Localization.h"
+#include "design/BXImageLibrary.h"
 #include "base/LogCategories.h"
 #include "shell/lifecycle/AppModel.h"
 #include "shell/signin/LoginWindowController.h"
@@ -177,7 +178,7 @@ void TrayMenu::showIconIfHostExists()
 
 void TrayMenu::createIcon()
 {
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/images/MenuBarIcon.svg")));
+    m_icon = std::make_unique<QSystemTrayIcon>(BXImageLibrary::trayIcon());
     m_icon->setToolTip(QStringLiteral("Brevilox"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
