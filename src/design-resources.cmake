@@ -1,7 +1,7 @@
 # The design system's images: SVGs of our own drawing, compiled into brevilox_design as ":/images/<name>.svg",
-# and the tray icon's PNGs (tools/icon-render) as ":/images/tray/<name>-<pixels>.png".
+# and the tray icon's renderings (tools/icon-render) as ":/images/tray/<name>-<pixels>.pgm".
 file(GLOB brevilox_image_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/images/*.svg
-  ${PROJECT_SOURCE_DIR}/resources/images/tray/*.png)
+  ${PROJECT_SOURCE_DIR}/resources/images/tray/*.pgm)
 qt_add_resources(brevilox_design "brevilox_images"
   PREFIX "/"
   BASE ${PROJECT_SOURCE_DIR}/resources

@@ -160,16 +160,27 @@ QImage BXImageLibrary::render(const QString &name, const QSizeF &size, qreal dev
 
 QIcon BXImageLibrary::trayIcon()
 {
-    // Read as PNG and nothing else: QIcon::addFile, like any reader left to detect the format, asks
-    // every image plugin before the built-in PNG reader, which loads them all (the SVG one with them).
+    // The drawing is black: each file holds its coverage (alpha) as grey levels. Read as PGM and
+    // nothing else: QIcon::addFile, like any reader left to detect the format, asks every image
+    // plugin before the built-in readers, which loads them all (the SVG one with them).
     QIcon icon;
     for (const int pixels : kTrayIconSizes) {
-        QImageReader reader(QStringLiteral(":/images/tray/MenuBarIcon-%1.png").arg(pixels), "png");
+        QImageReader reader(QStringLiteral(":/images/tray/MenuBarIcon-%1.pgm").arg(pixels), "pgm");
         reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
+        QImage coverage = reader.read();
+        if (coverage.isNull()) {
+            continue;
         }
+        coverage.convertTo(QImage::Format_Grayscale8);
+        QImage image(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *from = coverage.constScanLine(y);
+            auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                to[x] = qRgba(0, 0, 0, from[x]); // black, so already premultiplied
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -21,9 +21,9 @@ public:
     static QIcon icon(const QString &name);
     static QImage render(const QString &name, const QSizeF &size, qreal devicePixelRatio = 1.0);
 
-    // The tray icon: "MenuBarIcon" as PNGs rendered at the tray's usual sizes
-    // (":/images/tray/MenuBarIcon-<pixels>.png", written by tools/icon-render). Drawn from the SVG,
-    // the one icon shown at start would map the SVG renderer for the life of the process.
+    // The tray icon: "MenuBarIcon" rendered at the tray's usual sizes
+    // (":/images/tray/MenuBarIcon-<pixels>.pgm", its coverage, written by tools/icon-render). Drawn
+    // from the SVG, the one icon shown at start would map the SVG renderer for the life of the process.
     static QIcon trayIcon();
     static constexpr int kTrayIconSizes[] = {16, 22, 24, 32, 48, 64};
 

@@ -35,8 +35,7 @@ TEST(BXImageLibraryTest, EveryNamedImageIsCompiledInAndDraws)
     EXPECT_TRUE(BXImageLibrary::render(QStringLiteral("ic_nothing"), QSizeF(16, 16)).isNull());
 }
 
-// Largest difference of one channel between two images of the same size, alpha premultiplied
-// (the PNGs store it straight, which moves a faint pixel's colour by a step or two).
+// Largest difference of one channel between two images of the same size, alpha premultiplied.
 int largestDifference(QImage a, QImage b)
 {
     a.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -53,9 +52,9 @@ int largestDifference(QImage a, QImage b)
     return largest;
 }
 
-TEST(BXImageLibraryTest, TheTrayIconsPngsAreItsDrawingAtEachSize)
+TEST(BXImageLibraryTest, TheTrayIconsRenderingsAreItsDrawingAtEachSize)
 {
-    // The shipped PNGs must be what the SVG draws: at each size, what the SVG icon engine gave the
+    // The shipped renderings must be what the SVG draws: at each size, what the SVG icon engine gave the
     // tray before, and what the library renders for other uses (the set-up window's picture).
     const QIcon tray = BXImageLibrary::trayIcon();
     const QIcon drawing(BXImageLibrary::resourcePath(QStringLiteral("MenuBarIcon")));
