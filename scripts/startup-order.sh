@@ -17,12 +17,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/brevilox-order-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The benchmark starts this in place of a program of ours; the profile is dumped at rest, before the
-# benchmark stops the program.
+# benchmark stops the program (that dump, profile.<pid>.1, is the one read: what runs at exit is not
+# wanted at the front).
 cat >"$work/profiled" <<WRAPPER
 #!/usr/bin/env bash
 valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/profile.%p" "$program" >"$work/valgrind.log" 2>&1 &
 profiled=\$!
-sleep 15
+sleep 12
 callgrind_control --dump "\$profiled" >/dev/null 2>&1
 sleep 2
 kill "\$profiled"
@@ -31,6 +32,7 @@ WRAPPER
 chmod +x "$work/profiled"
 OTHER="$work/profiled" RUNS=1 "$build/benchmarks/TrayStartupBenchmark" >/dev/null
 sleep 3
+ls "$work"/profile.*.1 >/dev/null 2>&1 || { echo "no profile at rest: see $work/valgrind.log" >&2; trap - EXIT; exit 1; }
 
 # Every function of the program's own object with a cost of its own (names as linked, unmangled
 # ones such as "0x…" left out).
@@ -44,5 +46,5 @@ awk -v object="$program" '
   /^cob=/ { name("ob", substr($0, 5)) }
   /^cfn=/ { name("fn", substr($0, 5)) }
   /^fn=/  { f = name("fn", substr($0, 4)); if (current == object && f !~ /^0x/ && f != "(below main)") print f }
-' "$work"/profile.* | LC_ALL=C sort -u >"$root/src/startup-order.txt"
+' "$work"/profile.*.1 | LC_ALL=C sort -u >"$root/src/startup-order.txt"
 echo "$(wc -l <"$root/src/startup-order.txt") functions in src/startup-order.txt"
