@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-networkauth-dev
+  build-essential cmake ninja-build pkg-config lld
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-networkauth-dev  # libqt6svg6: the SVG image and icon plugins the program draws its images with
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libatspi2.0-dev at-spi2-core libgtk-3-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxcb-xtest0-dev libxi-dev libxcb-xinput-dev

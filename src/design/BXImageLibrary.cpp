@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QPixmap>
 
 #include <cmath>
 #include <optional>
@@ -50,11 +51,14 @@ const SymbolMapping *findSymbol(const QString &systemName)
     return nullptr;
 }
 
+QSize pixelSize(const QSizeF &size, qreal devicePixelRatio)
+{
+    return {int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio))};
+}
+
 QImage emptyImage(const QSizeF &size, qreal devicePixelRatio)
 {
-    const QSize pixels(int(std::ceil(size.width() * devicePixelRatio)),
-                       int(std::ceil(size.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixelSize(size, devicePixelRatio), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     return image;
@@ -137,17 +141,48 @@ QImage BXImageLibrary::render(const QString &name, const QSizeF &size, qreal dev
     if (!contains(name)) {
         return {};
     }
-    QSvgRenderer renderer(resourcePath(name));
-    if (!renderer.isValid()) {
+    // Through Qt's SVG image plugin, which draws at the size asked for: linking the SVG renderer
+    // would map it at start for the life of the process, when most runs draw nothing until the
+    // panel or a window opens.
+    QImageReader reader(resourcePath(name), "svg");
+    reader.setScaledSize(pixelSize(size, devicePixelRatio));
+    QImage image = reader.read();
+    if (image.isNull()) {
         return {};
     }
-    QImage image = emptyImage(size, devicePixelRatio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    painter.end();
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
     renderCache().insert(key, image);
     return image;
+}
+
+QIcon BXImageLibrary::trayIcon()
+{
+    // The drawing is black: each file holds its coverage (alpha) as grey levels. Read as PGM and
+    // nothing else: QIcon::addFile, like any reader left to detect the format, asks every image
+    // plugin before the built-in readers, which loads them all (the SVG one with them).
+    QIcon icon;
+    for (const int pixels : kTrayIconSizes) {
+        QImageReader reader(QStringLiteral(":/images/tray/MenuBarIcon-%1.pgm").arg(pixels), "pgm");
+        reader.setAutoDetectImageFormat(false);
+        QImage coverage = reader.read();
+        if (coverage.isNull()) {
+            continue;
+        }
+        coverage.convertTo(QImage::Format_Grayscale8);
+        QImage image(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *from = coverage.constScanLine(y);
+            auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                to[x] = qRgba(0, 0, 0, from[x]); // black, so already premultiplied
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 QImage BXImageLibrary::renderTemplate(const QString &name, const QSizeF &size, const QColor &color,

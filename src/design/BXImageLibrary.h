@@ -21,6 +21,12 @@ public:
     static QIcon icon(const QString &name);
     static QImage render(const QString &name, const QSizeF &size, qreal devicePixelRatio = 1.0);
 
+    // The tray icon: "MenuBarIcon" rendered at the tray's usual sizes
+    // (":/images/tray/MenuBarIcon-<pixels>.pgm", its coverage, written by tools/icon-render). Drawn
+    // from the SVG, the one icon shown at start would map the SVG renderer for the life of the process.
+    static QIcon trayIcon();
+    static constexpr int kTrayIconSizes[] = {16, 22, 24, 32, 48, 64};
+
     // A template image: the drawing's shape filled with one colour (its alpha kept, so a
     // translucent colour stays translucent). Null for an unknown name or a null icon.
     static QImage renderTemplate(const QString &name, const QSizeF &size, const QColor &color,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace brevilox {
 namespace {
 
@@ -30,6 +33,41 @@ TEST(BXImageLibraryTest, EveryNamedImageIsCompiledInAndDraws)
     }
     EXPECT_FALSE(BXImageLibrary::contains(QStringLiteral("ic_nothing")));
     EXPECT_TRUE(BXImageLibrary::render(QStringLiteral("ic_nothing"), QSizeF(16, 16)).isNull());
+}
+
+// Largest difference of one channel between two images of the same size, alpha premultiplied.
+int largestDifference(QImage a, QImage b)
+{
+    a.convertTo(QImage::Format_ARGB32_Premultiplied);
+    b.convertTo(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(BXImageLibraryTest, TheTrayIconsRenderingsAreItsDrawingAtEachSize)
+{
+    // The shipped renderings must be what the SVG draws: at each size, what the SVG icon engine gave the
+    // tray before, and what the library renders for other uses (the set-up window's picture).
+    const QIcon tray = BXImageLibrary::trayIcon();
+    const QIcon drawing(BXImageLibrary::resourcePath(QStringLiteral("MenuBarIcon")));
+    for (const int pixels : BXImageLibrary::kTrayIconSizes) {
+        const QSize size(pixels, pixels);
+        ASSERT_TRUE(tray.availableSizes().contains(size)) << pixels;
+        const QImage shipped = tray.pixmap(size).toImage();
+        ASSERT_EQ(shipped.size(), size);
+        EXPECT_GT(opaquePixels(shipped), pixels) << pixels;
+        EXPECT_LE(largestDifference(shipped, drawing.pixmap(size).toImage()), 2) << pixels;
+        EXPECT_LE(largestDifference(shipped, BXImageLibrary::render(QStringLiteral("MenuBarIcon"), size)), 2)
+            << pixels;
+    }
 }
 
 TEST(BXImageLibraryTest, TemplateImagesTakeOneColourAndKeepItsAlpha)

@@ -1,10 +1,10 @@
 #include "shell/tray/TrayIcon.h"
 
 #include "base/LogCategories.h"
+#include "design/BXImageLibrary.h"
 #include "platform/TrayHostWatch.h"
 
 #include <QCursor>
-#include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -40,7 +40,7 @@ void TrayIcon::showIfHostExists()
 
 void TrayIcon::createIcon()
 {
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/images/MenuBarIcon.svg")));
+    m_icon = std::make_unique<QSystemTrayIcon>(BXImageLibrary::trayIcon());
     m_icon->setToolTip(QStringLiteral("Brevilox"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
