@@ -115,9 +115,12 @@ void LanguageManager::installBundle(const QString &code)
 {
     // Only codes of our own folder listing reach here, so the path cannot leave the resources.
     std::shared_ptr<const StringsTable> table;
-    if (localizations().contains(code)) {
-        if (auto loaded = StringsTable::load(m_resourceRoot + QLatin1Char('/') + code + kLprojSuffix
-                                             + QStringLiteral("/Localizable.strings"))) {
+    const QString path =
+        QDir::cleanPath(m_resourceRoot + QLatin1Char('/') + code + kLprojSuffix + QStringLiteral("/Localizable.strings"));
+    // The main table itself (English from the application's resources): every lookup falls back
+    // to it already, so it is not read and held a second time.
+    if (path != mainLocalizationTablePath() && localizations().contains(code)) {
+        if (auto loaded = StringsTable::load(path)) {
             table = std::make_shared<const StringsTable>(std::move(*loaded));
         }
     }

@@ -35,12 +35,17 @@ std::shared_ptr<const StringsTable> activeLocalizationTable()
     return activeTable();
 }
 
+QString mainLocalizationTablePath()
+{
+    return QStringLiteral(":/en.lproj/Localizable.strings");
+}
+
 const StringsTable &mainLocalizationTable()
 {
     // Thread-safe one-time initialisation.
     static const StringsTable table = [] {
         QString error;
-        auto loaded = StringsTable::load(QStringLiteral(":/en.lproj/Localizable.strings"), &error);
+        auto loaded = StringsTable::load(mainLocalizationTablePath(), &error);
         if (!loaded) {
             qCWarning(lcCore).noquote() << QStringLiteral("⚠️ Localization: main table unavailable (%1)").arg(error);
             return StringsTable();

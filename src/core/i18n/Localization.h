@@ -33,5 +33,7 @@ std::shared_ptr<const StringsTable> activeLocalizationTable();
 // The main table: the English one of the application's resources, loaded on first use (empty
 // when it cannot be loaded, so lookups then give the key).
 const StringsTable &mainLocalizationTable();
+// Where the main table is read from (":/en.lproj/Localizable.strings").
+QString mainLocalizationTablePath();
 
 } // namespace brevilox

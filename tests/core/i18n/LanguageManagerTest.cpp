@@ -197,4 +197,11 @@ TEST_F(LanguageManagerTest, ShippedResourcesOfferEnglishGermanAndFrench)
     EXPECT_EQ(codes, QStringList({"de", "en", "fr"}));
     manager.setLanguage("fr");
     EXPECT_EQ(localized("Copied"), QStringLiteral("Copié"));
+
+    // English is the main table already: it answers without a second copy of itself.
+    manager.setLanguage("en");
+    EXPECT_FALSE(activeLocalizationTable());
+    EXPECT_EQ(localized("Copied"), QStringLiteral("Copied"));
+    EXPECT_EQ(localized("mac.menu.quit"), mainLocalizationTable().value("mac.menu.quit").value_or(QString()));
+    EXPECT_NE(localized("mac.menu.quit"), QStringLiteral("mac.menu.quit"));
 }
