@@ -89,12 +89,11 @@ QCoro::Task<> refreshSessionOf(QPointer<AppModel> app, CancellationToken token)
 
 // Members in dependency order: each refers only to those above it, and they go in reverse.
 struct Application::Graph {
-    // The tray icon first, so that the user sees the program as early as it can be: it needs only
-    // the X connection and the session bus. Its menu is filled further down, before the event loop
-    // first runs.
-    X11EventSource events;
-    XEmbedTrayWatch xembedTray{events};
-    StatusNotifierHostWatch trayHosts{&xembedTray};
+    // The tray icon first, so that the user sees the program as early as it can be: on a desktop
+    // with a StatusNotifier host it needs only the session bus. An XEmbed tray is followed once our
+    // X connection is there (below); the menu is filled further down, before the event loop first
+    // runs.
+    StatusNotifierHostWatch trayHosts;
     TrayIcon trayIcon{trayHosts};
 
     AppConfig config = AppConfig::load();
@@ -103,6 +102,8 @@ struct Application::Graph {
     SettingsStore &standard = SettingsStore::standard();
 
     // The platform.
+    X11EventSource events;
+    XEmbedTrayWatch xembedTray{events};
     X11CompositorWatch compositor{events};
     AtspiAccessibility accessibility;
     X11Workspace workspace{scheduler};
@@ -173,6 +174,8 @@ struct Application::Graph {
 
     Graph()
     {
+        // Without a StatusNotifier host the icon goes into an XEmbed tray, if there is one.
+        trayHosts.setXEmbedWatch(&xembedTray);
         const qint32 pid = qint32(QCoreApplication::applicationPid());
         AppModel::Services services{standard, defaults, keychain, languages, analytics, identity, auth,
                                     accessibility, hotkeys, scheduler, &LinuxScreens::pointerLocation};

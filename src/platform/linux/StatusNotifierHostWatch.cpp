@@ -3,23 +3,44 @@
 #include "platform/linux/XEmbedTrayWatch.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QMetaObject>
 
 namespace brevilox {
 
-StatusNotifierHostWatch::StatusNotifierHostWatch(XEmbedTrayWatch *xembed, QObject *parent)
-    : TrayHostWatch(parent), m_xembed(xembed)
+StatusNotifierHostWatch::StatusNotifierHostWatch(XEmbedTrayWatch *xembed, QObject *parent) : TrayHostWatch(parent)
+{
+    if (xembed) {
+        setXEmbedWatch(xembed);
+    }
+    // On the first turn of the event loop: subscribing waits on the bus thread twice, and the
+    // question the icon is made on does not need it.
+    QMetaObject::invokeMethod(this, &StatusNotifierHostWatch::startWatching, Qt::QueuedConnection);
+}
+
+void StatusNotifierHostWatch::setXEmbedWatch(XEmbedTrayWatch *xembed)
 {
     if (m_xembed) {
-        connect(m_xembed, &XEmbedTrayWatch::trayPresenceChanged, this, [this](bool present) {
-            if (present) {
-                emit hostMayHaveRegistered();
-            }
-        });
+        disconnect(m_xembed, nullptr, this, nullptr);
     }
+    m_xembed = xembed;
+    if (!m_xembed) {
+        return;
+    }
+    connect(m_xembed, &XEmbedTrayWatch::trayPresenceChanged, this, [this](bool present) {
+        if (present) {
+            emit hostMayHaveRegistered();
+        }
+    });
+    if (m_xembed->isTrayPresent()) {
+        emit hostMayHaveRegistered();
+    }
+}
+
+void StatusNotifierHostWatch::startWatching()
+{
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;
@@ -30,6 +51,8 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(XEmbedTrayWatch *xembed, QObjec
     // match on the well-known name follows whoever owns it later).
     bus.connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
                 QStringLiteral("StatusNotifierHostRegistered"), this, SIGNAL(hostMayHaveRegistered()));
+    // A watcher or host that came before the subscriptions took effect was announced to nobody.
+    emit hostMayHaveRegistered();
 }
 
 bool StatusNotifierHostWatch::isXEmbedTrayPresent() const
@@ -40,13 +63,15 @@ bool StatusNotifierHostWatch::isXEmbedTrayPresent() const
 bool StatusNotifierHostWatch::isHostRegistered() const
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kWatcherService)) {
+    if (!bus.isConnected()) {
         return false;
     }
-    // A plain property read with a short time-out: a stuck watcher must not stall the start.
+    // A plain property read with a short time-out: a stuck watcher must not stall the start. One
+    // round trip: with no watcher the bus answers with an error at once, and never starts one.
     QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
+    get.setAutoStartService(false);
     get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {

@@ -51,6 +51,25 @@ TEST_F(XEmbedTrayDesktopTest, WithoutAStatusNotifierHostTheIconDocksInTheXEmbedT
     tray.menu().hide();
 }
 
+// As the program starts: the icon is asked for before the X connection exists, and the XEmbed watch
+// joins later, with the tray already there.
+TEST_F(XEmbedTrayDesktopTest, AnXEmbedWatchHandedInLaterDocksTheIconInATrayAlreadyThere)
+{
+    XEmbedTrayManager manager;
+    ASSERT_TRUE(manager.start());
+    StatusNotifierHostWatch laterHosts;
+    TrayIcon icon(laterHosts);
+    TrayMenu tray(icon, app(), auth, languages, gate);
+    EXPECT_EQ(tray.trayIcon(), nullptr) << "no StatusNotifier host, and no XEmbed watch yet";
+
+    X11EventSource ownEvents;
+    XEmbedTrayWatch ownXEmbed{ownEvents};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ownXEmbed.isTrayPresent(); }, 5000));
+    laterHosts.setXEmbedWatch(&ownXEmbed);
+    ASSERT_NE(tray.trayIcon(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.docked().isEmpty(); }, 10000)) << "the icon never docked";
+}
+
 TEST_F(XEmbedTrayDesktopTest, WithBothKindsTheStatusNotifierHostWins)
 {
     XEmbedTrayManager manager;
