@@ -170,6 +170,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s: no tray item\n", programs.at(index).first);
                 return 1;
             }
+            std::fprintf(stderr, "run %d, %s: %.1f ms\n", run + 1, programs.at(index).first, sample->startMs);
             start[index] << sample->startMs;
             rss[index] << sample->rssMiB;
             pss[index] << sample->pssMiB;
