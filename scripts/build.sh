@@ -11,7 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   # g++ sees uninitialised values in Qt's inline code that the instrumentation itself introduces.
   cflags="$flags -Wno-maybe-uninitialized"
   # -O1 with line tables only: quick to build, still readable reports.
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=None \
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=None -DBREVILOX_WERROR=ON \
     "-DCMAKE_CXX_FLAGS=-O1 -g1 $cflags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" >/dev/null
   # Only what the tests run, offscreen and desktop: their programs, the program itself and the
   # tools and target applications they start (the test programs depend on those).
@@ -19,5 +19,5 @@ if [ "${1:-}" = "--sanitize" ]; then
   cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox brevilox-dev-server brevilox_panel_render
   exit 0
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVILOX_WERROR=ON >/dev/null
 cmake --build build --parallel "$(nproc)"
