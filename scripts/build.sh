@@ -19,5 +19,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox brevilox-dev-server brevilox_panel_render
   exit 0
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVILOX_WERROR=ON >/dev/null
+# The Release configuration, the one a packager builds first, with warnings as errors.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVILOX_WERROR=ON >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 # The stand-in is built as well: it is what runs when nothing is configured.
 cmake --build build --parallel "$(nproc)" --target brevilox brevilox-dev-server
 exec bash scripts/launch.sh "$@"

@@ -92,11 +92,9 @@ void PanelRunner::run(bool isRetake, bool holdRequest)
         m_model.setScreen(Screen::languagePicker());
         return;
     }
-    // An answer the user edited is sent as edited.
-    std::optional<QString> previousResult;
-    if (isRetake && !m_model.resultText().isEmpty()) {
-        previousResult = m_model.resultText();
-    }
+    // An answer the user edited is sent as edited; empty when there is none. Held as a plain string
+    // in the request below: GCC 12 at -O3 cannot follow a disengaged optional through the closure.
+    const QString previousResult = isRetake ? m_model.resultText() : QString();
     // Kept before the reset clears it: a failed retake hands it back, so an edit stays an edit.
     const std::optional<QString> previousAnswer = m_lastGeneratedText;
     const QString text = captured->text;
@@ -110,7 +108,8 @@ void PanelRunner::run(bool isRetake, bool holdRequest)
     CancellationToken token;
     m_generation = token;
     auto request = [this, token, key = command->key, text, isRetake, previousResult, previousAnswer] {
-        generate(token, key, text, isRetake, previousResult, previousAnswer);
+        generate(token, key, text, isRetake,
+                 previousResult.isEmpty() ? std::nullopt : std::optional<QString>(previousResult), previousAnswer);
     };
     if (holdRequest) {
         m_heldRequest = std::move(request);
