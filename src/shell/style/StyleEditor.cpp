@@ -135,8 +135,8 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     connect(m_model, &StyleModel::savedPreferencesChanged, this, &StyleEditor::syncFooter);
     connect(m_model, &StyleModel::sheetsChanged, this, &StyleEditor::syncSheets);
     connect(m_model, &StyleModel::toastChanged, this, &StyleEditor::syncToast);
-    // A control reached by Tab inside the scrolled sections is scrolled into view.
-    // While a sheet is open nothing behind it takes the focus, however it was reached.
+    // While a sheet is open nothing behind it takes the focus, however it was reached; otherwise a
+    // control that takes the focus inside the scrolled sections is scrolled into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         for (StyleOptionSheet *sheet : {m_addSheet, m_editSheet}) {
             if (now && sheet->isVisible() && isAncestorOf(now) && !sheet->isAncestorOf(now)) {
