@@ -77,7 +77,10 @@ BX_FIXED(white, "#FFFFFF")
 BX_FIXED(grey, "#A6A7BA")
 BX_FIXED(background, "#F4F7FB")
 BX_FIXED(accentYellow, "#FFCB1B")
-BX_FIXED(linkBlue, "#2F7BEC")
+// Link text, the text of a text button, the blue of a pill and the focus ring: dark enough to
+// read at 4.5:1 on white and on the window's background, and to show a ring at 3:1 on them and on
+// the navy and yellow buttons.
+BX_FIXED(linkBlue, "#2568D9")
 BX_FIXED(successGreen, "#08B663")
 
 #undef BX_PAIR

@@ -8,6 +8,11 @@
 
 namespace brevilox {
 
+QColor BXKeyboardFocus::ringColor()
+{
+    return BXColor::linkBlue().light();
+}
+
 void BXKeyboardFocus::drawRing(QPainter &painter, const QPainterPath &shape)
 {
     painter.save();
@@ -15,7 +20,7 @@ void BXKeyboardFocus::drawRing(QPainter &painter, const QPainterPath &shape)
     // The inner half of a stroke twice as wide: the ring follows the outline and stays inside it.
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(BXColor::linkBlue().light(), 2 * kRingWidth));
+    painter.setPen(QPen(ringColor(), 2 * kRingWidth));
     painter.drawPath(shape);
     painter.restore();
 }

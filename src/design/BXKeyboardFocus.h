@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPainterPath>
 
 #include <optional>
@@ -16,6 +17,10 @@ class BXKeyboardFocus final {
 public:
     // The ring's width; it is drawn inside the control's bounds.
     static constexpr qreal kRingWidth = 2.0;
+
+    // The ring's colour: at 3:1 at least against every surface it is drawn on (white, the window's
+    // background, a navy or yellow button, a yellow chip border).
+    static QColor ringColor();
 
     // Draws the focus ring along `shape` (the control's outline, within its bounds).
     static void drawRing(QPainter &painter, const QPainterPath &shape);

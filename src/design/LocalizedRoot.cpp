@@ -1,5 +1,12 @@
 #include "design/LocalizedRoot.h"
 
+#include "core/i18n/Localization.h"
+#include "design/BXKeyboardFocus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace brevilox {
@@ -11,6 +18,7 @@ LocalizedRoot::LocalizedRoot(LanguageManager &languageManager, ContentFactory fa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     build();
+    qApp->installEventFilter(this);
     connect(&m_languageManager, &LanguageManager::effectiveLanguageChanged, this, &LocalizedRoot::rebuildIfNeeded);
 }
 
@@ -43,6 +51,40 @@ void LocalizedRoot::build()
         content->setLocale(locale);
         layout()->addWidget(content);
     }
+    applyTitle();
+}
+
+void LocalizedRoot::setWindowTitleKey(const QString &key)
+{
+    m_titleKey = key;
+    applyTitle();
+}
+
+void LocalizedRoot::applyTitle()
+{
+    if (!m_titleKey.isEmpty()) {
+        window()->setWindowTitle(localized(m_titleKey));
+    }
+}
+
+bool LocalizedRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return on a focused push button of Qt's presses it only in a dialog (Space everywhere): ours
+    // press on both. Seen before the button, so the key is the one aimed at it; check boxes and the
+    // like keep Space alone, as everywhere on the desktop.
+    if (event->type() != QEvent::KeyPress || !BXKeyboardFocus::isActivation(static_cast<QKeyEvent *>(event))
+        || static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    auto *push = qobject_cast<QPushButton *>(watched);
+    const bool pressesItself = push && (push->isDefault() || push->autoDefault());
+    if (button && (push || qobject_cast<QToolButton *>(button)) && !pressesItself && button->isEnabled()
+        && button->hasFocus() && isAncestorOf(button)) {
+        button->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace brevilox

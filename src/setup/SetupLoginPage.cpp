@@ -56,7 +56,7 @@ void SetupLoginPage::refresh()
     // A single space keeps the line's height while there is no message.
     m_error->setText(message.isEmpty() ? QStringLiteral(" ") : message);
     QPalette palette; // only the roles set here; the rest from the window
-    palette.setColor(QPalette::WindowText, message.isEmpty() ? QColor(Qt::transparent) : QColor(0xFF, 0x3B, 0x30));
+    palette.setColor(QPalette::WindowText, message.isEmpty() ? QColor(Qt::transparent) : QColor(0xD7, 0x00, 0x15));
     m_error->setPalette(palette);
     m_wait->setState(m_login.isLoading(), m_login.pageAddress());
 }

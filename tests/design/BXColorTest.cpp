@@ -55,7 +55,7 @@ TEST(BXColorTest, FixedTokensAreTheSameInBothAppearances)
         {&BXColor::navy, rgba(0x02, 0x04, 0x3E)},        {&BXColor::navyPressed, rgba(0x38, 0x39, 0x54)},
         {&BXColor::toastBackground, rgba(0x38, 0x39, 0x54)}, {&BXColor::white, rgba(255, 255, 255)},
         {&BXColor::grey, rgba(0xA6, 0xA7, 0xBA)},        {&BXColor::background, rgba(0xF4, 0xF7, 0xFB)},
-        {&BXColor::accentYellow, rgba(0xFF, 0xCB, 0x1B)}, {&BXColor::linkBlue, rgba(0x2F, 0x7B, 0xEC)},
+        {&BXColor::accentYellow, rgba(0xFF, 0xCB, 0x1B)}, {&BXColor::linkBlue, rgba(0x25, 0x68, 0xD9)},
         {&BXColor::successGreen, rgba(0x08, 0xB6, 0x63)},
     };
     for (const auto &[token, value] : cases) {

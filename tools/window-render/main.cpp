@@ -1,13 +1,16 @@
 // Renders the application's windows (sign-in, settings and its panes, set-up pages) in their states
 // to PNG files, offscreen and without a backend, so they can be looked at on any machine:
 //
-//     brevilox_window_render [--scale <factor>] [--language <code>] [--dark] <output-folder> [group...]
+//     brevilox_window_render [--scale <factor>] [--language <code>] [--dark] [--check] <output-folder> [group...]
 //
 // --scale draws at that device pixel ratio (default 2); --language renders in that language as the
 // desktop's (default: the environment's); --dark sets a dark application palette, as a dark desktop
-// theme hands it over (with QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark the theme's own is used).
+// theme hands it over (with QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark the theme's own is used);
+// --check looks at every picture as it is taken (WindowCheck: text that is cut or too faint, focus
+// rings too faint) and fails when it finds anything.
 //
 // Each source file of this folder adds its own scenes through render::add().
+#include "WindowCheck.h"
 #include "WindowRenders.h"
 
 #include "base/SettingsStore.h"
@@ -87,6 +90,7 @@ int main(int argc, char **argv)
     QStringList arguments;
     qreal scale = 2;
     bool dark = false;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QStringLiteral("--scale") && i + 1 < argc) {
@@ -98,6 +102,8 @@ int main(int argc, char **argv)
             qputenv("LC_ALL", code + ".UTF-8");
         } else if (argument == QStringLiteral("--dark")) {
             dark = true;
+        } else if (argument == QStringLiteral("--check")) {
+            check = true;
         } else {
             arguments << argument;
         }
@@ -109,7 +115,8 @@ int main(int argc, char **argv)
     }
     QTextStream err(stderr);
     if (arguments.isEmpty() || scale <= 0) {
-        err << "usage: brevilox_window_render [--scale <factor>] [--language <code>] [--dark] <output-folder> [group...]\n";
+        err << "usage: brevilox_window_render [--scale <factor>] [--language <code>] [--dark] [--check] <output-folder>"
+               " [group...]\n";
         return 2;
     }
     const QString folder = arguments.takeFirst();
@@ -123,7 +130,8 @@ int main(int argc, char **argv)
     brevilox::SettingsStore settings(store.filePath(QStringLiteral("group.json")));
     brevilox::UserDefaultsManager defaults(settings);
     brevilox::LanguageManager languages(defaults);
-    const brevilox::render::Shoot shoot = [&folder, &err, scale](QWidget &widget, const QString &name) {
+    QStringList problems;
+    const brevilox::render::Shoot shoot = [&folder, &err, scale, check, &problems](QWidget &widget, const QString &name) {
         widget.ensurePolished();
         if (!widget.isVisible()) {
             widget.show();
@@ -138,6 +146,9 @@ int main(int argc, char **argv)
             err << "cannot write " << path << "\n";
             return false;
         }
+        if (check) {
+            problems << brevilox::render::WindowCheck::inspect(widget, name, scale);
+        }
         return true;
     };
     int failures = 0;
@@ -151,5 +162,8 @@ int main(int argc, char **argv)
             ++failures;
         }
     }
-    return failures == 0 ? 0 : 1;
+    for (const QString &problem : std::as_const(problems)) {
+        err << problem << "\n";
+    }
+    return failures == 0 && problems.isEmpty() ? 0 : 1;
 }

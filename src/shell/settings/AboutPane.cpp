@@ -80,7 +80,8 @@ AboutPane::AboutPane(Workspace &workspace, RemoteConfigManager &remoteConfig, st
     versionFont.setPixelSize(12);
     version->setFont(versionFont);
     QPalette versionPalette; // only the roles set here; the rest from the window
-    versionPalette.setColor(QPalette::WindowText, BXColor::grey().resolved(false));
+    // Read, not decoration: the secondary text colour (the design's grey is 2.2:1 on the window).
+    versionPalette.setColor(QPalette::WindowText, BXColor::textSecondary().resolved(false));
     version->setPalette(versionPalette);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(version, 0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
+#include "design/BXKeyboardFocus.h"
 #include "design/BXLightPalette.h"
 
 #include <QLabel>
@@ -51,11 +52,17 @@ SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function
 void SettingsSignInPrompt::makeProminent(QPushButton &button)
 {
     button.setDefault(true);
-    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                        " padding: 5px 14px; }"
-                                        "QPushButton:pressed { background: %2; }"
-                                        "QPushButton:disabled { background: rgba(0,0,0,25); color: rgba(0,0,0,90); }")
-                             .arg(BXColor::navy().light().name(), BXColor::navyPressed().light().name()));
+    // The border is the fill until the button has the keyboard focus: then it is the design's ring
+    // (the style's own is navy on navy).
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: %4px solid %1;"
+                                        " border-radius: 6px; padding: 3px 12px; }"
+                                        "QPushButton:pressed { background: %2; border-color: %2; }"
+                                        "QPushButton:focus { border-color: %3; }"
+                                        "QPushButton:disabled { background: rgba(0,0,0,25); color: rgba(0,0,0,90);"
+                                        " border-color: transparent; }")
+                             .arg(BXColor::navy().light().name(), BXColor::navyPressed().light().name(),
+                                  BXKeyboardFocus::ringColor().name())
+                             .arg(int(BXKeyboardFocus::kRingWidth)));
     BXLightPalette::holdOnStyled(button, BXColor::white().light());
 }
 

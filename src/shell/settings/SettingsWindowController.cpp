@@ -5,12 +5,13 @@
 #include "shell/settings/SettingsWindow.h"
 #include "shell/lifecycle/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace brevilox {
 
 SettingsWindowController::SettingsWindowController(LanguageManager &languages, PaneFactory panes, QObject *parent)
-    : QObject(parent), m_languages(languages), m_panes(std::move(panes))
+    : QObject(parent), m_languages(languages), m_panes(std::move(panes)), m_quit([] { QCoreApplication::quit(); })
 {
 }
 
@@ -62,10 +63,13 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
 void SettingsWindowController::makeWindow()
 {
     m_window = std::make_unique<SettingsWindow>();
-    // The title keeps the language in force when the window was built.
-    m_window->setWindowTitle(localized(QStringLiteral("mac.settings.windowTitle")));
     m_window->setFixedSize(SettingsRootView::kWidth, SettingsRootView::kHeight);
     connect(m_window.get(), &SettingsWindow::deactivatedOrClosed, this, &SettingsWindowController::deactivatedOrClosed);
+    connect(m_window.get(), &SettingsWindow::quitRequested, this, [this] {
+        if (m_quit) {
+            m_quit();
+        }
+    });
 
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +81,8 @@ void SettingsWindowController::makeWindow()
             return view;
         },
         m_window.get());
+    // The title follows the language, as the content does.
+    root->setWindowTitleKey(QStringLiteral("mac.settings.windowTitle"));
     layout->addWidget(root);
 }
 

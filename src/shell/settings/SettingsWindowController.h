@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -36,6 +38,8 @@ public:
     // The current content (rebuilt on a change of language); nothing before the first show.
     SettingsRootView *rootView() const;
     int showCount() const { return m_showCount; }
+    // What Ctrl+Q in the window does: the application's quit by default, as the tray's Quit.
+    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
 signals:
     // The window stopped being the active window, or closed: a shortcut recording must stop
@@ -48,6 +52,7 @@ private:
     LanguageManager &m_languages;
     PaneFactory m_panes;
     std::unique_ptr<SettingsWindow> m_window;
+    std::function<void()> m_quit;
     SettingsTab m_tab = SettingsTab::General;
     int m_showCount = 0;
 };

@@ -72,8 +72,6 @@ void LoginWindowController::makeWindow()
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                       Qt::WindowCloseButtonHint);
     m_window->setObjectName(QStringLiteral("loginWindow"));
-    // The title keeps the language in force when the window was built.
-    m_window->setWindowTitle(localized(QStringLiteral("mac.login.windowTitle")));
     m_window->setFixedSize(kWidth, kHeight);
     // Drawn light whatever the desktop's theme.
     m_window->setPalette(BXLightPalette::make(BXColor::background().light()));
@@ -82,13 +80,16 @@ void LoginWindowController::makeWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget *window = m_window.get();
     LoginViewModel *model = m_viewModel.get();
-    layout->addWidget(new LocalizedRoot(
+    auto *root = new LocalizedRoot(
         m_languages,
         [model, window]() -> QWidget * {
             const QPointer<QWidget> weak(window);
             return new LoginView(*model, [weak]() -> QWidget * { return weak.data(); });
         },
-        m_window.get()));
+        m_window.get());
+    // The title follows the language, as the content does.
+    root->setWindowTitleKey(QStringLiteral("mac.login.windowTitle"));
+    layout->addWidget(root);
 }
 
 void LoginWindowController::signedIn()

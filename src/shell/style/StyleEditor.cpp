@@ -9,12 +9,14 @@
 #include "shell/style/StyleOptionChip.h"
 #include "shell/style/StyleOptionSheet.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -56,6 +58,9 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     layout->setSpacing(0);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    // The scroll area itself shows nothing to focus: Tab goes straight to the controls inside.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,7 +106,8 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     auto *saveShortcut = new QShortcut(QKeySequence::Save, this);
     saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveShortcut, &QShortcut::activated, this, [this] {
-        if (m_save->isEnabled()) {
+        // Not behind an open sheet: the sheet holds the keyboard until it closes.
+        if (m_save->isEnabled() && !m_addSheet->isVisible() && !m_editSheet->isVisible()) {
             m_model->save(false);
         }
     });
@@ -129,6 +135,19 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     connect(m_model, &StyleModel::savedPreferencesChanged, this, &StyleEditor::syncFooter);
     connect(m_model, &StyleModel::sheetsChanged, this, &StyleEditor::syncSheets);
     connect(m_model, &StyleModel::toastChanged, this, &StyleEditor::syncToast);
+    // While a sheet is open nothing behind it takes the focus, however it was reached; otherwise a
+    // control that takes the focus inside the scrolled sections is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (StyleOptionSheet *sheet : {m_addSheet, m_editSheet}) {
+            if (now && sheet->isVisible() && isAncestorOf(now) && !sheet->isAncestorOf(now)) {
+                sheet->nameField()->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        if (now && m_scroll->widget() && m_scroll->widget()->isAncestorOf(now)) {
+            m_scroll->ensureWidgetVisible(now, 8, 8);
+        }
+    });
     syncChips();
     syncFooter();
 }
@@ -255,6 +274,27 @@ void StyleEditor::syncChips(StyleModel::Category category)
     m_chips[index(category)] = ordered;
     flow->invalidate();
     flow->activate();
+    syncTabOrder();
+}
+
+void StyleEditor::syncTabOrder()
+{
+    // Reading order, whatever order the controls were made in: each section's "Add New" and then
+    // its chips, top to bottom, then Revert and Save.
+    QList<QWidget *> order;
+    for (const StyleModel::Category category : StyleModel::kCategories) {
+        if (!m_addButtons[index(category)]) {
+            return; // still being built
+        }
+        order << m_addButtons[index(category)];
+        for (StyleOptionChip *chip : std::as_const(m_chips[index(category)])) {
+            order << chip;
+        }
+    }
+    order << m_revert << m_save;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
+    }
 }
 
 void StyleEditor::syncFooter()

@@ -12,6 +12,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QShortcut;
 
 namespace brevilox {
@@ -70,10 +71,12 @@ private:
     StyleOptionChip *makeChip(const QString &name, StyleModel::Category category);
     void retire(StyleOptionChip *chip);
     void syncFooter();
+    void syncTabOrder();
     void syncSheets();
     void syncToast();
 
     StyleModel *m_model;
+    QScrollArea *m_scroll = nullptr;
     QList<StyleOptionChip *> m_chips[3];
     BXFlowLayout *m_flows[3] = {};
     QPushButton *m_addButtons[3] = {};

@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "design/BXColor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ StyleOptionSheet::StyleOptionSheet(QWidget *host) : QWidget(host)
     m_name = new QLineEdit(m_panel);
     m_description = new QLineEdit(m_panel);
     m_description->setPlaceholderText(localized(QStringLiteral("Description (optional)")));
+    m_description->setAccessibleName(m_description->placeholderText());
     layout->addWidget(m_name);
     layout->addWidget(m_description);
 
@@ -64,11 +66,17 @@ void StyleOptionSheet::present(const QString &title, const QString &placeholder,
 {
     m_title->setText(title);
     m_name->setPlaceholderText(placeholder);
+    // A screen reader names the field by its prompt, which the user no longer sees once typing.
+    m_name->setAccessibleName(placeholder);
     m_name->setText(name);
     m_description->setText(description);
     setGeometry(parentWidget()->rect());
     m_panel->adjustSize();
     m_panel->move((width() - m_panel->width()) / 2, std::max(0, (height() - m_panel->height()) / 3));
+    if (!isVisible()) {
+        QWidget *focus = QApplication::focusWidget();
+        m_returnFocus = focus && !isAncestorOf(focus) ? focus : nullptr;
+    }
     show();
     raise();
     m_name->setFocus(Qt::OtherFocusReason);
@@ -76,7 +84,38 @@ void StyleOptionSheet::present(const QString &title, const QString &placeholder,
 
 void StyleOptionSheet::dismiss()
 {
+    if (!isVisible()) {
+        return;
+    }
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();
+    if (hadFocus && m_returnFocus && m_returnFocus->isVisible()) {
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    }
+    m_returnFocus = nullptr;
+}
+
+bool StyleOptionSheet::focusNextPrevChild(bool next)
+{
+    if (!isVisible()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // Round the sheet's own controls: the editor behind it is out of reach until it closes.
+    QList<QWidget *> controls;
+    for (QWidget *control : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_description),
+                             static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_submit)}) {
+        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+            controls << control;
+        }
+    }
+    if (controls.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = controls.indexOf(QApplication::focusWidget());
+    const qsizetype count = controls.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    controls.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QString StyleOptionSheet::name() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -44,6 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void updateSubmit();
@@ -56,6 +58,8 @@ private:
     QLineEdit *m_description;
     QPushButton *m_cancel;
     QPushButton *m_submit;
+    // Where the focus was when the sheet opened.
+    QPointer<QWidget> m_returnFocus;
 };
 
 } // namespace brevilox

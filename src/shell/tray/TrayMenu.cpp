@@ -13,6 +13,7 @@
 #include "shell/tray/TrayIcon.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace brevilox {
@@ -30,7 +31,29 @@ TrayMenu::TrayMenu(TrayIcon &icon, AppModel &app, AuthService &auth, LanguageMan
     connect(&m_auth, &AuthService::isAuthenticatedChanged, this, &TrayMenu::rebuild);
     connect(&m_auth, &AuthService::currentUserChanged, this, &TrayMenu::rebuild);
     connect(&m_languages, &LanguageManager::effectiveLanguageChanged, this, &TrayMenu::rebuild);
+    menu().installEventFilter(this);
     rebuild();
+}
+
+bool TrayMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != &menu() || event->type() != QEvent::KeyPress) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return QObject::eventFilter(watched, event); // the menu's own keys: arrows, Return, mnemonics
+    }
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction *action : menu().actions()) {
+        if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            // As a click on the item: the menu closes first, then the item's action runs.
+            menu().hide();
+            action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TrayMenu::~TrayMenu() = default;

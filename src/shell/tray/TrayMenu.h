@@ -68,6 +68,11 @@ public:
     // Replaces what the quit item does (the application's quit by default).
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
+protected:
+    // The open menu holds the keyboard, and Qt matches no shortcut of a menu without a parent:
+    // the shortcuts it shows are matched here.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
 

@@ -182,7 +182,7 @@ TEST_F(WindowsTest, SuccessClosesTheWindowAndGivesTheFocusBackToTheApplicationSh
     }
 }
 
-TEST_F(WindowsTest, SignInContentFollowsTheLanguageAndTheTitleKeepsItsOwn)
+TEST_F(WindowsTest, SignInContentAndTitleFollowTheLanguage)
 {
     auto login = makeLogin();
     login->show();
@@ -191,7 +191,13 @@ TEST_F(WindowsTest, SignInContentFollowsTheLanguageAndTheTitleKeepsItsOwn)
     settle();
     ASSERT_NE(login->view(), before);
     EXPECT_EQ(login->view()->googleButton()->text(), "Weiter mit Google");
-    EXPECT_EQ(login->window()->windowTitle(), "Sign in");
+    EXPECT_EQ(login->window()->windowTitle(), "Anmelden");
+    // Switched while closed: the window comes back in the new language.
+    login->window()->close();
+    languages.setLanguage(QStringLiteral("fr"));
+    settle();
+    login->show();
+    EXPECT_EQ(login->window()->windowTitle(), "Connexion");
 }
 
 // --- settings window ---------------------------------------------------------------------------
@@ -236,13 +242,18 @@ TEST_F(WindowsTest, SettingsWindowFrameTabsAndPanes)
         EXPECT_EQ(root->pane(tab)->parentWidget()->layout()->contentsMargins().top(), expected);
     }
 
-    // A change of language rebuilds tabs and panes; the window's title stays.
+    // A change of language rebuilds tabs and panes, and the window's title follows.
     languages.setLanguage(QStringLiteral("de"));
     settle();
     ASSERT_NE(settings.rootView(), nullptr);
     EXPECT_EQ(settings.rootView()->tabText(0), "Allgemein");
     EXPECT_EQ(asked.size(), 8);
-    EXPECT_EQ(window->windowTitle(), "Brevilox Settings");
+    EXPECT_EQ(window->windowTitle(), "Brevilox-Einstellungen");
+    window->close();
+    languages.setLanguage(QStringLiteral("fr"));
+    settle();
+    settings.show();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Réglages de Brevilox"));
 }
 
 TEST_F(WindowsTest, SettingsTabSelectionRules)

@@ -1,0 +1,246 @@
+// The settings and sign-in windows under real key presses (XTest, through xdotool): Tab walks the
+// Style pane in reading order and stays inside an open sheet, Return presses a focused button as
+// Space does, and Esc and Ctrl+W close the settings window.
+#include "base/TimerScheduler.h"
+#include "core/i18n/LanguageManager.h"
+#include "core/i18n/Localization.h"
+#include "fakes/FakeGoogleSignIn.h"
+#include "fakes/FakeWebSignIn.h"
+#include "shell/settings/SettingsPanesHarness.h"
+#include "shell/settings/SettingsRootView.h"
+#include "shell/signin/LoginView.h"
+#include "shell/signin/LoginViewModel.h"
+#include "shell/signin/LoginWindowController.h"
+#include "shell/style/StyleEditor.h"
+#include "shell/style/StyleOptionChip.h"
+#include "shell/style/StyleOptionSheet.h"
+#include "support/QtPrinters.h"
+#include "support/SignInServices.h"
+#include "support/TargetAppProcess.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevilox {
+namespace {
+
+using Category = StyleModel::Category;
+
+void key(const QString &name)
+{
+    ASSERT_TRUE(test::TargetAppProcess::run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", name}));
+    QTest::qWait(80);
+}
+
+void type(const QString &text)
+{
+    ASSERT_TRUE(test::TargetAppProcess::run(QStringLiteral("xdotool"), {"type", "--delay", "20", text}));
+    QTest::qWait(80);
+}
+
+QString describe(const QWidget *widget)
+{
+    if (!widget) {
+        return QStringLiteral("(none)");
+    }
+    QString name = widget->accessibleName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && name.isEmpty()) {
+        name = button->text();
+    }
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + name;
+}
+
+QStringList describeAll(const QList<QWidget *> &widgets)
+{
+    QStringList names;
+    for (const QWidget *widget : widgets) {
+        names << describe(widget);
+    }
+    return names;
+}
+
+// The widgets Tab reaches from `start`, `count` presses in a row.
+QList<QWidget *> tabWalk(QWidget *start, int count)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached;
+    for (int i = 0; i < count; ++i) {
+        key(QStringLiteral("Tab"));
+        reached << QApplication::focusWidget();
+    }
+    return reached;
+}
+
+class SettingsWindowKeysDesktopTest : public ::testing::Test, protected test::SignInServices<TimerScheduler> {
+protected:
+    SettingsWindowKeysDesktopTest()
+    {
+        setActiveLocalizationTable(nullptr);
+        identity.setUser(IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")});
+        defaults.setLoggedIn(true);
+    }
+
+    QWidget *showSettings(SettingsTab tab)
+    {
+        panes.settings.show(tab);
+        QWidget *window = panes.settings.window();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::qWait(200);
+        return window;
+    }
+
+    LanguageManager languages{defaults, QStringLiteral(":/"), {"en"}};
+    test::SettingsPanesHarness<test::SignInServices<TimerScheduler>> panes{*this, languages};
+};
+
+TEST_F(SettingsWindowKeysDesktopTest, TheStylePaneReadsInOrderAndAnOpenSheetKeepsTheFocus)
+{
+    QWidget *window = showSettings(SettingsTab::Style);
+    auto *editor = panes.settings.rootView()->pane(SettingsTab::Style)->findChild<StyleEditor *>();
+    ASSERT_NE(editor, nullptr);
+    editor->model().toggleOption(QStringLiteral("Casual"), Category::Tone); // Revert and Save enabled
+    QTest::qWait(50);
+
+    // Reading order: each section's "Add New", then its chips; then Revert and Save; nothing else.
+    const auto readingOrder = [&] {
+        QList<QWidget *> order;
+        for (const Category category : StyleModel::kCategories) {
+            order << editor->addButton(category);
+            for (StyleOptionChip *chip : editor->chips(category)) {
+                order << chip;
+            }
+        }
+        order << editor->revertButton() << editor->saveButton();
+        return order;
+    };
+    QTabBar *tabs = panes.settings.rootView()->tabBar();
+    QList<QWidget *> expected = readingOrder();
+    EXPECT_EQ(describeAll(tabWalk(tabs, int(expected.size()))), describeAll(expected));
+
+    // The add sheet, opened from the keyboard: Tab and Shift+Tab stay inside it; Esc cancels.
+    QPushButton *addTone = editor->addButton(Category::Tone);
+    addTone->setFocus(Qt::TabFocusReason);
+    key(QStringLiteral("space"));
+    StyleOptionSheet *sheet = editor->addSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), sheet->nameField());
+    EXPECT_FALSE(sheet->nameField()->accessibleName().isEmpty());
+    EXPECT_FALSE(sheet->descriptionField()->accessibleName().isEmpty());
+    type(QStringLiteral("Pirate"));
+    EXPECT_EQ(sheet->name(), QStringLiteral("Pirate"));
+    for (const QString &press : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+        for (int i = 0; i < 8; ++i) {
+            key(press);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && sheet->isAncestorOf(focus)) << press.toStdString() << " " << i << " reached "
+                                                            << describe(focus).toStdString();
+        }
+    }
+    key(QStringLiteral("Escape"));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(window->isVisible()) << "Esc in a sheet closes the sheet, not the window";
+    EXPECT_EQ(QApplication::focusWidget(), addTone) << describe(QApplication::focusWidget()).toStdString();
+
+    // A chip added from the sheet takes its place in the reading order, after its section's chips.
+    key(QStringLiteral("space"));
+    ASSERT_TRUE(sheet->isVisible());
+    type(QStringLiteral("Pirate"));
+    EXPECT_EQ(sheet->name(), QStringLiteral("Pirate")) << describe(QApplication::focusWidget()).toStdString();
+    key(QStringLiteral("Return"));
+    ASSERT_FALSE(sheet->isVisible()) << sheet->name().toStdString() << " in " << describe(QApplication::focusWidget()).toStdString();
+    ASSERT_NE(editor->chip(QStringLiteral("Pirate"), Category::Tone), nullptr);
+    expected = readingOrder();
+    EXPECT_EQ(describeAll(tabWalk(tabs, int(expected.size()))), describeAll(expected));
+}
+
+TEST_F(SettingsWindowKeysDesktopTest, ReturnPressesAFocusedButtonAsSpaceDoes)
+{
+    // General: the shortcut button starts a recording; Reset brings the default shortcut back.
+    showSettings(SettingsTab::General);
+    QWidget *general = panes.settings.rootView()->pane(SettingsTab::General);
+    auto *recorder = general->findChild<QPushButton *>(QStringLiteral("shortcutRecorder"));
+    ASSERT_NE(recorder, nullptr);
+    recorder->setFocus(Qt::TabFocusReason);
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(panes.general.isRecording()) << "Return on the shortcut button";
+    panes.general.handleKey({Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("k")});
+    ASSERT_FALSE(panes.general.isRecording());
+    QPushButton *reset = nullptr;
+    for (QPushButton *button : general->findChildren<QPushButton *>()) {
+        if (button->text() == localized(QStringLiteral("mac.settings.shortcut.reset"))) {
+            reset = button;
+        }
+    }
+    ASSERT_TRUE(reset && reset->isVisible());
+    reset->setFocus(Qt::TabFocusReason);
+    key(QStringLiteral("Return"));
+    EXPECT_EQ(panes.general.shortcut(), HotkeyManager::Shortcut::defaultShortcut()) << "Return on Reset";
+
+    // About: a link row opens its address with either key.
+    showSettings(SettingsTab::About);
+    QWidget *about = panes.settings.rootView()->pane(SettingsTab::About);
+    auto *contact = [&]() -> QPushButton * {
+        for (QPushButton *button : about->findChildren<QPushButton *>()) {
+            if (button->accessibleName() == localized(QStringLiteral("Contact us"))) {
+                return button;
+            }
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(contact, nullptr);
+    for (const QString &press : {QStringLiteral("space"), QStringLiteral("Return")}) {
+        workspace.openedUrls.clear();
+        contact->setFocus(Qt::TabFocusReason);
+        key(press);
+        EXPECT_EQ(workspace.openedUrls.size(), 1) << press.toStdString() << " on the About link";
+    }
+
+    // Sign-in: Copy puts the page's address on the clipboard, Cancel gives the attempt up.
+    LoginWindowController login(languages, workspace,
+                                std::make_unique<LoginViewModel>(LoginViewModel::Dependencies{
+                                    identity, auth, profiles, analytics, scheduler,
+                                    test::FakeWebSignIn::factory(web), test::FakeGoogleSignIn::factory(google)}));
+    login.show();
+    QWidget *loginWindow = login.window();
+    loginWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(loginWindow));
+    auto attempt = login.viewModel().signInWithGoogle(loginWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !google.isEmpty(); }, 2000));
+    const QUrl page(QStringLiteral("https://accounts.example.com/o/oauth2/v2/auth?state=keys"));
+    google.last()->events.opened(page);
+    QTest::qWait(100);
+    LoginView *view = login.view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->copyAddressButton()->isVisible());
+    QGuiApplication::clipboard()->clear();
+    view->copyAddressButton()->setFocus(Qt::TabFocusReason);
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == page.toString(); }, 1000))
+        << "Return on Copy";
+    view->cancelButton()->setFocus(Qt::TabFocusReason);
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !login.viewModel().isGoogleLoading(); }, 2000)) << "Return on Cancel";
+}
+
+TEST_F(SettingsWindowKeysDesktopTest, EscapeAndCtrlWCloseTheSettingsWindow)
+{
+    for (const QString &press : {QStringLiteral("Escape"), QStringLiteral("ctrl+w")}) {
+        for (const SettingsTab tab : {SettingsTab::General, SettingsTab::About}) {
+            QWidget *window = showSettings(tab);
+            panes.settings.rootView()->tabBar()->setFocus(Qt::TabFocusReason);
+            key(press);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000))
+                << press.toStdString() << " left the window open";
+        }
+    }
+}
+
+} // namespace
+} // namespace brevilox
