@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace brevilox {
 namespace {
 
@@ -37,6 +45,7 @@ HttpExchange::HttpExchange(QByteArray method, const QNetworkRequest &request, st
 
 HttpExchange::~HttpExchange()
 {
+    releaseEndWatch();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -54,6 +63,7 @@ void HttpExchange::start()
     if (scheme == QLatin1String("https")) {
         auto *socket = new QSslSocket(this);
         m_socket = socket;
+        m_tls = true;
         connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         socket->setReadBufferSize(kReadBufferBytes);
         connectSignals();
@@ -83,6 +93,11 @@ void HttpExchange::sendRequest()
         return;
     }
     m_connected = true;
+#ifdef Q_OS_LINUX
+    if (!m_tls && m_socket->socketDescriptor() != -1) {
+        m_endWatch = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    }
+#endif
     const QUrl url = m_request.url();
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty()) {
@@ -152,6 +167,15 @@ bool HttpExchange::parseHead()
 {
     for (;;) {
         const qsizetype end = m_head.indexOf("\r\n\r\n");
+        // Every line of a head ends in CR LF. A bare line feed is not HTTP as this reads it (whether
+        // it ends a line is where parsers disagree), and it is no reason to wait for more.
+        const qsizetype headSoFar = end < 0 ? m_head.size() : end + 4;
+        for (qsizetype at = m_head.indexOf('\n'); at >= 0 && at < headSoFar; at = m_head.indexOf('\n', at + 1)) {
+            if (at == 0 || m_head.at(at - 1) != '\r') {
+                finish(Outcome::Malformed, QStringLiteral("The server's answer is not HTTP."));
+                return false;
+            }
+        }
         if (end < 0) {
             return false;
         }
@@ -170,7 +194,7 @@ bool HttpExchange::parseHead()
         }
         m_status = status;
         std::optional<qint64> length;
-        bool chunked = false;
+        std::optional<QList<QByteArray>> transferCodings; // over every Transfer-Encoding line, in order
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
@@ -182,7 +206,14 @@ bool HttpExchange::parseHead()
             m_headers.append({name, value});
             const QByteArray lower = name.toLower();
             if (lower == "transfer-encoding") {
-                chunked = value.toLower().split(',').last().trimmed() == "chunked";
+                if (!transferCodings) {
+                    transferCodings.emplace();
+                }
+                for (const QByteArray &coding : value.toLower().split(',')) {
+                    if (!coding.trimmed().isEmpty()) {
+                        transferCodings->append(coding.trimmed());
+                    }
+                }
             } else if (lower == "content-length") {
                 const qint64 declared = value.toLongLong(&ok);
                 if (!ok || declared < 0 || (length && *length != declared)) {
@@ -192,6 +223,15 @@ bool HttpExchange::parseHead()
                 length = declared;
             }
         }
+        // Only chunks are undone here. Any other transfer coding (gzip, then chunked) would hand on
+        // a body still encoded, which nobody can tell whole from cut short: like a compressed
+        // content encoding, it is no answer.
+        if (transferCodings && *transferCodings != QList<QByteArray>{"chunked"}) {
+            finish(Outcome::Malformed,
+                   QStringLiteral("The server's answer is in an encoding that was not asked for."));
+            return false;
+        }
+        const bool chunked = transferCodings.has_value();
         m_headDone = true;
         m_head.clear();
         if (!m_bodyWanted || status == 204 || status == 304) {
@@ -325,7 +365,7 @@ void HttpExchange::onDisconnected()
     }
     if (!m_connected) {
         finish(Outcome::CannotConnect, QStringLiteral("Could not connect to the server."));
-    } else if (m_headDone && m_framing == Framing::UntilClose) {
+    } else if (m_headDone && m_framing == Framing::UntilClose && endedInOrder()) {
         finish(Outcome::Answered);
     } else {
         finish(Outcome::ConnectionLost);
@@ -339,10 +379,43 @@ void HttpExchange::onSocketError()
     }
     const QAbstractSocket::SocketError error = m_socket->error();
     if (error == QAbstractSocket::RemoteHostClosedError && m_connected) {
+        // Qt reports the server's close_notify as the remote host closing, in words of its own;
+        // a TCP connection that ends beneath the TLS stream is reported in the TCP socket's.
+        if (m_tls && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed")) {
+            m_tlsClosed = true;
+        }
         onDisconnected();
         return;
     }
     finish(m_connected ? Outcome::ConnectionLost : Outcome::CannotConnect, errorName(error));
+}
+
+bool HttpExchange::endedInOrder() const
+{
+    if (m_tls) {
+        return m_tlsClosed;
+    }
+#ifdef Q_OS_LINUX
+    // Qt reads a reset as the end of the stream. The connection itself knows: after the server's
+    // FIN it waits for our close; after a reset it is closed already.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (m_endWatch < 0 || ::getsockopt(m_endWatch, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) {
+        return false;
+    }
+    return info.tcpi_state == TCP_CLOSE_WAIT;
+#else
+    return true;
+#endif
+}
+
+void HttpExchange::releaseEndWatch()
+{
+#ifdef Q_OS_LINUX
+    if (m_endWatch >= 0) {
+        ::close(std::exchange(m_endWatch, -1));
+    }
+#endif
 }
 
 void HttpExchange::finish(Outcome outcome, QString detail)
@@ -352,6 +425,7 @@ void HttpExchange::finish(Outcome outcome, QString detail)
     }
     m_outcome = outcome;
     m_detail = std::move(detail);
+    releaseEndWatch();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

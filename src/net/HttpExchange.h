@@ -62,6 +62,10 @@ private:
     void onSocketError();
     void finish(Outcome outcome, QString detail = {});
     bool keep(const char *data, qint64 size);
+    // Whether the connection that just ended ended as the server meant it to: over TLS, with its
+    // closing alert; over TCP, with a FIN rather than a reset.
+    bool endedInOrder() const;
+    void releaseEndWatch();
 
     QByteArray m_method;
     QNetworkRequest m_request;
@@ -71,6 +75,11 @@ private:
 
     QAbstractSocket *m_socket = nullptr;
     bool m_connected = false;
+    bool m_tls = false;
+    bool m_tlsClosed = false; // the server's close_notify came
+    // A second descriptor of the TCP connection, so that its state can still be read once the
+    // socket has closed its own (a reset and a FIN both read as the end of the stream).
+    int m_endWatch = -1;
     Outcome m_outcome = Outcome::Running;
     QString m_detail;
 
