@@ -1,5 +1,7 @@
 #include "net/HttpExchange.h"
 
+#include "net/EnvironmentProxy.h"
+
 #include <QMetaEnum>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -23,8 +25,9 @@ constexpr int kMaxTrailerLines = 64;
 // Headers this exchange writes itself, whatever the request carries.
 bool isOwnHeader(const QByteArray &name)
 {
-    static const QList<QByteArray> own{"host", "content-length", "connection", "accept-encoding", "transfer-encoding",
-                                       "keep-alive", "te", "upgrade"};
+    static const QList<QByteArray> own{"host",       "content-length", "connection",          "accept-encoding",
+                                       "transfer-encoding", "keep-alive", "te", "upgrade", "proxy-authorization",
+                                       "proxy-connection"};
     return own.contains(name.toLower());
 }
 
@@ -60,12 +63,17 @@ void HttpExchange::start()
         finish(Outcome::Other, QStringLiteral("The address cannot be requested."));
         return;
     }
+    // The environment's proxy, as the desktop's programs use it: https through a CONNECT tunnel
+    // (or SOCKS), which Qt's sockets open themselves; plain http as a request to the proxy that
+    // names the whole address.
+    const QNetworkProxy proxy = EnvironmentProxy::forUrl(url);
     if (scheme == QLatin1String("https")) {
         auto *socket = new QSslSocket(this);
         m_socket = socket;
         m_tls = true;
         connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         socket->setReadBufferSize(kReadBufferBytes);
+        socket->setProxy(proxy);
         connectSignals();
         socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
     } else {
@@ -74,7 +82,14 @@ void HttpExchange::start()
         connect(socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
         socket->setReadBufferSize(kReadBufferBytes);
         connectSignals();
-        socket->connectToHost(url.host(), quint16(url.port(80)));
+        if (proxy.type() == QNetworkProxy::HttpProxy) {
+            m_forwardingProxy = proxy;
+            socket->setProxy(QNetworkProxy::NoProxy);
+            socket->connectToHost(proxy.hostName(), proxy.port());
+        } else {
+            socket->setProxy(proxy);
+            socket->connectToHost(url.host(), quint16(url.port(80)));
+        }
     }
 }
 
@@ -114,7 +129,16 @@ void HttpExchange::sendRequest()
     if (url.port() != -1 && url.port() != (https ? 443 : 80)) {
         host += ':' + QByteArray::number(url.port());
     }
-    QByteArray out = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    QByteArray out;
+    if (m_forwardingProxy) {
+        out = m_method + " http://" + host + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+        if (!m_forwardingProxy->user().isEmpty()) {
+            const QByteArray credentials = m_forwardingProxy->user().toUtf8() + ':' + m_forwardingProxy->password().toUtf8();
+            out += "Proxy-Authorization: Basic " + credentials.toBase64() + "\r\n";
+        }
+    } else {
+        out = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    }
     for (const QByteArray &name : m_request.rawHeaderList()) {
         const QByteArray value = m_request.rawHeader(name);
         if (isOwnHeader(name) || name.contains('\r') || name.contains('\n') || value.contains('\r')
