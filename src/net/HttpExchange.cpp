@@ -25,9 +25,9 @@ constexpr int kMaxTrailerLines = 64;
 // Headers this exchange writes itself, whatever the request carries.
 bool isOwnHeader(const QByteArray &name)
 {
-    static const QList<QByteArray> own{"host",       "content-length", "connection",          "accept-encoding",
-                                       "transfer-encoding", "keep-alive", "te", "upgrade", "proxy-authorization",
-                                       "proxy-connection"};
+    static const QList<QByteArray> own{"host", "content-length", "connection", "accept-encoding",
+                                       "transfer-encoding", "keep-alive", "te", "upgrade",
+                                       "proxy-authorization", "proxy-connection"};
     return own.contains(name.toLower());
 }
 
@@ -133,7 +133,8 @@ void HttpExchange::sendRequest()
     if (m_forwardingProxy) {
         out = m_method + " http://" + host + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
         if (!m_forwardingProxy->user().isEmpty()) {
-            const QByteArray credentials = m_forwardingProxy->user().toUtf8() + ':' + m_forwardingProxy->password().toUtf8();
+            const QByteArray credentials =
+                m_forwardingProxy->user().toUtf8() + ':' + m_forwardingProxy->password().toUtf8();
             out += "Proxy-Authorization: Basic " + credentials.toBase64() + "\r\n";
         }
     } else {
