@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace brevilox {
 
 HttpAnalyticsClient::HttpAnalyticsClient(Scheduler &scheduler, QObject *parent)
@@ -36,7 +38,6 @@ void HttpAnalyticsClient::setup(const Configuration &configuration)
     }
     m_configuration = configuration;
     m_configured = true;
-    m_flushTimer = m_scheduler.repeating(kFlushInterval, [this] { flush(); });
     if (configuration.captureApplicationLifecycleEvents) {
         capture(QStringLiteral("application_opened"), {});
     }
@@ -61,6 +62,8 @@ void HttpAnalyticsClient::capture(const QString &event, const QMap<QString, QStr
     m_queue.push_back(std::move(entry));
     if (m_queue.size() >= static_cast<std::size_t>(kBatchSize)) {
         flush();
+    } else {
+        armFlush();
     }
 }
 
@@ -79,6 +82,29 @@ void HttpAnalyticsClient::flush()
         m_queue.pop_front();
     }
     send(std::move(batch));
+    if (m_queue.empty()) {
+        disarmFlush();
+    } else {
+        armFlush();
+    }
+}
+
+void HttpAnalyticsClient::armFlush()
+{
+    if (!m_configured || m_flushTimer != 0 || m_queue.empty()) {
+        return;
+    }
+    m_flushTimer = m_scheduler.singleShot(kFlushInterval, [this] {
+        m_flushTimer = 0;
+        flush();
+    });
+}
+
+void HttpAnalyticsClient::disarmFlush()
+{
+    if (m_flushTimer != 0) {
+        m_scheduler.cancel(std::exchange(m_flushTimer, 0));
+    }
 }
 
 void HttpAnalyticsClient::send(QList<QJsonObject> batch)
@@ -128,10 +154,13 @@ QCoro::Task<> HttpAnalyticsClient::deliver(QNetworkRequest request, QByteArray b
             }
             m_queue.push_front(std::move(*it));
         }
-        co_return; // retried at the next flush
+        armFlush(); // retried at the next flush
+        co_return;
     }
     if (m_queue.size() >= static_cast<std::size_t>(kBatchSize)) {
         flush();
+    } else {
+        armFlush();
     }
 }
 

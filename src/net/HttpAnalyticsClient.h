@@ -18,12 +18,14 @@ namespace brevilox {
 // go out in batches as `POST <host>/v1/events` with the project key as bearer token and
 // {"events":[{"name","properties","userId","time"}]}. Sending is asynchronous and one batch at a
 // time; a failed batch stays queued for the next flush, so being offline costs nothing but queue
-// space. Until setup() succeeds (a project key and an https or loopback host) events are dropped.
+// space. The flush timer is armed only while something is queued: at rest the client never wakes.
+// Until setup() succeeds (a project key and an https or loopback host) events are dropped.
 class HttpAnalyticsClient final : public QObject, public AnalyticsClient {
     Q_OBJECT
 public:
     static constexpr std::size_t kQueueLimit = 1000;
     static constexpr int kBatchSize = 50;
+    // How long a queued event waits for a flush that a full batch did not start.
     static constexpr std::chrono::seconds kFlushInterval{30};
     // Every request ends by this deadline on the scheduler, answered or not.
     static constexpr std::chrono::seconds kRequestDeadline{30};
@@ -45,6 +47,8 @@ public:
     bool isSending() const { return m_sending; }
 
 private:
+    void armFlush();
+    void disarmFlush();
     void send(QList<QJsonObject> batch);
     QCoro::Task<> deliver(QNetworkRequest request, QByteArray body, QList<QJsonObject> batch);
 

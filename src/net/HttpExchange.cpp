@@ -1,10 +1,20 @@
 #include "net/HttpExchange.h"
 
+#include "net/EnvironmentProxy.h"
+
 #include <QMetaEnum>
 #include <QSslSocket>
 #include <QTcpSocket>
 
 #include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace brevilox {
 namespace {
@@ -15,8 +25,9 @@ constexpr int kMaxTrailerLines = 64;
 // Headers this exchange writes itself, whatever the request carries.
 bool isOwnHeader(const QByteArray &name)
 {
-    static const QList<QByteArray> own{"host", "content-length", "connection", "accept-encoding", "transfer-encoding",
-                                       "keep-alive", "te", "upgrade"};
+    static const QList<QByteArray> own{"host", "content-length", "connection", "accept-encoding",
+                                       "transfer-encoding", "keep-alive", "te", "upgrade",
+                                       "proxy-authorization", "proxy-connection"};
     return own.contains(name.toLower());
 }
 
@@ -37,6 +48,7 @@ HttpExchange::HttpExchange(QByteArray method, const QNetworkRequest &request, st
 
 HttpExchange::~HttpExchange()
 {
+    releaseEndWatch();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -51,11 +63,17 @@ void HttpExchange::start()
         finish(Outcome::Other, QStringLiteral("The address cannot be requested."));
         return;
     }
+    // The environment's proxy, as the desktop's programs use it: https through a CONNECT tunnel
+    // (or SOCKS), which Qt's sockets open themselves; plain http as a request to the proxy that
+    // names the whole address.
+    const QNetworkProxy proxy = EnvironmentProxy::forUrl(url);
     if (scheme == QLatin1String("https")) {
         auto *socket = new QSslSocket(this);
         m_socket = socket;
+        m_tls = true;
         connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         socket->setReadBufferSize(kReadBufferBytes);
+        socket->setProxy(proxy);
         connectSignals();
         socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
     } else {
@@ -64,7 +82,14 @@ void HttpExchange::start()
         connect(socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
         socket->setReadBufferSize(kReadBufferBytes);
         connectSignals();
-        socket->connectToHost(url.host(), quint16(url.port(80)));
+        if (proxy.type() == QNetworkProxy::HttpProxy) {
+            m_forwardingProxy = proxy;
+            socket->setProxy(QNetworkProxy::NoProxy);
+            socket->connectToHost(proxy.hostName(), proxy.port());
+        } else {
+            socket->setProxy(proxy);
+            socket->connectToHost(url.host(), quint16(url.port(80)));
+        }
     }
 }
 
@@ -83,6 +108,11 @@ void HttpExchange::sendRequest()
         return;
     }
     m_connected = true;
+#ifdef Q_OS_LINUX
+    if (!m_tls && m_socket->socketDescriptor() != -1) {
+        m_endWatch = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    }
+#endif
     const QUrl url = m_request.url();
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty()) {
@@ -99,7 +129,17 @@ void HttpExchange::sendRequest()
     if (url.port() != -1 && url.port() != (https ? 443 : 80)) {
         host += ':' + QByteArray::number(url.port());
     }
-    QByteArray out = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    QByteArray out;
+    if (m_forwardingProxy) {
+        out = m_method + " http://" + host + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+        if (!m_forwardingProxy->user().isEmpty()) {
+            const QByteArray credentials =
+                m_forwardingProxy->user().toUtf8() + ':' + m_forwardingProxy->password().toUtf8();
+            out += "Proxy-Authorization: Basic " + credentials.toBase64() + "\r\n";
+        }
+    } else {
+        out = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    }
     for (const QByteArray &name : m_request.rawHeaderList()) {
         const QByteArray value = m_request.rawHeader(name);
         if (isOwnHeader(name) || name.contains('\r') || name.contains('\n') || value.contains('\r')
@@ -152,6 +192,15 @@ bool HttpExchange::parseHead()
 {
     for (;;) {
         const qsizetype end = m_head.indexOf("\r\n\r\n");
+        // Every line of a head ends in CR LF. A bare line feed is not HTTP as this reads it (whether
+        // it ends a line is where parsers disagree), and it is no reason to wait for more.
+        const qsizetype headSoFar = end < 0 ? m_head.size() : end + 4;
+        for (qsizetype at = m_head.indexOf('\n'); at >= 0 && at < headSoFar; at = m_head.indexOf('\n', at + 1)) {
+            if (at == 0 || m_head.at(at - 1) != '\r') {
+                finish(Outcome::Malformed, QStringLiteral("The server's answer is not HTTP."));
+                return false;
+            }
+        }
         if (end < 0) {
             return false;
         }
@@ -170,7 +219,7 @@ bool HttpExchange::parseHead()
         }
         m_status = status;
         std::optional<qint64> length;
-        bool chunked = false;
+        std::optional<QList<QByteArray>> transferCodings; // over every Transfer-Encoding line, in order
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
@@ -182,7 +231,14 @@ bool HttpExchange::parseHead()
             m_headers.append({name, value});
             const QByteArray lower = name.toLower();
             if (lower == "transfer-encoding") {
-                chunked = value.toLower().split(',').last().trimmed() == "chunked";
+                if (!transferCodings) {
+                    transferCodings.emplace();
+                }
+                for (const QByteArray &coding : value.toLower().split(',')) {
+                    if (!coding.trimmed().isEmpty()) {
+                        transferCodings->append(coding.trimmed());
+                    }
+                }
             } else if (lower == "content-length") {
                 const qint64 declared = value.toLongLong(&ok);
                 if (!ok || declared < 0 || (length && *length != declared)) {
@@ -192,6 +248,15 @@ bool HttpExchange::parseHead()
                 length = declared;
             }
         }
+        // Only chunks are undone here. Any other transfer coding (gzip, then chunked) would hand on
+        // a body still encoded, which nobody can tell whole from cut short: like a compressed
+        // content encoding, it is no answer.
+        if (transferCodings && *transferCodings != QList<QByteArray>{"chunked"}) {
+            finish(Outcome::Malformed,
+                   QStringLiteral("The server's answer is in an encoding that was not asked for."));
+            return false;
+        }
+        const bool chunked = transferCodings.has_value();
         m_headDone = true;
         m_head.clear();
         if (!m_bodyWanted || status == 204 || status == 304) {
@@ -325,7 +390,7 @@ void HttpExchange::onDisconnected()
     }
     if (!m_connected) {
         finish(Outcome::CannotConnect, QStringLiteral("Could not connect to the server."));
-    } else if (m_headDone && m_framing == Framing::UntilClose) {
+    } else if (m_headDone && m_framing == Framing::UntilClose && endedInOrder()) {
         finish(Outcome::Answered);
     } else {
         finish(Outcome::ConnectionLost);
@@ -339,10 +404,43 @@ void HttpExchange::onSocketError()
     }
     const QAbstractSocket::SocketError error = m_socket->error();
     if (error == QAbstractSocket::RemoteHostClosedError && m_connected) {
+        // Qt reports the server's close_notify as the remote host closing, in words of its own;
+        // a TCP connection that ends beneath the TLS stream is reported in the TCP socket's.
+        if (m_tls && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed")) {
+            m_tlsClosed = true;
+        }
         onDisconnected();
         return;
     }
     finish(m_connected ? Outcome::ConnectionLost : Outcome::CannotConnect, errorName(error));
+}
+
+bool HttpExchange::endedInOrder() const
+{
+    if (m_tls) {
+        return m_tlsClosed;
+    }
+#ifdef Q_OS_LINUX
+    // Qt reads a reset as the end of the stream. The connection itself knows: after the server's
+    // FIN it waits for our close; after a reset it is closed already.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (m_endWatch < 0 || ::getsockopt(m_endWatch, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) {
+        return false;
+    }
+    return info.tcpi_state == TCP_CLOSE_WAIT;
+#else
+    return true;
+#endif
+}
+
+void HttpExchange::releaseEndWatch()
+{
+#ifdef Q_OS_LINUX
+    if (m_endWatch >= 0) {
+        ::close(std::exchange(m_endWatch, -1));
+    }
+#endif
 }
 
 void HttpExchange::finish(Outcome outcome, QString detail)
@@ -352,6 +450,7 @@ void HttpExchange::finish(Outcome outcome, QString detail)
     }
     m_outcome = outcome;
     m_detail = std::move(detail);
+    releaseEndWatch();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

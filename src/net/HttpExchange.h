@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -14,7 +15,8 @@ class QAbstractSocket;
 namespace brevilox {
 
 // One HTTP/1.1 request and its answer over a connection of its own (plain TCP, or TLS verified
-// against the system's certificates), read in the thread that owns the object. Qt's network access
+// against the system's certificates), through the proxy the environment names (EnvironmentProxy),
+// read in the thread that owns the object. Qt's network access
 // manager reads answers on a thread of its own into buffers that nothing here can bound (an endless
 // answer grows there at loopback speed until an abort reaches it) and resends a request whose
 // connection closed before an answer; this reads through a socket buffer of kReadBufferBytes,
@@ -62,6 +64,10 @@ private:
     void onSocketError();
     void finish(Outcome outcome, QString detail = {});
     bool keep(const char *data, qint64 size);
+    // Whether the connection that just ended ended as the server meant it to: over TLS, with its
+    // closing alert; over TCP, with a FIN rather than a reset.
+    bool endedInOrder() const;
+    void releaseEndWatch();
 
     QByteArray m_method;
     QNetworkRequest m_request;
@@ -70,7 +76,15 @@ private:
     bool m_bodyWanted;
 
     QAbstractSocket *m_socket = nullptr;
+    // Plain http through an HTTP proxy: the connection is to the proxy, and the request names the
+    // whole address.
+    std::optional<QNetworkProxy> m_forwardingProxy;
     bool m_connected = false;
+    bool m_tls = false;
+    bool m_tlsClosed = false; // the server's close_notify came
+    // A second descriptor of the TCP connection, so that its state can still be read once the
+    // socket has closed its own (a reset and a FIN both read as the end of the stream).
+    int m_endWatch = -1;
     Outcome m_outcome = Outcome::Running;
     QString m_detail;
 

@@ -35,6 +35,7 @@ struct HttpResponse {
 //   always seen as such;
 // - failures throw TransportError; an answer cut short (a connection lost after the status line, a
 //   body shorter than its length or chunks) is a lost connection, never an answer;
+// - the environment's proxy is used as the desktop's programs use it (EnvironmentProxy);
 // - nothing is logged here, and an error's detail never quotes the address.
 // Destroying the transport destroys its requests: a caller that must see its request end (as
 // cancelled) keeps the transport alive until then. Used on the thread that owns it.

@@ -55,6 +55,44 @@ TEST_F(HttpAnalyticsClientTest, SendsBatchesOnTheFlushIntervalWithTheProjectKey)
     EXPECT_TRUE(login.value("time").isString());
 }
 
+// At rest the client sets no timer, whatever the user did before: the flush is armed by what is
+// queued (the start's own event, a sign-in's events) and gone once the queue is empty again.
+TEST_F(HttpAnalyticsClientTest, NoTimerIsPendingAtRest)
+{
+    const auto drained = [&](int requests) {
+        return server.waitForRequests(requests)
+            && QTest::qWaitFor([&] { return !client.isSending() && client.queuedCount() == 0; }, 5000);
+    };
+    configure(true); // "application_opened" waits for the first flush
+    EXPECT_EQ(clock.pendingCount(), 1u);
+    clock.advance(HttpAnalyticsClient::kFlushInterval);
+    ASSERT_TRUE(drained(1));
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    clock.advance(std::chrono::minutes(10));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // A sign-in: its events go at the next flush, and then the client is at rest again.
+    client.identify("user-7");
+    client.capture("login_started", {{"method", "google"}});
+    client.capture("login_successful", {{"method", "google"}});
+    EXPECT_EQ(clock.pendingCount(), 1u);
+    clock.advance(HttpAnalyticsClient::kFlushInterval);
+    ASSERT_TRUE(drained(2));
+    EXPECT_EQ(eventsOf(1).size(), 2);
+    EXPECT_EQ(clock.pendingCount(), 0u);
+
+    // A batch that failed is retried while it waits, and only then.
+    server.enqueue("/v1/events", Response::json(503, ""));
+    client.reset();
+    client.capture("mac_setup_step", {{"step", "welcome"}});
+    clock.advance(HttpAnalyticsClient::kFlushInterval);
+    ASSERT_TRUE(server.waitForRequests(3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !client.isSending() && clock.pendingCount() == 1; }, 5000));
+    clock.advance(HttpAnalyticsClient::kFlushInterval);
+    ASSERT_TRUE(drained(4));
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
 TEST_F(HttpAnalyticsClientTest, AFullBatchGoesAtOnceAndTheRestWaits)
 {
     configure();

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 using namespace brevilox;
 using namespace std::chrono_literals;
 using test::ManualScheduler;
@@ -40,8 +42,8 @@ const char kKey[] =
     "znR+wMmtsV4vVuf/mqkNXJIstJ+DMAmUh/QrvrDyQiwTjycKgD20MttN\n"
     "-----END PRIVATE KEY-----\n";
 
-// Answers each connection, once its request head is in, with `script`'s bytes and then closes;
-// keeps what each request sent.
+// Answers each connection, once its request head is in, with `script`'s bytes and then ends it as
+// `ending` says; keeps what each request sent.
 class ScriptedServer {
 public:
     explicit ScriptedServer(QTcpServer &server) : m_server(server)
@@ -53,7 +55,7 @@ public:
                     if (m_received.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
                         socket->setProperty("answered", true);
                         socket->write(script);
-                        socket->disconnectFromHost();
+                        end(socket);
                     }
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -61,11 +63,37 @@ public:
         });
     }
 
+    enum class Ending {
+        Close, // an orderly close (over TLS, after its close_notify)
+        Reset, // a TCP reset after the script
+        Drop,  // the TCP connection closed under a TLS stream that was never closed
+    };
+
     QByteArray script;
+    Ending ending = Ending::Close;
     const QByteArray &received() const { return m_received; }
     void clear() { m_received.clear(); }
 
 private:
+    void end(QTcpSocket *socket) const
+    {
+        if (ending == Ending::Close) {
+            socket->disconnectFromHost();
+            return;
+        }
+        // flush() and abort() are not virtual: a TLS socket must be told as one.
+        auto *tls = qobject_cast<QSslSocket *>(socket);
+        tls ? tls->flush() : socket->flush();
+        const int descriptor = int(socket->socketDescriptor());
+        if (ending == Ending::Reset) {
+            const linger abortive{1, 0}; // closing now sends a reset, not a FIN
+            ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        } else {
+            ::shutdown(descriptor, SHUT_RDWR);
+        }
+        tls ? tls->abort() : socket->abort();
+    }
+
     QTcpServer &m_server;
     QByteArray m_received;
 };
@@ -96,13 +124,15 @@ protected:
 } // namespace
 
 // The answer's framing as servers write it, well and badly: what comes back is the body the framing
-// delimits, and a head or framing that is not HTTP is no answer at all.
+// delimits, and a head or framing that is not HTTP is no answer at all (nor a lost connection).
 TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
 {
+    using Kind = TransportError::Kind;
     struct Case {
         const char *name;
         QByteArray script;
-        std::optional<QByteArray> body; // absent: the request fails
+        std::optional<QByteArray> body; // absent: the request fails as `kind`
+        Kind kind = Kind::Other;
     };
     const Case cases[] = {
         {"declared length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", QByteArray("abc")},
@@ -118,8 +148,20 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
          std::nullopt},
         {"a broken chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
          std::nullopt},
-        {"chunks without their end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", std::nullopt},
+        {"a chunk longer than its size",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n0\r\n\r\n", std::nullopt},
+        {"chunks without their end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", std::nullopt,
+         Kind::ConnectionLost},
         {"a head with no end", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100 * 1024, 'h'), std::nullopt},
+        {"a head with bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", std::nullopt},
+        {"a head with a bare line feed in it", "HTTP/1.1 200 OK\r\nX: 1\nContent-Length: 2\r\n\r\nok", std::nullopt},
+        // A transfer coding other than chunked would hand the caller a body still encoded.
+        {"gzip, then chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", std::nullopt},
+        {"gzip, then chunked, on two lines",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         std::nullopt},
+        {"gzip to the connection's end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nabc", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,12 +169,25 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
         auto probe = get(plainUrl("/doc"));
         ASSERT_TRUE(finish(probe));
         if (c.body) {
-            ASSERT_FALSE(probe.threw());
+            ASSERT_FALSE(probe.threw()) << probe.errorAs<TransportError>().description().toStdString();
             EXPECT_EQ(probe.value().body, *c.body);
         } else {
-            ASSERT_TRUE(probe.threw());
+            ASSERT_TRUE(probe.threw()) << probe.value().body.toStdString();
+            EXPECT_EQ(probe.errorAs<TransportError>().kind(), c.kind);
         }
     }
+}
+
+// An answer that runs to the connection's end is whole only if the connection ended in order: a
+// reset may have cut it anywhere.
+TEST_F(HttpExchangeTest, AnAnswerToTheConnectionsEndThatEndsInAResetIsALostConnection)
+{
+    scripted.script = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"idToken\":\"cut";
+    scripted.ending = ScriptedServer::Ending::Reset;
+    auto probe = get(plainUrl("/doc"));
+    ASSERT_TRUE(finish(probe));
+    ASSERT_TRUE(probe.threw()) << probe.value().body.toStdString();
+    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::ConnectionLost);
 }
 
 // What goes out: one request line with the address's path and query, our own framing headers and
@@ -157,6 +212,32 @@ TEST_F(HttpExchangeTest, TheRequestCarriesItsOwnFramingAndTheCallersHeaders)
     EXPECT_TRUE(sent.endsWith("\r\nContent-Length: 7\r\n\r\n{\"a\":1}"));
 }
 
+// Makes `server` answer TLS with the certificate above.
+void serveTls(QSslServer &server)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
+    config.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
+    server.setSslConfiguration(config);
+}
+
+// While it lives, the certificate above is trusted as if the system vouched for it.
+class TrustingTheTestCertificate {
+public:
+    TrustingTheTestCertificate()
+    {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificate(QSslCertificate(QByteArray(kCertificate)));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustingTheTestCertificate() { QSslConfiguration::setDefaultConfiguration(m_before); }
+    TrustingTheTestCertificate(const TrustingTheTestCertificate &) = delete;
+    TrustingTheTestCertificate &operator=(const TrustingTheTestCertificate &) = delete;
+
+private:
+    const QSslConfiguration m_before = QSslConfiguration::defaultConfiguration();
+};
+
 // TLS is verified against the system's certificates: a certificate nobody vouches for is no
 // connection, and the same server trusted answers over it.
 TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
@@ -164,12 +245,8 @@ TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
     if (!QSslSocket::supportsSsl()) {
         GTEST_SKIP() << "no TLS backend";
     }
-    const QSslCertificate certificate{QByteArray(kCertificate)};
-    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
-    serverConfig.setLocalCertificate(certificate);
-    serverConfig.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
     QSslServer tls;
-    tls.setSslConfiguration(serverConfig);
+    serveTls(tls);
     ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
     ScriptedServer answering(tls);
     answering.script = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret";
@@ -180,14 +257,40 @@ TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
     ASSERT_TRUE(refused.threw());
     EXPECT_EQ(refused.errorAs<TransportError>().kind(), TransportError::Kind::CannotConnect);
 
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    const TrustingTheTestCertificate trusting;
     auto trusted = get(url);
-    const bool done = finish(trusted);
-    QSslConfiguration::setDefaultConfiguration(before);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(finish(trusted));
     ASSERT_FALSE(trusted.threw());
     EXPECT_EQ(trusted.value().body, "secret");
+}
+
+// Over TLS, an answer that runs to the connection's end is whole only when the server closed the
+// TLS stream itself (its close_notify); a TCP connection that ends beneath it may have been cut by
+// anyone on the way.
+TEST_F(HttpExchangeTest, OverTlsAnAnswerToTheConnectionsEndNeedsTheClosingAlert)
+{
+    if (!QSslSocket::supportsSsl()) {
+        GTEST_SKIP() << "no TLS backend";
+    }
+    QSslServer tls;
+    serveTls(tls);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+    ScriptedServer answering(tls);
+    answering.script = "HTTP/1.1 200 OK\r\n\r\n{\"idToken\":\"whole\"}";
+    const QString url = QStringLiteral("https://127.0.0.1:%1/doc").arg(tls.serverPort());
+    const TrustingTheTestCertificate trusting;
+
+    auto closed = get(url);
+    ASSERT_TRUE(finish(closed));
+    ASSERT_FALSE(closed.threw()) << closed.errorAs<TransportError>().description().toStdString();
+    EXPECT_EQ(closed.value().body, "{\"idToken\":\"whole\"}");
+
+    for (const auto ending : {ScriptedServer::Ending::Drop, ScriptedServer::Ending::Reset}) {
+        SCOPED_TRACE(ending == ScriptedServer::Ending::Drop ? "TCP closed" : "TCP reset");
+        answering.ending = ending;
+        auto cut = get(url);
+        ASSERT_TRUE(finish(cut));
+        ASSERT_TRUE(cut.threw()) << cut.value().body.toStdString();
+        EXPECT_EQ(cut.errorAs<TransportError>().kind(), TransportError::Kind::ConnectionLost);
+    }
 }

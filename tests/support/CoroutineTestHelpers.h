@@ -24,18 +24,34 @@ public:
 
     bool done() const { return m_state->done; }
     bool threw() const { return static_cast<bool>(m_state->error); }
-    const T &value() const { return *m_state->value; }
+    // The task's value. Asked of a task that threw or has not finished, it throws a logic_error that
+    // says so: the test fails with that message instead of reading an empty value.
+    const T &value() const
+    {
+        if (!m_state->value) {
+            throw std::logic_error(m_state->error ? "value(): the task threw instead of returning a value"
+                                                  : "value(): the task has not finished");
+        }
+        return *m_state->value;
+    }
     std::exception_ptr error() const { return m_state->error; }
 
+    // What the task threw, as `E`. When it threw nothing (it returned, or has not finished) or
+    // something else, this throws a logic_error that says which: the test fails with that message.
     template<typename E>
     E errorAs() const
     {
+        if (!m_state->error) {
+            throw std::logic_error(m_state->done ? "errorAs(): the task returned without throwing"
+                                                 : "errorAs(): the task has not finished");
+        }
         try {
             std::rethrow_exception(m_state->error);
         } catch (const E &e) {
             return e;
+        } catch (...) {
         }
-        throw std::logic_error("the task did not throw the expected type");
+        throw std::logic_error("errorAs(): the task threw an exception of another type");
     }
 
 private:
