@@ -94,6 +94,12 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
     showPage(model.page());
 }
 
+SetupRootView::~SetupRootView()
+{
+    // The children that go after this part of the object may still move the application's focus.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 QWidget *SetupRootView::mainControl() const
 {
     QWidget *control = nullptr;

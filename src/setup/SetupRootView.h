@@ -42,6 +42,7 @@ public:
     };
 
     SetupRootView(SetupModel &model, Scheduler &scheduler, Options options, QWidget *parent = nullptr);
+    ~SetupRootView() override;
 
     QWidget *pageView() const { return m_page; }
     SetupStepDots *stepDots() const { return m_dots; }
