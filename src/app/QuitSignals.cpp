@@ -3,6 +3,7 @@
 #include "base/LogCategories.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <array>
@@ -42,6 +43,9 @@ bool QuitSignals::install()
 
 QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
 {
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
     if (!install()) {
         qCWarning(lcShell) << "quit signals stay with their default behaviour: no socket pair";
         return;
@@ -80,7 +84,18 @@ void QuitSignals::onSignal()
     while (::read(g_sockets[1], &byte, 1) == 1) {
     }
     qCInfo(lcShell) << "quitting on a signal";
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
+}
+
+bool QuitSignals::eventFilter(QObject *watched, QEvent *event)
+{
+    // The application's quit request, before Qt asks its windows whether they agree.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        qCInfo(lcShell) << "quitting";
+        QCoreApplication::exit(0);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace brevilox

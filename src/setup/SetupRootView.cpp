@@ -14,10 +14,12 @@
 #include "setup/SetupProgressBar.h"
 #include "setup/SetupStepDots.h"
 #include "setup/SetupTrayPicture.h"
+#include "setup/SignInWaitRow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLayoutItem>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
@@ -88,7 +90,80 @@ SetupRootView::SetupRootView(SetupModel &model, Scheduler &scheduler, Options op
     connect(&m_model, &SetupModel::pageChanged, this, &SetupRootView::showPage);
     connect(&m_model, &SetupModel::checkChanged, this, &SetupRootView::refreshFooter);
     connect(&m_model.login(), &SetupSignIn::stateChanged, this, &SetupRootView::refreshFooter);
+    connect(qApp, &QApplication::focusChanged, this, &SetupRootView::focusChanged);
     showPage(model.page());
+}
+
+SetupRootView::~SetupRootView()
+{
+    // The children that go after this part of the object may still move the application's focus.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+QWidget *SetupRootView::mainControl() const
+{
+    QWidget *control = nullptr;
+    switch (m_model.page()) {
+    case SetupPage::Login:
+        if (m_google && m_google->isEnabled()) {
+            control = m_google;
+        } else if (auto *page = qobject_cast<SetupLoginPage *>(m_page.data()); page && page->waitRow()) {
+            control = page->waitRow()->cancelButton();
+        }
+        break;
+    case SetupPage::Accessibility:
+        if (auto *page = qobject_cast<SetupAccessibilityPage *>(m_page.data())) {
+            control = page->openSettingsButton();
+        }
+        break;
+    default:
+        control = m_primary;
+        break;
+    }
+    if (!control || !control->isEnabled()) {
+        return nullptr;
+    }
+    // Hidden on purpose (a sign-in row while nothing waits) is no place for the focus.
+    for (const QWidget *widget = control; widget && widget != this; widget = widget->parentWidget()) {
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            return nullptr;
+        }
+    }
+    return control;
+}
+
+void SetupRootView::focusChanged(QWidget *old, QWidget *now)
+{
+    // Qt moved the focus because the control that had it went or was disabled; a Tab or a click
+    // leaves the old control as it was.
+    if (old && isAncestorOf(old) && (!old->isVisible() || !old->isEnabled()) && !m_restoreQueued) {
+        m_restoreQueued = true;
+        // Once the page, the footer and the sign-in row have all followed the change.
+        QMetaObject::invokeMethod(this, &SetupRootView::restoreFocus, Qt::QueuedConnection);
+    }
+    if (now && m_pageScroll && m_pageScroll->widget() && m_pageScroll->widget()->isAncestorOf(now)) {
+        m_pageScroll->ensureWidgetVisible(now, 0, 8);
+    }
+}
+
+void SetupRootView::restoreFocus()
+{
+    m_restoreQueued = false;
+    QWidget *top = window();
+    QWidget *focused = top->focusWidget();
+    // Wherever the focus chain put it (the next control, or the close button), it goes to the
+    // control the page is about.
+    if (QWidget *control = mainControl()) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (m_pageScroll && m_pageScroll->widget() && m_pageScroll->widget()->isAncestorOf(control)) {
+            m_pageScroll->widget()->layout()->activate();
+            m_pageScroll->ensureWidgetVisible(control, 0, 8);
+        }
+    } else if (focused && focused != top && !(isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())) {
+        // Nothing to take it now (a sign-in just started): the window holds it, never the close
+        // button; the next change brings it to the page's control.
+        top->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SetupRootView::pressReturn()
@@ -234,6 +309,12 @@ void SetupRootView::buildFooter(SetupPage page)
             });
         }
         m_footer->addWidget(m_primary);
+    }
+    // Shown now rather than on the layout's next turn, so that the focus can go to them at once.
+    for (SetupPillButton *button : {m_back.data(), m_primary.data(), m_google.data(), m_apple.data()}) {
+        if (button) {
+            button->show();
+        }
     }
     refreshFooter();
 }

@@ -1,7 +1,11 @@
 // The permission page against the desktop session's real accessibility switch: the page turns it
 // on from the user's click and finds the trust within its poll.
 #include "capture/AccessibilityCapabilityGate.h"
+#include "base/SettingsStore.h"
 #include "base/TimerScheduler.h"
+#include "core/i18n/LanguageManager.h"
+#include "core/i18n/Localization.h"
+#include "core/store/UserDefaultsManager.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11Workspace.h"
 #include "setup/SetupAccessibilityPage.h"
@@ -19,6 +23,8 @@
 #include <QApplication>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace brevilox {
@@ -222,6 +228,123 @@ TEST_F(SetupDesktopTest, TabReachesEveryButtonOfEachPageAndSpacePressesIt)
     ASSERT_NE(back, nullptr) << seen.join(", ").toStdString();
     key(QStringLiteral("space"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.model->page() != SetupPage::Accessibility; }, 2000));
+}
+
+// The window's own language for one test; the next test speaks English again.
+struct InAppLanguage {
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath(QStringLiteral("group.json"))};
+    UserDefaultsManager defaults{store};
+    LanguageManager languages;
+
+    explicit InAppLanguage(const QString &code) : languages(defaults, QStringLiteral(":/"), {code})
+    {
+        languages.refresh();
+    }
+    ~InAppLanguage() { setActiveLocalizationTable(nullptr); }
+};
+
+// Presses Tab until `wanted` has the focus (at most `limit` times); false when it never does.
+bool tabTo(const QWidget *wanted, int limit = 8)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (QApplication::focusWidget() == wanted) {
+            return true;
+        }
+        key(QStringLiteral("Tab"));
+    }
+    return QApplication::focusWidget() == wanted;
+}
+
+// Whether the whole of `widget` shows in the viewport of the scroll area it is in (a widget in no
+// scroll area always shows).
+bool inView(const QWidget *widget)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (const auto *scroll = qobject_cast<const QScrollArea *>(parent)) {
+            const QRect inViewport(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
+            return scroll->viewport()->rect().contains(inViewport);
+        }
+    }
+    return true;
+}
+
+QString describe(const QWidget *widget)
+{
+    if (!widget) {
+        return QStringLiteral("(none)");
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty()) {
+        return button->text();
+    }
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+}
+
+// Space on a focused button moves on, and the focus goes with the user to the new page's button
+// (never to the window's close button, where the next Space would close set-up); × stays one Tab
+// stop among the others.
+TEST_F(SetupDesktopTest, TheFocusGoesToEachNewPagesMainControl)
+{
+    Desktop d; // signed in, access on: welcome, access granted, two tutorial pages, all set
+    d.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+    auto *root = d.window->findChild<SetupRootView *>();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(tabTo(root->primaryButton())) << describe(QApplication::focusWidget()).toStdString();
+
+    while (d.model->page() != SetupPage::AllSet) {
+        const SetupPage before = d.model->page();
+        SCOPED_TRACE(setupStepName(before).toStdString());
+        key(QStringLiteral("space"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.model->page() != before; }, 2000));
+        QTest::qWait(150);
+        ASSERT_TRUE(d.window->isVisible()) << "set-up closed";
+        EXPECT_EQ(QApplication::focusWidget(), root->primaryButton())
+            << "on " << setupStepName(d.model->page()).toStdString() << ": " << describe(QApplication::focusWidget()).toStdString();
+        if (QApplication::focusWidget() != root->primaryButton()) {
+            return; // the next Space would go wherever the focus went
+        }
+    }
+    // On the last page too: Get started has it, and Tab still reaches × and comes back.
+    EXPECT_TRUE(tabTo(d.window->closeButton()));
+    EXPECT_TRUE(tabTo(root->primaryButton()));
+    EXPECT_TRUE(d.window->isVisible());
+}
+
+// The German permission page is taller than the window: it opens with its button (the focus) in
+// view, and every control Tab reaches on it is scrolled into view.
+TEST_F(SetupDesktopTest, TheFocusedControlIsInViewOnTheGermanPermissionPage)
+{
+    InAppLanguage german(QStringLiteral("de"));
+    ASSERT_TRUE(setSwitch(false));
+    Desktop d;
+    QTest::qWait(300);
+    d.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+    auto *root = d.window->findChild<SetupRootView *>();
+    ASSERT_TRUE(tabTo(root->primaryButton())) << describe(QApplication::focusWidget()).toStdString();
+    key(QStringLiteral("space"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.model->page() == SetupPage::Accessibility; }, 2000));
+    QTest::qWait(200);
+
+    auto *page = d.window->findChild<SetupAccessibilityPage *>();
+    ASSERT_NE(page, nullptr);
+    const auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the page fits: nothing to show here";
+    EXPECT_EQ(QApplication::focusWidget(), page->openSettingsButton()) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(inView(page->openSettingsButton()));
+
+    QList<QWidget *> reached;
+    for (int i = 0; i < 6; ++i) {
+        key(QStringLiteral("Tab"));
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        reached << now;
+        EXPECT_TRUE(inView(now)) << describe(now).toStdString();
+    }
+    EXPECT_TRUE(reached.contains(page->checkButton()));
+    EXPECT_TRUE(reached.contains(page->openSettingsButton()));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -262,6 +263,34 @@ TEST(SetupViewsTest, SignInPageOffersAWaitingFlowsCancelAndItsAddress)
     EXPECT_TRUE(wait->isHidden());
     EXPECT_TRUE(root.backButton()->isEnabled());
     EXPECT_TRUE(root.googleButton()->isEnabled());
+}
+
+// The focus on a sign-in button stays with the sign-in: on the waiting flow's Cancel while the
+// buttons are disabled, back on the button when the flow fails; never on the window's close button.
+TEST(SetupViewsTest, TheFocusFollowsASignInThatStartsAndFails)
+{
+    SetupFixture f;
+    f.build(SetupFacts::atStart(false, false));
+    SetupWindow window(new SetupRootView(*f.model, f.scheduler, {}));
+    auto *root = window.findChild<SetupRootView *>();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    root->pressReturn();
+    ASSERT_EQ(f.model->page(), SetupPage::Login);
+    QCoreApplication::processEvents();
+    root->googleButton()->setFocus(Qt::TabFocusReason);
+    auto *wait = root->findChild<SignInWaitRow *>();
+
+    QTest::keyClick(root->googleButton(), Qt::Key_Space);
+    ASSERT_EQ(f.login->googleStarts, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), wait->cancelButton());
+
+    f.login->set(false, false, QStringLiteral("Sign-in failed."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), root->googleButton());
+    EXPECT_NE(QApplication::focusWidget(), window.closeButton());
 }
 
 TEST(SetupViewsTest, SignInPageKeepsItsErrorLineAndOffersOnlySafeLinks)

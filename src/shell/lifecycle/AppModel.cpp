@@ -156,12 +156,28 @@ void AppModel::start()
 
 void AppModel::togglePanel()
 {
-    if (!m_panelController->panel().isShown()) {
-        const QPointF point = m_services.mouseLocation ? m_services.mouseLocation() : QPointF();
-        m_panelController->show(PanelVisibilityPolicy::OpenReason::Hotkey, true, point);
-    } else {
+    const bool shown = m_panelController->panel().isShown();
+    const bool setupsPanel = shown && m_setupPanelSession == m_panelController->sessionID();
+    if (shown && !setupsPanel) {
+        m_panelController->close();
+        return;
+    }
+    if (setupsPanel) {
+        // Set-up's farewell panel shows no selection and holds the focus set-up had: a press now
+        // is the user's first use of the hotkey, not a request to close what set-up left open.
+        // It goes, so that the focus returns to the application the user works in, whose
+        // selection the new session reads.
+        m_setupPanelSession.reset();
         m_panelController->close();
     }
+    const QPointF point = m_services.mouseLocation ? m_services.mouseLocation() : QPointF();
+    m_panelController->show(PanelVisibilityPolicy::OpenReason::Hotkey, true, point);
+}
+
+void AppModel::openPanelAfterSetup(const QPointF &point)
+{
+    m_panelController->show(PanelVisibilityPolicy::OpenReason::Hotkey, false, point);
+    m_setupPanelSession = m_panelController->sessionID();
 }
 
 void AppModel::startTrustPolling()

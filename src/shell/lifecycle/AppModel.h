@@ -114,8 +114,10 @@ public:
     // Once per run, after launching (never under the test host): language, analytics, hotkey,
     // the session refresh when someone is signed in, the watcher, the trust poll, the set-up check.
     void start();
-    // Opens the panel at the pointer, or closes it when it is shown.
+    // Opens the panel at the pointer, or closes it when it is shown. The panel set-up opened as it
+    // closed is not one the user asked for: the hotkey over it opens the panel on the selection.
     void togglePanel();
+    void openPanelAfterSetup(const QPointF &point) override;
     void startTrustPolling();
     void pollAccessibilityTrust();
     // Marks set-up completed when signed in (mark or token) and trusted; otherwise shows the set-up
@@ -180,6 +182,8 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkey;
     std::unique_ptr<SoftwareUpdates> m_updater;
     Scheduler::TimerId m_trustTimer = 0;
+    // The panel session set-up's hand-off opened; any later show or close has another number.
+    std::optional<quint64> m_setupPanelSession;
 };
 
 } // namespace brevilox

@@ -211,7 +211,7 @@ void SetupWindowController::handOff(SetupHandOff handOff)
         if (handOff == SetupHandOff::GetStarted) {
             PanelController &panel = m_deps->host.panelController();
             const QPointF point = SetupWindow::panelAnchor(frame, panel.panel().frame().size());
-            panel.show(PanelVisibilityPolicy::OpenReason::Hotkey, false, point);
+            m_deps->host.openPanelAfterSetup(point);
             return;
         }
     } else if (handOff == SetupHandOff::GetStarted) {

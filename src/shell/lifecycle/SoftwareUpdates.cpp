@@ -21,6 +21,9 @@ SoftwareUpdates::Presenter SoftwareUpdates::desktopPresenter(Workspace &workspac
         // Not modal and not exec(): the event loop stays the application's own.
         auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // OK is also what Esc and the window's close button do: a box with a second button and no
+        // escape button refuses to close at all.
+        box->setEscapeButton(QMessageBox::Ok);
         if (page && page->scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0) {
             QPushButton *notes = box->addButton(localized(QStringLiteral("update.releaseNotes")),
                                                 QMessageBox::ActionRole);

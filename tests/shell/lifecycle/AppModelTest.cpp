@@ -278,6 +278,30 @@ TEST_F(AppModelTest, HotkeyTogglesThePanelAndTheWatcherFollows)
     EXPECT_FALSE(app().selectionWatcher().isPanelOpen());
 }
 
+// The panel set-up opens as it closes reads no selection; the hotkey over it opens the panel at the
+// pointer for the selection instead of closing it, and is the toggle again from then on.
+TEST_F(AppModelTest, TheHotkeyOverSetupsPanelOpensThePanelForTheSelection)
+{
+    accessibility.trusted = true;
+    defaults.setLoggedIn(true);
+    app().start();
+    app().openPanelAfterSetup(QPointF(300, 200));
+    ASSERT_TRUE(waitForPanel(true));
+    const quint64 setupsSession = app().panelController().sessionID();
+    ASSERT_EQ(app().panelController().panel().frame().topLeft(), QPointF(260, 216));
+
+    mouse = QPointF(600, 400);
+    ASSERT_TRUE(hotkeys.inner.press(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
+    ASSERT_TRUE(waitForPanel(true));
+    settle();
+    EXPECT_TRUE(app().panelController().panel().isShown());
+    EXPECT_GT(app().panelController().sessionID(), setupsSession);
+    EXPECT_EQ(app().panelController().panel().frame().topLeft(), QPointF(560, 416)) << "placed at the pointer";
+
+    ASSERT_TRUE(hotkeys.inner.press(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_FALSE(app().panelController().panel().isShown());
+}
+
 TEST_F(AppModelTest, OpeningBeforeStartBuildsAStoppedWatcher)
 {
     accessibility.trusted = true;

@@ -1,8 +1,12 @@
 #include "shell/lifecycle/SoftwareUpdates.h"
 
 #include "fakes/FakeUpdateChecker.h"
+#include "fakes/FakeWorkspace.h"
 #include "support/ManualScheduler.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace brevilox::test {
@@ -65,6 +69,36 @@ TEST_F(SoftwareUpdatesTest, AUserCheckDuringAScheduledOneIsAnsweredByIt)
     EXPECT_EQ(checker.checks, 1);
     checker.settle(Kind::UpdateAvailable, "2.0.0");
     EXPECT_EQ(shown, (QStringList{"activate", "dialog: A new version of Brevilox is available"}));
+}
+
+// The desktop's box, with and without the release notes' button: Esc and the window's close button
+// close it (a box that refuses to close also refuses the application's quit).
+TEST(SoftwareUpdatesBoxTest, TheBoxClosesOnEscAndOnItsCloseButton)
+{
+    FakeWorkspace workspace;
+    const SoftwareUpdates::Presenter presenter = SoftwareUpdates::desktopPresenter(workspace, {});
+    for (const std::optional<QUrl> &page : {std::optional<QUrl>(), std::optional<QUrl>(QUrl("https://brevilox.com/r"))}) {
+        for (const bool byEsc : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (page ? "with notes, " : "without notes, ") << (byEsc ? "Esc" : "close"));
+            presenter.showDialog(QStringLiteral("Title"), QStringLiteral("Text"), page);
+            QMessageBox *box = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *candidate = qobject_cast<QMessageBox *>(widget); candidate && candidate->isVisible()) {
+                    box = candidate;
+                }
+            }
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->buttons().size(), page ? 2 : 1);
+            if (byEsc) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                EXPECT_TRUE(box->close());
+            }
+            EXPECT_FALSE(box->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_TRUE(workspace.openedUrls.isEmpty());
 }
 
 } // namespace
