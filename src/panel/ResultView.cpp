@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "base/LogCategories.h"
 #include "panel/AnswerEditor.h"
+#include "panel/PanelAlertLabel.h"
 #include "panel/LoadingPlaceholderView.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"
@@ -50,7 +51,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     : QWidget(parent), m_viewModel(viewModel), m_viewModelAlive(&viewModel), m_title(new QLabel(this)),
       m_copy(new PanelIconButton(QStringLiteral("ic_copy2"), QSizeF(16, 16), this)), m_editor(new AnswerEditor),
       m_placeholder(new LoadingPlaceholderView), m_error(new QWidget), m_errorIcon(new QLabel(m_error)),
-      m_errorText(new QLabel(m_error)), m_applyMessage(new QLabel(this)),
+      m_errorText(new QLabel(m_error)), m_applyMessage(new PanelAlertLabel(this)),
       m_retake(new BXButton(scheduler, BXButtonContent{localized(QStringLiteral("Retake")),
                                                        [this] { m_viewModel.run(true); }, {}},
                             BXButtonType::Neutral, this)),
@@ -106,7 +107,6 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
 
     styleText(m_applyMessage, 12, QFont::Medium, BXColor::textSecondary());
     m_applyMessage->setAlignment(Qt::AlignHCenter);
-    m_applyMessage->setWordWrap(true);
     layout->addWidget(m_applyMessage);
 
     auto *buttons = new QHBoxLayout;
@@ -197,8 +197,7 @@ void ResultView::refresh()
     m_error->setVisible(error.has_value());
 
     const std::optional<QString> applyMessage = m_viewModel.applyMessage();
-    m_applyMessage->setText(applyMessage.value_or(QString()));
-    m_applyMessage->setVisible(applyMessage.has_value());
+    m_applyMessage->setMessage(applyMessage.value_or(QString()));
 
     m_retake->setIsDisabled(loading);
     m_apply->setIsDisabled(empty || loading);
