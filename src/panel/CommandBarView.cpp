@@ -13,6 +13,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brevilox {
 namespace {
 
@@ -134,7 +136,9 @@ void CommandBarView::refreshChips()
         m_chipCategories.clear();
         for (const auto &entry : categories) {
             const QString key = entry.first;
-            auto *pill = new BXPill(QString(), false, false, false, kChipMaxWidth);
+            // As wide as its summary, up to a whole row: a fixed limit cut longer languages short.
+            auto *pill = new BXPill(QString(), false, false, false, std::nullopt);
+            limitWidth(pill);
             // The category as the last refresh saw it: the catalogue may have changed it since.
             connect(pill, &BXPill::clicked, this, [this, key] {
                 m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(m_chipCategories.value(key)));
@@ -155,6 +159,20 @@ void CommandBarView::refreshChips()
     }
     m_chipRow->setVisible(!categories.isEmpty());
     m_chipLayout->invalidate();
+}
+
+void CommandBarView::limitWidth(BXPill *pill) const
+{
+    const QMargins margins = m_chipLayout->contentsMargins();
+    pill->setMaximumWidth(std::max(1, width() - margins.left() - margins.right()));
+}
+
+void CommandBarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto &chip : m_chips) {
+        limitWidth(chip.second);
+    }
 }
 
 void CommandBarView::clearChip(const QString &categoryKey)

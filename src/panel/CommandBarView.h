@@ -24,7 +24,6 @@ class CommandBarView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kChipSpacing = 8;
-    static constexpr qreal kChipMaxWidth = 170.0;
 
     explicit CommandBarView(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
@@ -38,8 +37,12 @@ public:
     // Clears the choice of one category: the entry stays, empty; saved; a result is recomputed.
     void clearChip(const QString &categoryKey);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
+    void limitWidth(BXPill *pill) const;
     void refreshChips();
     void run();
 

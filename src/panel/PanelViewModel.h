@@ -131,6 +131,7 @@ public:
     // Why this session read nothing although the user asked (the focus is in a password field):
     // the empty wall says it instead of "nothing selected", for as long as the session lasts.
     std::optional<QString> refusalMessage() const { return m_refusalMessage; }
+    void setRefusalMessage(const std::optional<QString> &message);
     QString shortcutDisplay() const { return m_shortcutDisplay; }
     bool isSignInConfigured() const { return m_signInConfigured; }
     void setShortcutDisplay(const QString &display);
@@ -206,7 +207,6 @@ private:
     friend class PanelWriteBack;
 
     void setLoading(bool loading);
-    void setRefusalMessage(const std::optional<QString> &message);
     void updateCanRun();
     bool isCurrent(quint64 sessionNumber) const;
     quint64 currentSessionNumber() const;
