@@ -1,5 +1,5 @@
 // Every screen the panel render tool draws, rendered from the real widgets in English, German and
-// French, and looked at as a user would: no chip, label or button has its text cut (elided, clipped
+// French, under a light and a dark desktop palette, and looked at as a user would: no chip, label or button has its text cut (elided, clipped
 // by what holds it, or wrapped past its height), text that must be read stands out from what lies
 // behind it by at least 4.5:1, and every control that takes the focus shows a ring that stands out
 // from its surroundings by at least 3:1 and leaves the control's label clear.
@@ -23,6 +23,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -77,11 +78,29 @@ bool wholeInside(const QWidget *widget, const QWidget *root)
     return true;
 }
 
-class PanelRenderCheckTest : public ::testing::TestWithParam<const char *> {
+struct Look {
+    const char *language;
+    bool darkDesktop; // the panel stays light whatever the desktop hands over
+};
+
+// A dark application palette, as a dark desktop theme hands it over.
+QPalette darkDesktopPalette()
+{
+    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x24, 0x24, 0x24));
+    palette.setColor(QPalette::WindowText, QColor(0xF3, 0xF5, 0xF8));
+    palette.setColor(QPalette::Text, QColor(0xF3, 0xF5, 0xF8));
+    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    return palette;
+}
+
+class PanelRenderCheckTest : public ::testing::TestWithParam<Look> {
 protected:
     PanelRenderCheckTest()
     {
-        const QString code = QString::fromLatin1(GetParam());
+        if (GetParam().darkDesktop) {
+            QApplication::setPalette(darkDesktopPalette());
+        }
+        const QString code = QString::fromLatin1(GetParam().language);
         QString error;
         auto table = StringsTable::load(QStringLiteral(":/%1.lproj/Localizable.strings").arg(code), &error);
         EXPECT_TRUE(table) << error.toStdString();
@@ -99,6 +118,7 @@ protected:
     {
         root.reset();
         setActiveLocalizationTable(nullptr);
+        QApplication::setPalette(desktopPalette);
     }
 
     QImage render() const
@@ -129,6 +149,7 @@ protected:
     std::unique_ptr<Graph> graph;
     std::vector<PanelScene> scenes;
     std::unique_ptr<PanelRootView> root;
+    QPalette desktopPalette = QApplication::palette();
     QStringList problems;
     int textsRead = 0;
     int ringsSeen = 0;
@@ -268,7 +289,8 @@ TEST_P(PanelRenderCheckTest, EveryScreenShowsItsTextsWholeReadableAndItsRings)
         if (scene.name.isEmpty()) {
             continue;
         }
-        const QString where = QString::fromLatin1(GetParam()) + QLatin1Char('/') + scene.name;
+        const QString where = QString::fromLatin1(GetParam().language) + (GetParam().darkDesktop ? "-dark/" : "/")
+                              + scene.name;
         QWidget *focus = QApplication::focusWidget();
         checkFit(where);
         checkText(where, render());
@@ -283,8 +305,12 @@ TEST_P(PanelRenderCheckTest, EveryScreenShowsItsTextsWholeReadableAndItsRings)
     EXPECT_GT(ringsSeen, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PanelRenderCheckTest, ::testing::Values("en", "de", "fr"),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Looks, PanelRenderCheckTest,
+                         ::testing::Values(Look{"en", false}, Look{"de", false}, Look{"fr", false}, Look{"en", true},
+                                           Look{"de", true}, Look{"fr", true}),
+                         [](const ::testing::TestParamInfo<Look> &info) {
+                             return std::string(info.param.language) + (info.param.darkDesktop ? "Dark" : "");
+                         });
 
 } // namespace
 } // namespace brevilox::test

@@ -250,6 +250,7 @@ TEST_F(PanelViewModelTest, PasswordRefusalStaysOnTheWallAsAnAlert)
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
     EXPECT_EQ(accessible->text(QAccessible::Name), refusal);
+    EXPECT_EQ(accessible->text(QAccessible::Description), refusal);
 
     // Picking a command on the wall leaves it standing: the reason has not changed.
     choose("shorten");
