@@ -12,6 +12,7 @@
 #include "panel/PanelIconButton.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelTextBox.h"
+#include "design/BXToast.h"
 
 #include "ManualScheduler.h"
 #include "panel/PanelContrast.h"
@@ -27,6 +28,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace brevilox::test {
@@ -229,6 +233,12 @@ void PanelRenderCheckTest::checkRings(const QString &where)
                 ringed = up;
             }
         }
+        // The toast floats over the bottom buttons for a moment: what it covers is looked at once it
+        // has gone.
+        const QRect place(ringed->mapTo(root.get(), QPoint()), ringed->size());
+        if (root->toast()->isVisible() && root->toast()->geometry().intersects(place)) {
+            continue;
+        }
         control->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         const QImage focused = render();
@@ -236,12 +246,20 @@ void PanelRenderCheckTest::checkRings(const QString &where)
         QCoreApplication::processEvents();
         const QImage unfocused = render();
 
+        // What the focus changed, and how much of it runs along each edge: a ring goes all the way
+        // round, where a caret or a highlight inside does not.
         const QRect area = cr::deviceRect(ringed, root.get(), focused);
+        const int band = int(std::ceil((BXKeyboardFocus::kRingWidth + 1) * kDensity));
         QHash<QRgb, int> ring;
+        std::array<int, 4> edges{}; // left, top, right, bottom
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 if (cr::distance(focused.pixel(x, y), unfocused.pixel(x, y)) > 30) {
                     ++ring[focused.pixel(x, y) | 0xFF000000u];
+                    edges[0] += x < area.left() + band;
+                    edges[1] += y < area.top() + band;
+                    edges[2] += x > area.right() - band;
+                    edges[3] += y > area.bottom() - band;
                 }
             }
         }
@@ -254,7 +272,7 @@ void PanelRenderCheckTest::checkRings(const QString &where)
             }
         }
         const QString name = describe(control);
-        if (most < 20) {
+        if (*std::min_element(edges.cbegin(), edges.cend()) < 8) {
             problems << where + QStringLiteral(": no focus ring on ") + name;
             continue;
         }
@@ -273,8 +291,8 @@ void PanelRenderCheckTest::checkRings(const QString &where)
         } else if (const auto *pill = qobject_cast<BXPill *>(control)) {
             label = pill->textRect();
         }
-        const qreal band = BXKeyboardFocus::kRingWidth;
-        if (!label.isNull() && !QRectF(control->rect()).adjusted(band, band, -band, -band).contains(label)) {
+        const qreal inset = BXKeyboardFocus::kRingWidth;
+        if (!label.isNull() && !QRectF(control->rect()).adjusted(inset, inset, -inset, -inset).contains(label)) {
             problems << where + QStringLiteral(": the ring of %1 covers its label").arg(name);
         }
     }
