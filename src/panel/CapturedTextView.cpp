@@ -36,7 +36,7 @@ CapturedTextView::CapturedTextView(PanelViewModel &viewModel, QWidget *parent)
     box->addLayer(m_text);
     layout->addWidget(box, 1);
 
-    styleText(m_hint, 12, QFont::Normal, BXColor::grey());
+    styleText(m_hint, 12, QFont::Normal, BXColor::textSecondary()); // grey is too faint to be read
     m_hint->setAlignment(Qt::AlignHCenter);
     m_hint->setWordWrap(true);
     layout->addWidget(m_hint);

@@ -5,65 +5,18 @@
 #include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"
 #include "panel/PanelStyle.h"
+#include "design/BXFlowLayout.h"
 #include "design/BXPill.h"
 
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QApplication>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brevilox {
 namespace {
-
-// Lays the panel background over the row's trailing edge, from clear to opaque, so chips fade out
-// there instead of being cut.
-class TrailingFade final : public QWidget {
-public:
-    explicit TrailingFade(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, width(), 0);
-        QColor background = panelColor(BXColor::background());
-        QColor clear = background;
-        clear.setAlpha(0);
-        gradient.setColorAt(0, clear);
-        gradient.setColorAt(1, background);
-        painter.fillRect(rect(), gradient);
-    }
-};
-
-// Keeps the fade on the scroll area's trailing 20 px.
-class FadePlacer final : public QObject {
-public:
-    FadePlacer(QWidget *area, QWidget *fade) : QObject(area), m_area(area), m_fade(fade)
-    {
-        area->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-            m_fade->setGeometry(m_area->width() - CommandBarView::kFadeWidth, 0, CommandBarView::kFadeWidth,
-                                m_area->height());
-            m_fade->raise();
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_area;
-    QWidget *m_fade;
-};
 
 // The 1 px white line between the run button and the chevron.
 class Separator final : public QWidget {
@@ -81,7 +34,7 @@ protected:
 } // namespace
 
 CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_chipRow(new QScrollArea(this)), m_chipLayout(nullptr),
+    : QWidget(parent), m_viewModel(viewModel), m_chipRow(new QWidget(this)), m_chipLayout(nullptr),
       m_runButton(new CommandRunButton(this)),
       m_chevron(new PanelIconButton(QStringLiteral("ic_chevron.down"), QSizeF(16, 16), this))
 {
@@ -89,30 +42,12 @@ CommandBarView::CommandBarView(PanelViewModel &viewModel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_chipRow->setFixedHeight(kChipRowHeight);
-    m_chipRow->setFrameShape(QFrame::NoFrame);
-    m_chipRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipRow->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips; the row would be a stop with no ring
-    m_chipRow->setWidgetResizable(false);
-    m_chipRow->viewport()->setAutoFillBackground(false);
-    auto *chipHolder = new QWidget;
-    m_chipLayout = new QHBoxLayout(chipHolder);
+    // The chips wrap onto further rows rather than run past the edge: in some languages the titles
+    // of a command's categories are longer than one row, and a chip cut at the edge (or faded out)
+    // hides the words it is there to show.
+    m_chipLayout = new BXFlowLayout(kChipSpacing, kChipSpacing, m_chipRow);
     m_chipLayout->setContentsMargins(1, 1, 1, 1);
-    m_chipLayout->setSpacing(8);
-    m_chipLayout->setSizeConstraint(QLayout::SetFixedSize);
-    m_chipRow->setWidget(chipHolder);
-    // setWidget() gives the holder a background of its own; the panel's card shows through instead.
-    chipHolder->setAutoFillBackground(false);
-    m_chipRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    new FadePlacer(m_chipRow, new TrailingFade(m_chipRow));
     layout->addWidget(m_chipRow);
-    // A chip reached with Tab or the arrows scrolls into view, clear of the fade at the row's end.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_chipRow->widget() && m_chipRow->widget()->isAncestorOf(now)) {
-            m_chipRow->ensureWidgetVisible(now, 24, 0);
-        }
-    });
 
     auto *split = new QHBoxLayout;
     split->setContentsMargins(0, 0, 0, 0);
@@ -201,13 +136,15 @@ void CommandBarView::refreshChips()
         m_chipCategories.clear();
         for (const auto &entry : categories) {
             const QString key = entry.first;
-            auto *pill = new BXPill(QString(), false, false, false, kChipMaxWidth);
+            // As wide as its summary, up to a whole row: a fixed limit cut longer languages short.
+            auto *pill = new BXPill(QString(), false, false, false, std::nullopt);
+            limitWidth(pill);
             // The category as the last refresh saw it: the catalogue may have changed it since.
             connect(pill, &BXPill::clicked, this, [this, key] {
                 m_viewModel.setScreen(PanelViewModel::Screen::modifierPicker(m_chipCategories.value(key)));
             });
             connect(pill, &BXPill::clearClicked, this, [this, key] { clearChip(key); });
-            m_chipLayout->addWidget(pill, 0, Qt::AlignVCenter);
+            m_chipLayout->addWidget(pill);
             m_chips.append({key, pill});
         }
     }
@@ -220,10 +157,22 @@ void CommandBarView::refreshChips()
         pill->setHasClearButton(chosen);
         m_chipCategories.insert(categories.at(i).first, category);
     }
-    if (QWidget *holder = m_chipRow->widget()) {
-        holder->adjustSize();
-    }
     m_chipRow->setVisible(!categories.isEmpty());
+    m_chipLayout->invalidate();
+}
+
+void CommandBarView::limitWidth(BXPill *pill) const
+{
+    const QMargins margins = m_chipLayout->contentsMargins();
+    pill->setMaximumWidth(std::max(1, width() - margins.left() - margins.right()));
+}
+
+void CommandBarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto &chip : m_chips) {
+        limitWidth(chip.second);
+    }
 }
 
 void CommandBarView::clearChip(const QString &categoryKey)

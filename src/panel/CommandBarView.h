@@ -7,46 +7,48 @@
 #include <QPair>
 #include <QWidget>
 
-class QHBoxLayout;
-class QScrollArea;
 class QShortcut;
 
 namespace brevilox {
 
+class BXFlowLayout;
 class BXPill;
 class CommandRunButton;
 class PanelViewModel;
 class PanelIconButton;
 
 // The control strip under the panel header: one chip per modifier category the selected command
-// offers (each opens that category's picker; a chosen one can be cleared), and the split button
+// offers, wrapped into rows (each opens that category's picker; a chosen one can be cleared), and the split button
 // that runs the command or opens the command picker. Reads the view model only.
 class CommandBarView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kChipRowHeight = 34;
-    static constexpr int kFadeWidth = 20;
-    static constexpr qreal kChipMaxWidth = 170.0;
+    static constexpr int kChipSpacing = 8;
 
     explicit CommandBarView(PanelViewModel &viewModel, QWidget *parent = nullptr);
 
     CommandRunButton *runButton() const { return m_runButton; }
     PanelIconButton *chevronButton() const { return m_chevron; }
-    // The chip row (hidden when the command offers no category) and its chips by category key.
-    QScrollArea *chipRow() const { return m_chipRow; }
+    // The chips (hidden when the command offers no category), in as many rows as they need, and
+    // the chips by category key.
+    QWidget *chipRow() const { return m_chipRow; }
     QList<QPair<QString, BXPill *>> chips() const { return m_chips; }
 
     // Clears the choice of one category: the entry stays, empty; saved; a result is recomputed.
     void clearChip(const QString &categoryKey);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
+    void limitWidth(BXPill *pill) const;
     void refreshChips();
     void run();
 
     PanelViewModel &m_viewModel;
-    QScrollArea *m_chipRow;
-    QHBoxLayout *m_chipLayout;
+    QWidget *m_chipRow;
+    BXFlowLayout *m_chipLayout;
     QList<QPair<QString, BXPill *>> m_chips;
     QHash<QString, QueryCategory> m_chipCategories; // by key, as the chips last showed them
     CommandRunButton *m_runButton;

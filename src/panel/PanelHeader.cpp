@@ -51,7 +51,8 @@ PanelHeader::PanelHeader(PanelViewModel &viewModel, QWidget *parent)
     m_title->setText(localized(QStringLiteral("Brevilox")));
     styleText(m_title, 14, QFont::DemiBold, BXColor::textPrimary());
     layout->addWidget(m_title, 0, Qt::AlignVCenter);
-    styleText(m_source, 12, QFont::Normal, BXColor::grey());
+    // Secondary, yet to be read: the grey token is too faint for text (2.3:1), this one is 10:1.
+    styleText(m_source, 12, QFont::Normal, BXColor::textSecondary());
     layout->addWidget(m_source, 1, Qt::AlignVCenter);
     // The flexible gap before the close button: at least the layout's spacing of 8.
     layout->addStretch(0);

@@ -86,6 +86,15 @@ QSize PanelIconButton::minimumSizeHint() const
     return sizeHint();
 }
 
+QRectF PanelIconButton::contentRect() const
+{
+    const QRectF inner = QRectF(rect()).marginsRemoved(m_padding);
+    const QSizeF label = labelSize();
+    return QRectF(QPointF(inner.left() + (inner.width() - label.width()) / 2,
+                          inner.top() + (inner.height() - label.height()) / 2),
+                  label);
+}
+
 void PanelIconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -102,10 +111,9 @@ void PanelIconButton::paintEvent(QPaintEvent *)
     if (isDown()) {
         painter.setOpacity(0.7);
     }
-    const QRectF inner = bounds.marginsRemoved(m_padding);
-    const QSizeF label = labelSize();
-    const QPointF origin(inner.left() + (inner.width() - label.width()) / 2,
-                         inner.top() + (inner.height() - label.height()) / 2);
+    const QRectF content = contentRect();
+    const QSizeF label = content.size();
+    const QPointF origin = content.topLeft();
     const QRectF iconRect(QPointF(origin.x(), origin.y() + (label.height() - m_iconSize.height()) / 2), m_iconSize);
     const qreal dpr = devicePixelRatioF();
     const QImage icon = BXImageLibrary::renderTemplate(m_imageName, m_iconSize, m_tint, dpr);

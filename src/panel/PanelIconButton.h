@@ -33,6 +33,10 @@ public:
     // A fixed size instead of the label's own; the label is centred in it.
     void setFixedButtonSize(const QSizeF &size);
 
+    // Where the icon and the text are drawn, inside the padding; the focus ring runs along the
+    // button's edge, so padding at least as wide as the ring keeps it off them.
+    QRectF contentRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -142,14 +142,16 @@ PanelRootView::PanelRootView(PanelViewModel &viewModel, Scheduler &scheduler, st
     connect(escape, &QShortcut::activated, this, [this] { m_viewModel.handleEscape(); });
 
     connect(&m_viewModel, &PanelViewModel::screenChanged, this, &PanelRootView::showScreen);
-    connect(&m_viewModel, &PanelViewModel::shortcutDisplayChanged, this, [this] {
-        // The empty wall names the shortcut: built again with the new one.
+    // The empty wall names the shortcut, or says why nothing was read: built again with the new text.
+    const auto rebuildEmptyWall = [this] {
         dropView(viewKey(PanelViewModel::Screen::empty()));
         if (m_viewModel.screen().kind == Kind::Empty) {
             m_shownScreen.reset();
             showScreen();
         }
-    });
+    };
+    connect(&m_viewModel, &PanelViewModel::shortcutDisplayChanged, this, rebuildEmptyWall);
+    connect(&m_viewModel, &PanelViewModel::refusalMessageChanged, this, rebuildEmptyWall);
     connect(&m_viewModel, &PanelViewModel::toastMessageChanged, this, &PanelRootView::showToast);
     showScreen();
     showToast();

@@ -116,8 +116,9 @@ QCoro::Task<> PanelSessionStart::begin(quint64 sessionNumber, bool fromIcon, boo
         m_clipboardAtStart = clipboardRead->text;
     }
     if (passwordField) {
-        // The user pressed the hotkey in a password field: say why nothing was read.
-        m_model.showToast(localized(QStringLiteral("mac.panel.passwordField")));
+        // The user pressed the hotkey in a password field: say why nothing was read, and keep
+        // saying it (a toast that went away would leave "nothing selected", which is not so).
+        m_model.setRefusalMessage(localized(QStringLiteral("mac.panel.passwordField")));
     }
     if (record) {
         // The panel never works on its own text.
@@ -155,6 +156,7 @@ void PanelSessionStart::resetSession()
     m_model.setScreen(Screen::command());
     m_model.setToastMessage(std::nullopt);
     m_model.setApplyMessage(std::nullopt);
+    m_model.setRefusalMessage(std::nullopt);
 }
 
 QCoro::Task<> PanelSessionStart::readClipboardInto(ReadClipboard read, std::shared_ptr<ClipboardRead> into)

@@ -7,7 +7,8 @@ class QGridLayout;
 namespace brevilox {
 
 // The rounded box the panel's texts sit in: a fill of the "on accent" colour with a hairline of the
-// tertiary fill. Its layers are stacked in one cell, each taking the whole box.
+// tertiary fill, and the focus ring while one of its layers has the focus. Its layers are stacked
+// in one cell, each taking the whole box.
 class PanelTextBox final : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
 
     // Adds a layer above the ones added before, aligned as given (0 = fill the box).
     void addLayer(QWidget *layer, Qt::Alignment alignment = {});
+    // One of its layers has the focus: the box shows the ring.
+    bool holdsFocus() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

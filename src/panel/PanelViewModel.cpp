@@ -138,6 +138,15 @@ void PanelViewModel::setApplyMessage(const std::optional<QString> &message)
     emit applyMessageChanged();
 }
 
+void PanelViewModel::setRefusalMessage(const std::optional<QString> &message)
+{
+    if (m_refusalMessage == message) {
+        return;
+    }
+    m_refusalMessage = message;
+    emit refusalMessageChanged();
+}
+
 void PanelViewModel::setShortcutDisplay(const QString &display)
 {
     if (m_shortcutDisplay == display) {

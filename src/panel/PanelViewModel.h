@@ -128,6 +128,10 @@ public:
     void setToastMessage(const std::optional<QString> &message);
     std::optional<QString> applyMessage() const { return m_applyMessage; }
     void setApplyMessage(const std::optional<QString> &message);
+    // Why this session read nothing although the user asked (the focus is in a password field):
+    // the empty wall says it instead of "nothing selected", for as long as the session lasts.
+    std::optional<QString> refusalMessage() const { return m_refusalMessage; }
+    void setRefusalMessage(const std::optional<QString> &message);
     QString shortcutDisplay() const { return m_shortcutDisplay; }
     bool isSignInConfigured() const { return m_signInConfigured; }
     void setShortcutDisplay(const QString &display);
@@ -185,6 +189,7 @@ signals:
     void errorMessageChanged();
     void toastMessageChanged();
     void applyMessageChanged();
+    void refusalMessageChanged();
     void shortcutDisplayChanged();
     void canRunChanged();
     // The command choice changed (forwarded from the selection model).
@@ -216,6 +221,7 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_applyMessage;
+    std::optional<QString> m_refusalMessage;
     QString m_shortcutDisplay = QStringLiteral("⌃⌥M");
     AccessibilityPaneName m_paneName;
     bool m_canRun = false;

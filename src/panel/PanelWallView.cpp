@@ -1,6 +1,7 @@
 #include "panel/PanelWallView.h"
 
 #include "core/i18n/Localization.h"
+#include "panel/PanelAlertLabel.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelStyle.h"
 #include "design/BXButton.h"
@@ -14,7 +15,8 @@
 namespace brevilox {
 
 PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title, QString description,
-                             std::optional<QString> buttonTitle, std::function<void()> action, QWidget *parent)
+                             std::optional<QString> buttonTitle, std::function<void()> action, QWidget *parent,
+                             TitleVoice titleVoice)
     : QWidget(parent), m_emoji(std::move(emoji)), m_title(std::move(title)), m_description(std::move(description)),
       m_buttonTitle(std::move(buttonTitle)), m_action(std::move(action))
 {
@@ -30,13 +32,18 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
     layout->addWidget(emojiLabel);
     layout->addSpacing(16);
 
-    auto *titleLabel = new QLabel(this);
-    BXEmojiText::setLabelText(titleLabel, m_title);
-    styleText(titleLabel, 14, QFont::DemiBold, BXColor::textPrimary());
-    titleLabel->setAlignment(Qt::AlignHCenter);
-    titleLabel->setWordWrap(true);
-    layout->addWidget(titleLabel);
-    layout->addSpacing(8);
+    if (titleVoice == TitleVoice::Alert) {
+        auto *alert = new PanelAlertLabel(this);
+        alert->setMessage(m_title);
+        m_titleLabel = alert;
+    } else {
+        m_titleLabel = new QLabel(this);
+        BXEmojiText::setLabelText(m_titleLabel, m_title);
+    }
+    styleText(m_titleLabel, 14, QFont::DemiBold, BXColor::textPrimary());
+    m_titleLabel->setAlignment(Qt::AlignHCenter);
+    m_titleLabel->setWordWrap(true);
+    layout->addWidget(m_titleLabel);
 
     m_descriptionLabel = new QLabel(m_description, this);
     styleText(m_descriptionLabel, 12, QFont::Normal, BXColor::textSecondary());
@@ -47,7 +54,12 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     m_descriptionLabel->setSizePolicy(policy);
-    layout->addWidget(m_descriptionLabel);
+    if (!m_description.isEmpty()) {
+        layout->addSpacing(8);
+        layout->addWidget(m_descriptionLabel);
+    } else {
+        m_descriptionLabel->hide();
+    }
 
     if (m_buttonTitle) {
         layout->addSpacing(20);
@@ -71,6 +83,10 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
 
 PanelWallView *PanelWallView::empty(PanelViewModel &viewModel, Scheduler &scheduler)
 {
+    if (const std::optional<QString> refusal = viewModel.refusalMessage()) {
+        return new PanelWallView(scheduler, QStringLiteral("🔒"), *refusal, QString(), std::nullopt, [] {}, nullptr,
+                                 TitleVoice::Alert);
+    }
     return new PanelWallView(scheduler, QStringLiteral("🍃"), localized(QStringLiteral("keyboard.empty.title")),
                              localizedFormat(QStringLiteral("mac.wall.empty.description"), viewModel.shortcutDisplay()),
                              std::nullopt, [] {});

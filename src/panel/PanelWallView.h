@@ -20,10 +20,18 @@ class PanelViewModel;
 class PanelWallView final : public QWidget {
     Q_OBJECT
 public:
-    PanelWallView(Scheduler &scheduler, QString emoji, QString title, QString description,
-                  std::optional<QString> buttonTitle, std::function<void()> action, QWidget *parent = nullptr);
+    // How the title reaches assistive technologies.
+    enum class TitleVoice {
+        Plain, // read when the user walks to it
+        Alert, // announced as soon as it shows (PanelAlertLabel)
+    };
 
-    // Nothing was captured: names the shortcut that opens the panel; no button.
+    PanelWallView(Scheduler &scheduler, QString emoji, QString title, QString description,
+                  std::optional<QString> buttonTitle, std::function<void()> action, QWidget *parent = nullptr,
+                  TitleVoice titleVoice = TitleVoice::Plain);
+
+    // Nothing was captured: names the shortcut that opens the panel; no button. When the session
+    // refused to read (a password field), the wall says that instead, announced, with no hint.
     static PanelWallView *empty(PanelViewModel &viewModel, Scheduler &scheduler);
     // Accessibility is off: `requestAccess` asks for it (and opens the settings); then the panel closes.
     static PanelWallView *needPermission(PanelViewModel &viewModel, Scheduler &scheduler,
@@ -37,6 +45,7 @@ public:
     std::optional<QString> buttonTitle() const { return m_buttonTitle; }
     // The button, or null when the wall has none.
     BXButton *button() const { return m_button; }
+    QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *descriptionLabel() const { return m_descriptionLabel; }
 
 private:
@@ -45,6 +54,7 @@ private:
     QString m_description;
     std::optional<QString> m_buttonTitle;
     std::function<void()> m_action;
+    QLabel *m_titleLabel = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     BXButton *m_button = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace brevilox {
 
 PickerChipGrid::PickerChipGrid(QWidget *parent) : QScrollArea(parent), m_flow(nullptr)
@@ -51,6 +53,20 @@ void PickerChipGrid::scrollToTop()
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
+void PickerChipGrid::limitWidth(BXPill *pill) const
+{
+    const QMargins margins = m_flow->contentsMargins();
+    pill->setMaximumWidth(std::max(1, viewport()->width() - margins.left() - margins.right()));
+}
+
+void PickerChipGrid::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    for (BXPill *pill : m_pills) {
+        limitWidth(pill);
+    }
+}
+
 void PickerChipGrid::setChips(const QList<Chip> &chips)
 {
     QStringList keys;
@@ -66,7 +82,8 @@ void PickerChipGrid::setChips(const QList<Chip> &chips)
         }
         m_pills.clear();
         for (const Chip &chip : chips) {
-            auto *pill = new BXPill(chip.text, chip.isSelected, false, false, kChipMaxWidth);
+            auto *pill = new BXPill(chip.text, chip.isSelected, false, false, std::nullopt);
+            limitWidth(pill);
             connect(pill, &BXPill::clicked, this, [this, key = chip.key] { pick(key); });
             m_flow->addWidget(pill);
             m_pills << pill;

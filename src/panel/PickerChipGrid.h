@@ -13,7 +13,9 @@ class BXPill;
 class BXFlowLayout;
 
 // The scrolling grid of chips a picker shows: pills wrapped into rows, identified by key. A new
-// list with the same keys updates the chips in place (their animations and width limits stay).
+// list with the same keys updates the chips in place (their animations stay). A chip is as wide as
+// its text, up to the width of a row: a title is shortened only when it is longer than the panel is
+// wide, never to fit a fixed chip width that a longer language passes.
 class PickerChipGrid final : public QScrollArea {
     Q_OBJECT
 public:
@@ -24,8 +26,6 @@ public:
         std::function<void()> action;
     };
 
-    static constexpr qreal kChipMaxWidth = 170.0;
-
     explicit PickerChipGrid(QWidget *parent = nullptr);
 
     void setChips(const QList<Chip> &chips);
@@ -34,8 +34,12 @@ public:
     BXPill *pill(const QString &key) const;
     void scrollToTop();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void pick(const QString &key);
+    void limitWidth(BXPill *pill) const;
 
     BXFlowLayout *m_flow;
     QStringList m_keys;

@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "base/LogCategories.h"
 #include "panel/AnswerEditor.h"
+#include "panel/PanelAlertLabel.h"
 #include "panel/LoadingPlaceholderView.h"
 #include "panel/PanelViewModel.h"
 #include "panel/PanelIconButton.h"
@@ -50,7 +51,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     : QWidget(parent), m_viewModel(viewModel), m_viewModelAlive(&viewModel), m_title(new QLabel(this)),
       m_copy(new PanelIconButton(QStringLiteral("ic_copy2"), QSizeF(16, 16), this)), m_editor(new AnswerEditor),
       m_placeholder(new LoadingPlaceholderView), m_error(new QWidget), m_errorIcon(new QLabel(m_error)),
-      m_errorText(new QLabel(m_error)), m_applyMessage(new QLabel(this)),
+      m_errorText(new QLabel(m_error)), m_applyMessage(new PanelAlertLabel(this)),
       m_retake(new BXButton(scheduler, BXButtonContent{localized(QStringLiteral("Retake")),
                                                        [this] { m_viewModel.run(true); }, {}},
                             BXButtonType::Neutral, this)),
@@ -66,6 +67,7 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     styleText(m_title, 14, QFont::DemiBold, BXColor::textPrimary());
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
+    m_copy->setPadding(QMarginsF(4, 4, 4, 4)); // the focus ring goes round the icon, not over it
     m_copy->setToolTip(localized(QStringLiteral("mac.panel.copy.help")));
     m_copy->setAccessibleName(m_copy->toolTip());
     connect(m_copy, &QAbstractButton::clicked, this, [this] { m_viewModel.copyResult(); });
@@ -91,11 +93,13 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
     errorLayout->setSpacing(6);
     errorLayout->addStretch(1);
     const QImage warning = BXImageLibrary::renderTemplate(BXImageLibrary::symbol(QStringLiteral("exclamationmark.triangle")),
-                                                        QSizeF(20, 20), panelColor(BXColor::grey()), devicePixelRatioF());
+                                                        QSizeF(20, 20), panelColor(BXColor::textSecondary()),
+                                                        devicePixelRatioF());
     m_errorIcon->setPixmap(QPixmap::fromImage(warning));
     m_errorIcon->setAlignment(Qt::AlignHCenter);
     errorLayout->addWidget(m_errorIcon);
-    styleText(m_errorText, 11, QFont::Normal, BXColor::grey());
+    // Why the run failed is text the user must read: not the faint grey (2.3:1 on the box's white).
+    styleText(m_errorText, 11, QFont::Normal, BXColor::textSecondary());
     m_errorText->setAlignment(Qt::AlignHCenter);
     m_errorText->setWordWrap(true);
     errorLayout->addWidget(m_errorText);
@@ -106,7 +110,6 @@ ResultView::ResultView(PanelViewModel &viewModel, Scheduler &scheduler, QWidget 
 
     styleText(m_applyMessage, 12, QFont::Medium, BXColor::textSecondary());
     m_applyMessage->setAlignment(Qt::AlignHCenter);
-    m_applyMessage->setWordWrap(true);
     layout->addWidget(m_applyMessage);
 
     auto *buttons = new QHBoxLayout;
@@ -173,7 +176,10 @@ void ResultView::refresh()
 {
     const CommandSelectionModel &selection = m_viewModel.selection();
     const QString commandTitle = selection.selectedCommand() ? selection.selectedCommand()->displayTitle() : QString();
-    BXEmojiText::setLabelText(m_title, commandTitle + QLatin1Char(' ') + localized(QStringLiteral("result")));
+    // Each language places the command's title in its own words for "result".
+    BXEmojiText::setLabelText(m_title, selection.selectedCommand()
+                                           ? localizedFormat(QStringLiteral("mac.panel.result.title"), commandTitle)
+                                           : localized(QStringLiteral("result")));
 
     // The user's own edit is in the editor already; reading it here would cost a key its share.
     m_answerEdited = m_answerEdited && m_viewModel.isResultTextEdited();
@@ -197,8 +203,7 @@ void ResultView::refresh()
     m_error->setVisible(error.has_value());
 
     const std::optional<QString> applyMessage = m_viewModel.applyMessage();
-    m_applyMessage->setText(applyMessage.value_or(QString()));
-    m_applyMessage->setVisible(applyMessage.has_value());
+    m_applyMessage->setMessage(applyMessage.value_or(QString()));
 
     m_retake->setIsDisabled(loading);
     m_apply->setIsDisabled(empty || loading);

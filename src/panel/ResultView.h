@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Scheduler.h"
+#include "panel/PanelAlertLabel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,7 @@ namespace brevilox {
 class AnswerEditor;
 class BXButton;
 class LoadingPlaceholderView;
+
 class PanelViewModel;
 class PanelIconButton;
 
@@ -34,7 +36,7 @@ public:
     LoadingPlaceholderView *placeholder() const { return m_placeholder; }
     QWidget *errorOverlay() const { return m_error; }
     QString errorText() const;
-    QLabel *applyMessageLabel() const { return m_applyMessage; }
+    PanelAlertLabel *applyMessageLabel() const { return m_applyMessage; }
     BXButton *retakeButton() const { return m_retake; }
     BXButton *applyButton() const { return m_apply; }
 
@@ -55,7 +57,7 @@ private:
     QWidget *m_error;
     QLabel *m_errorIcon;
     QLabel *m_errorText;
-    QLabel *m_applyMessage;
+    PanelAlertLabel *m_applyMessage;
     BXButton *m_retake;
     BXButton *m_apply;
 };

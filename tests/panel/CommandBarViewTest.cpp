@@ -6,8 +6,7 @@
 
 #include "panel/PanelViewFixture.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QSet>
 
 namespace brevilox::test {
 namespace {
@@ -152,25 +151,27 @@ TEST_F(CommandBarViewTest, ClearingAChipOnTheResultScreenRunsAgainWithTheReduced
 namespace brevilox::test {
 namespace {
 
-// From the keyboard: a chip beyond the row's end scrolls into view when Tab reaches it, and Delete
-// on a chosen chip is its clear button.
-TEST_F(CommandBarViewTest, KeyboardReachesHiddenChipsAndClearsAChoice)
+// Chips that do not fit one row wrap onto the next, each whole and unelided; from the keyboard,
+// Delete on a chosen chip is its clear button.
+TEST_F(CommandBarViewTest, ChipsWrapWholeAndTheKeyboardClearsAChoice)
 {
     capture();
     choose("reply");
     selection.toggleQuery(option("tone", "friendly"), "tone");
     model.setScreen(Screen::command());
-    bar->setFixedWidth(300); // the four chips overflow the row
+    bar->setFixedWidth(300); // the four chips do not fit one row
+    bar->show();
     QCoreApplication::processEvents();
-    QScrollBar *scroll = bar->chipRow()->horizontalScrollBar();
-    ASSERT_GT(scroll->maximum(), 0);
-    EXPECT_EQ(scroll->value(), 0);
-
-    chip("recipient")->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    EXPECT_GT(scroll->value(), 0);
-    const QRect shown = chip("recipient")->geometry().translated(-scroll->value(), 0);
-    EXPECT_LE(shown.right(), bar->chipRow()->viewport()->width());
+    QSet<int> rows;
+    for (const auto &entry : bar->chips()) {
+        BXPill *pill = entry.second;
+        SCOPED_TRACE(entry.first.toStdString());
+        EXPECT_TRUE(bar->chipRow()->rect().contains(pill->geometry()));
+        EXPECT_EQ(pill->displayedText(), pill->pillText());
+        rows.insert(pill->geometry().top());
+    }
+    EXPECT_GT(rows.size(), 1);
+    EXPECT_LT(bar->chipRow()->geometry().bottom(), bar->runButton()->geometry().top());
 
     chip("tone")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(chip("tone"), Qt::Key_Delete);

@@ -7,6 +7,8 @@
 #include "base/Completion.h"
 #include "core/i18n/Localization.h"
 #include "core/backend/ProcessingError.h"
+#include "panel/PanelRootView.h"
+#include "panel/PanelWallView.h"
 
 #include "CoroutineTestHelpers.h"
 #include "ManualScheduler.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -196,7 +200,7 @@ TEST_F(PanelViewModelTest, PasswordFieldIsRefusedAloudAndGetsNoKey)
     begin(/*fromIcon=*/false);
     EXPECT_EQ(screen(), Kind::Empty);
     EXPECT_FALSE(model.captured());
-    EXPECT_EQ(model.toastMessage(), localized("mac.panel.passwordField"));
+    EXPECT_EQ(model.refusalMessage(), localized("mac.panel.passwordField"));
 
     auto field = focusOn("Hello wrold");
     choose("rewrite");
@@ -210,6 +214,53 @@ TEST_F(PanelViewModelTest, PasswordFieldIsRefusedAloudAndGetsNoKey)
     ASSERT_TRUE(apply.done());
     EXPECT_EQ(model.applyMessage(), localized("mac.panel.passwordField"));
     EXPECT_TRUE(keyboard.posted.isEmpty());
+}
+
+// The refusal stays and is heard: the empty wall says it instead of "nothing selected" for as long
+// as the session lasts (no timer takes it away), as an alert named by its text, which a screen
+// reader announces when it shows. The next session that reads nothing is the plain empty wall again.
+TEST_F(PanelViewModelTest, PasswordRefusalStaysOnTheWallAsAnAlert)
+{
+    PanelRootView root(model, scheduler, [] {});
+    root.show();
+    const QString refusal = localized("mac.panel.passwordField");
+    const auto shownLabel = [&root](const QString &text) -> QLabel * {
+        for (QLabel *label : root.findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == text) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+
+    focusOn("hunter2")->role = Accessibility::Role::PasswordField;
+    copiesOnCtrlC("hunter2");
+    begin();
+    scheduler.advance(60s);
+    settle();
+    ASSERT_EQ(screen(), Kind::Empty);
+    auto *wall = qobject_cast<PanelWallView *>(root.content());
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(wall->title(), refusal);
+    EXPECT_FALSE(shownLabel(localized("keyboard.empty.title")));
+    EXPECT_FALSE(model.toastMessage());
+    QLabel *message = shownLabel(refusal);
+    ASSERT_TRUE(message);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(message);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(accessible->text(QAccessible::Name), refusal);
+    EXPECT_EQ(accessible->text(QAccessible::Description), refusal);
+
+    // Picking a command on the wall leaves it standing: the reason has not changed.
+    choose("shorten");
+    EXPECT_EQ(screen(), Kind::Empty);
+    EXPECT_TRUE(shownLabel(refusal));
+
+    begin(/*fromIcon=*/false, /*captureSelection=*/false);
+    EXPECT_FALSE(model.refusalMessage());
+    EXPECT_FALSE(shownLabel(refusal));
+    EXPECT_TRUE(shownLabel(localized("keyboard.empty.title")));
 }
 
 // --- icon and hot-key sessions ---

@@ -1,5 +1,8 @@
 #include "panel/ResultView.h"
 
+#include "core/i18n/Localization.h"
+#include "core/i18n/StringsTable.h"
+
 #include "panel/AnswerEditor.h"
 #include "panel/LoadingPlaceholderView.h"
 #include "panel/PanelIconButton.h"
@@ -70,6 +73,24 @@ TEST_F(ResultViewTest, StatesTable)
         EXPECT_EQ(view->applyMessageLabel()->isVisible(), s.applyMessage);
     }
     EXPECT_EQ(view->titleText(), "Rewrite result");
+}
+
+// The heading is a phrase of each language, not the command's title followed by the word for
+// "result" ("Umformulieren Ergebnis").
+TEST_F(ResultViewTest, TheHeadingReadsInEachLanguagesOwnOrder)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"de", "Ergebnis: Umformulieren"}, {"fr", QStringLiteral("Résultat\u00a0: Reformuler")}};
+    for (const auto &[code, heading] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        auto table = StringsTable::load(":/" + code + ".lproj/Localizable.strings");
+        ASSERT_TRUE(table);
+        setActiveLocalizationTable(std::make_shared<const StringsTable>(*table));
+        choose("grammar");
+        choose("rewrite");
+        EXPECT_EQ(view->titleText(), heading);
+    }
+    setActiveLocalizationTable(nullptr);
 }
 
 TEST_F(ResultViewTest, ErrorLineShowsTheViewModelsMessage)

@@ -9,19 +9,17 @@
 //
 // The view model runs on the tests' panel graph (the shared fakes: scripted text processing, an
 // in-memory keychain and clipboard, targets that only record writes) with the application's own
-// catalogue and string tables, on a real clock so that fades and timers play out.
+// catalogue and string tables, on a real clock so that fades and timers play out. The screens are
+// the panel's scenes (tests/support/PanelScenes.h), which the panel's render checks look at too.
 #include "base/SettingsStore.h"
 #include "core/i18n/LanguageManager.h"
-#include "core/i18n/Localization.h"
 #include "core/store/UserDefaultsManager.h"
-#include "core/backend/ProcessingError.h"
 #include "base/TimerScheduler.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewModel.h"
-#include "panel/PickerChipGrid.h"
-#include "design/BXPill.h"
 
 #include "support/PanelGraph.h"
+#include "support/PanelScenes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,25 +32,14 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <chrono>
 #include <exception>
+#include <vector>
 
 using namespace brevilox;
-using namespace std::chrono_literals;
 
 namespace {
 
 using Graph = test::PanelGraph<TimerScheduler>;
-
-// --- sample data ---
-
-const QString kSelection = QStringLiteral(
-    "hey team, i think we should moved the launch to next week because the tests is not ready yet and "
-    "the docs still needs a review. let me no what you think");
-const QString kAnswer = QStringLiteral(
-    "Hi team,\n\nI think we should move the launch to next week: the tests aren't ready yet and the "
-    "documentation still needs a review.\n\nLet me know what you think.");
-const QString kEdited = kAnswer + QStringLiteral("\n\nThanks,\nSam");
 
 class Renderer {
 public:
@@ -61,46 +48,15 @@ public:
     QCoro::Task<int> run();
 
 private:
-    QCoro::Task<> settle(std::chrono::milliseconds time = 350ms)
-    {
-        co_await m_scheduler.sleep(time);
-    }
     bool shoot(const QString &name);
-    void capture(const QString &appName = QStringLiteral("Text Editor"),
-                 CapturedText::Source source = CapturedText::Source::Accessibility);
-    Query option(const QString &category, const QString &key) const;
 
     QString m_folder;
     Graph m_graph{Graph::Capture::Recorded, /*ownPid=*/1, ResourceReader::application()};
     TimerScheduler &m_scheduler = m_graph.scheduler;
-    PromptManager &m_prompts = m_graph.prompts;
-    CommandSelectionModel &m_selection = m_graph.selection;
-    test::FakeTextProcessing &m_processor = m_graph.processor;
-    PanelViewModel &m_model = m_graph.model;
     QPointer<PanelRootView> m_root;
     QStringList m_written;
     int m_failures = 0;
 };
-
-void Renderer::capture(const QString &appName, CapturedText::Source source)
-{
-    CapturedText text;
-    text.text = kSelection;
-    text.source = source;
-    text.appPID = 4321;
-    text.appName = appName;
-    m_model.setCaptured(text);
-}
-
-Query Renderer::option(const QString &category, const QString &key) const
-{
-    for (const Query &query : m_prompts.modifierCategories().value(category).queries) {
-        if (query.key == key) {
-            return query;
-        }
-    }
-    return Query::custom(key);
-}
 
 bool Renderer::shoot(const QString &name)
 {
@@ -136,114 +92,25 @@ bool Renderer::shoot(const QString &name)
 
 QCoro::Task<int> Renderer::run()
 {
-    using Screen = PanelViewModel::Screen;
-    if (!m_prompts.isConfigLoaded()) {
+    if (!m_graph.prompts.isConfigLoaded()) {
         QTextStream(stderr) << "the command catalogue did not load\n";
         co_return 1;
     }
-    m_graph.defaults.setLoggedIn(true);
+    const std::vector<test::PanelScene> scenes = test::panelScenes(m_graph);
 
-    auto *root = new PanelRootView(m_model, m_scheduler, [] {});
+    auto *root = new PanelRootView(m_graph.model, m_scheduler, [] {});
     m_root = root;
     root->setAttribute(Qt::WA_TranslucentBackground);
     root->setWindowFlags(Qt::FramelessWindowHint);
     root->show();
 
-    // The command screen: a selection from an editor, "Rewrite" with a tone chosen.
-    m_selection.selectCommand(QStringLiteral("rewrite"));
-    m_selection.toggleQuery(option(QStringLiteral("tone"), QStringLiteral("friendly")), QStringLiteral("tone"));
-    capture();
-    m_model.setScreen(Screen::command());
-    co_await settle();
-    shoot(QStringLiteral("command"));
-
-    m_model.setScreen(Screen::commandPicker());
-    co_await settle();
-    shoot(QStringLiteral("picker-command"));
-
-    // From the keyboard: the chip Tab and the arrows reached shows its focus ring.
-    root->activateWindow();
-    if (auto *grid = root->findChild<PickerChipGrid *>(); grid && grid->pill(QStringLiteral("shorten"))) {
-        grid->pill(QStringLiteral("shorten"))->setFocus(Qt::TabFocusReason);
+    for (const test::PanelScene &scene : scenes) {
+        scene.enter(*root);
+        co_await m_scheduler.sleep(scene.settle);
+        if (!scene.name.isEmpty()) {
+            shoot(scene.name);
+        }
     }
-    co_await settle();
-    shoot(QStringLiteral("picker-command-keyboard"));
-    root->setFocus();
-
-    m_selection.selectCommand(QStringLiteral("translate"), {QStringLiteral("german")});
-    m_model.setScreen(Screen::languagePicker());
-    co_await settle();
-    shoot(QStringLiteral("picker-language"));
-
-    m_selection.selectCommand(QStringLiteral("rewrite"));
-    m_selection.toggleQuery(option(QStringLiteral("tone"), QStringLiteral("professional")), QStringLiteral("tone"));
-    m_model.setScreen(Screen::modifierPicker(m_prompts.modifierCategories().value(QStringLiteral("tone"))));
-    co_await settle();
-    shoot(QStringLiteral("picker-modifier-multi"));
-
-    m_selection.toggleQuery(option(QStringLiteral("format"), QStringLiteral("email")), QStringLiteral("format"));
-    m_model.setScreen(Screen::modifierPicker(m_prompts.modifierCategories().value(QStringLiteral("format"))));
-    co_await settle();
-    shoot(QStringLiteral("picker-modifier-single"));
-
-    // A run in flight, then its answer.
-    m_model.setScreen(Screen::command());
-    co_await settle(50ms);
-    m_model.run(false);
-    co_await settle(600ms);
-    shoot(QStringLiteral("result-loading"));
-
-    m_processor.answer(kAnswer);
-    co_await settle();
-    shoot(QStringLiteral("result-answered"));
-
-    m_model.setResultText(kEdited);
-    co_await settle();
-    shoot(QStringLiteral("result-edited"));
-
-    // An answer longer than the box: the thin scroll bar over the text, inside the rounded corners.
-    m_model.setResultText((QString(kEdited) + QStringLiteral("\n\n")).repeated(6));
-    co_await settle();
-    shoot(QStringLiteral("result-long"));
-    m_model.setResultText(kEdited);
-
-    m_model.copyResult();
-    co_await settle();
-    shoot(QStringLiteral("toast"));
-    co_await settle(1700ms); // the toast goes by itself
-
-    m_model.setApplyMessage(localized(QStringLiteral("mac.apply.failed")));
-    co_await settle();
-    shoot(QStringLiteral("result-apply-failed"));
-    m_model.setApplyMessage(std::nullopt);
-
-    m_model.run(false);
-    co_await settle(50ms);
-    m_processor.answer(std::make_exception_ptr(ProcessingError::processingFailed(QStringLiteral("sample failure"))));
-    co_await settle();
-    shoot(QStringLiteral("result-error"));
-
-    // The walls.
-    m_model.resetResult();
-    m_model.setCaptured(std::nullopt);
-    m_model.setScreen(Screen::empty());
-    co_await settle();
-    shoot(QStringLiteral("wall-empty"));
-
-    m_model.setScreen(Screen::needPermission());
-    co_await settle();
-    shoot(QStringLiteral("wall-permission"));
-
-    m_model.setScreen(Screen::needLogin());
-    co_await settle();
-    shoot(QStringLiteral("wall-login"));
-
-    // "Reply" offers one category more: the chips overflow the row and fade out at its end.
-    m_selection.selectCommand(QStringLiteral("reply"));
-    capture(QStringLiteral("Mail"));
-    m_model.setScreen(Screen::command());
-    co_await settle();
-    shoot(QStringLiteral("command-many-chips"));
 
     root->close();
     delete root;

@@ -202,7 +202,7 @@ TEST_P(HotkeyCaptureDesktopTest, HotkeyInAPasswordFieldPostsNoKeyAndTheRefusalSh
 
     EXPECT_EQ(keyboard.posted, 0);
     EXPECT_FALSE(model.captured());
-    EXPECT_EQ(model.toastMessage(), localized(QStringLiteral("mac.panel.passwordField")));
+    EXPECT_EQ(model.refusalMessage(), localized(QStringLiteral("mac.panel.passwordField")));
     EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
 }
 
