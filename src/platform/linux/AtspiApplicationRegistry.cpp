@@ -118,6 +118,11 @@ DBusHandlerResult AtspiApplicationRegistry::filter(DBusConnection *, DBusMessage
         registry->onChildrenChanged(message);
     } else if (dbus_message_is_signal(message, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) {
         registry->onRegistryOwnerChanged(message);
+    } else if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+        // No announcement reaches us any more: the list can no longer be trusted to be current.
+        registry->m_applications.clear();
+        registry->m_listed = false;
+        registry->publish();
     }
     // Always passed on: libatspi keeps its own desktop from the same announcements.
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;

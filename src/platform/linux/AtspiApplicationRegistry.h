@@ -19,7 +19,8 @@ namespace brevilox {
 // The list is read once from the registry (its root's children, each application's bus name asked
 // for its process once) and then kept current from the registry's own announcements: a
 // ChildrenChanged "add" or "remove" on the desktop root for every application that registers or
-// goes away, and a full re-read when the registry itself is replaced. It listens with a filter of
+// goes away, and a full re-read when the registry itself is replaced. Once the bus connection is
+// lost nothing is known any more. It listens with a filter of
 // its own on libatspi's bus connection, added before libatspi's (which keeps every accessibility
 // event it handles from later filters), instead of an AT-SPI event listener: registering a listener
 // for children-changed would make every application's bridge announce every child added anywhere.
