@@ -18,6 +18,17 @@ QCoro::Task<bool> AccessibilityTextTarget::isSecureField(Accessibility &accessib
     co_return role == Accessibility::Role::PasswordField;
 }
 
+bool AccessibilityTextTarget::isOutsideAccessibility(const Accessibility &accessibility,
+                                                     const std::optional<RunningApplication> &app)
+{
+    return app && accessibility.isKnownApplication(app->pid) == false;
+}
+
+bool AccessibilityTextTarget::frontmostIsOutsideAccessibility() const
+{
+    return isOutsideAccessibility(m_accessibility, m_workspace.frontmostApplication());
+}
+
 QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
 {
     if (!m_accessibility.isProcessTrusted()) {
@@ -113,6 +124,10 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     record.sourceWindow = app->window;
     record.isSelectionWritable = false;
 
+    // An application the registry does not know has no focused element to find.
+    if (isOutsideAccessibility(m_accessibility, app)) {
+        co_return record;
+    }
     const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
     if (!element) {
         co_return record;
@@ -142,6 +157,9 @@ QCoro::Task<std::optional<FieldState>> AccessibilityTextTarget::readField(Captur
     }
     AccessibleElementPtr element = captured.element;
     if (!element) {
+        if (captured.appPID && m_accessibility.isKnownApplication(*captured.appPID) == false) {
+            co_return std::nullopt; // nothing of its to read
+        }
         element = co_await m_accessibility.focusedElement();
         if (!element) {
             co_return std::nullopt;

@@ -40,6 +40,12 @@ public:
     // Whether `element` is a password field.
     static QCoro::Task<bool> isSecureField(Accessibility &accessibility, AccessibleElementPtr element);
 
+    // Whether `app` is known to have no element to find: the accessibility registry does not know
+    // it. False when there is no application or when that cannot be told (then one looks).
+    static bool isOutsideAccessibility(const Accessibility &accessibility, const std::optional<RunningApplication> &app);
+    // The same for the frontmost application, asked now.
+    bool frontmostIsOutsideAccessibility() const;
+
 private:
     Accessibility &m_accessibility;
     Workspace &m_workspace;

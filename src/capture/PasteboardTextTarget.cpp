@@ -1,5 +1,6 @@
 #include "capture/PasteboardTextTarget.h"
 
+#include "capture/AccessibilityTextTarget.h"
 #include "capture/TextCaptureError.h"
 #include "base/Completion.h"
 #include "base/LogCategories.h"
@@ -38,7 +39,11 @@ bool PasteboardTextTarget::keysReleased(const Keyboard &keyboard)
 QCoro::Task<bool> PasteboardTextTarget::focusMayBePasswordField()
 {
     // Asked right before a chord, whatever the accessibility capture found earlier: the focus may
-    // have come back to a password field since, and a copy key there would be typed into it.
+    // have come back to a password field since, and a copy key there would be typed into it. An
+    // application the registry does not know offers no focused element: nothing to look for.
+    if (AccessibilityTextTarget::isOutsideAccessibility(m_accessibility, m_workspace.frontmostApplication())) {
+        co_return false;
+    }
     const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
     if (!element) {
         co_return false;
@@ -84,10 +89,11 @@ QCoro::Task<bool> PasteboardTextTarget::waitForChange(qint64 from)
     co_return result;
 }
 
-void PasteboardTextTarget::postKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+bool PasteboardTextTarget::postKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    m_keyboard.postKeyEvent(key, modifiers, true);
+    const bool pressed = m_keyboard.postKeyEvent(key, modifiers, true);
     m_keyboard.postKeyEvent(key, modifiers, false);
+    return pressed;
 }
 
 CapturedText PasteboardTextTarget::recordOfFrontmost(QString text) const
@@ -150,7 +156,11 @@ QCoro::Task<CapturedText> PasteboardTextTarget::capture()
         throw TextCaptureError::secureField();
     }
     const Duration posted = m_scheduler.now();
-    postKey(copyKey, Qt::ControlModifier);
+    if (!postKey(copyKey, Qt::ControlModifier)) {
+        // No key reached the application: nothing will be copied, so nothing is waited for.
+        qCDebug(lcCapture) << "copy: the copy key could not be posted";
+        throw TextCaptureError::emptySelection();
+    }
 
     const bool changed = co_await waitForChange(before);
     if (!changed) {
@@ -223,7 +233,11 @@ QCoro::Task<> PasteboardTextTarget::apply(QString text, CapturedText captured)
         restoreIfUnchanged(saved, ours);
         throw TextCaptureError::secureField();
     }
-    postKey(pasteKey, Qt::ControlModifier);
+    if (!postKey(pasteKey, Qt::ControlModifier)) {
+        qCDebug(lcCapture) << "paste: the paste key could not be posted";
+        restoreIfUnchanged(saved, ours);
+        throw TextCaptureError::writeFailed();
+    }
 
     // Putting the old content back before the target has read the pasted text would paste the
     // user's previous clipboard (possibly a secret) instead.

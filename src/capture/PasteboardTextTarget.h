@@ -46,11 +46,12 @@ public:
     PasteboardTextTarget(Pasteboard &pasteboard, Keyboard &keyboard, Accessibility &accessibility,
                          Workspace &workspace, Scheduler &scheduler);
 
-    // Throws accessibilityNotTrusted (pasteboard untouched), secureField or emptySelection.
+    // Throws accessibilityNotTrusted (pasteboard untouched), secureField or emptySelection (also at
+    // once when the copy key could not be posted: no copy can come then).
     QCoro::Task<CapturedText> capture() override;
     // Throws accessibilityNotTrusted (pasteboard untouched), appNoLongerFrontmost when the record's
     // application left the front before the paste, secureField when the focus is in a password
-    // field, writeFailed when the keys were never released,
+    // field, writeFailed when the keys were never released or the paste key could not be posted,
     // or copiedForManualPaste when the focused window takes no chord. The paste itself is not
     // confirmed: verification is the capture service's.
     QCoro::Task<> apply(QString text, CapturedText captured) override;
@@ -75,7 +76,8 @@ private:
     // Whether the focused element is a password field or cannot be told apart from one. An
     // application that offers no focused element over accessibility is none.
     QCoro::Task<bool> focusMayBePasswordField();
-    void postKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // False when the keyboard could not post the key (or dropped it): it will have no effect.
+    bool postKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
     // Restores only while the pasteboard still holds what our own step left there (change count
     // `ours`): newer content from the user or another application is left alone.
     void restoreIfUnchanged(const PasteboardSnapshot &snapshot, qint64 ours);

@@ -64,6 +64,7 @@ TextCaptureService::Options TextCaptureService::defaultOptions(AccessibilityText
     };
     options.findInsertionPoint = [&accessibility] { return accessibility.findInsertionPoint(); };
     options.readField = [&accessibility](CapturedText captured) { return accessibility.readField(std::move(captured)); };
+    options.frontmostOutsideAccessibility = [&accessibility] { return accessibility.frontmostIsOutsideAccessibility(); };
     if (keyboard) {
         options.keysReleased = [keyboard] { return PasteboardTextTarget::keysReleased(*keyboard); };
     }
@@ -137,17 +138,26 @@ QCoro::Task<CapturedText> TextCaptureService::capture(bool allowPasteboardFallba
     const int focusChecks = allowPasteboardFallback ? 1 + std::max(0, m_options.focusReturnChecks) : 1;
 
     std::optional<TextCaptureError> failure;
-    try {
-        CapturedText record = co_await captureByAccessibility(focusChecks);
-        if (!record.text.isEmpty()) {
-            qCDebug(lcCapture).nospace() << "capture: accessibility path, " << record.text.size()
-                                         << " characters; keys held " << ms(held) << " ms, read in "
-                                         << ms(m_scheduler.now() - start - held) << " ms";
-            co_return record;
-        }
+    // Only the hotkey's capture has somewhere else to go; the icon's comes from a selection that
+    // accessibility reported, and reads it.
+    const bool outside = allowPasteboardFallback && m_options.frontmostOutsideAccessibility &&
+                         m_options.frontmostOutsideAccessibility();
+    if (outside) {
+        qCDebug(lcCapture) << "capture: the frontmost application is not one the accessibility registry knows, no look";
         failure = TextCaptureError::noFocusedElement();
-    } catch (const TextCaptureError &error) {
-        failure = error;
+    } else {
+        try {
+            CapturedText record = co_await captureByAccessibility(focusChecks);
+            if (!record.text.isEmpty()) {
+                qCDebug(lcCapture).nospace() << "capture: accessibility path, " << record.text.size()
+                                             << " characters; keys held " << ms(held) << " ms, read in "
+                                             << ms(m_scheduler.now() - start - held) << " ms";
+                co_return record;
+            }
+            failure = TextCaptureError::noFocusedElement();
+        } catch (const TextCaptureError &error) {
+            failure = error;
+        }
     }
     const Scheduler::Duration accessibilityDone = m_scheduler.now();
 

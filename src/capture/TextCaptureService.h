@@ -24,7 +24,10 @@ class Workspace;
 // more: on X11 the hotkey's key grab takes the focus from the application while the keys are down,
 // so an accessibility lookup at the press finds no focused element (a GTK application reports its
 // field unfocused until just after the release). After the release it gives the application a
-// short while to report its focus again before it takes the copy path.
+// short while to report its focus again before it takes the copy path. It looks only in an
+// application the accessibility registry knows: any other (a plain X toolkit program, a browser with
+// its accessibility off, a terminal that is not on the bus) has no element to find, and goes
+// straight to the copy.
 //
 // Each call stands alone; the service and everything it was given must outlive the calls it runs,
 // and the caller must not start a second apply while one runs.
@@ -37,6 +40,8 @@ public:
     using KeysReleased = std::function<bool()>;
     // Awaited right before a simulated copy; false leaves the copy out.
     using MayCopy = std::function<QCoro::Task<bool>()>;
+    // Whether the frontmost application is known to have no element to find (absent: never).
+    using FrontmostOutsideAccessibility = std::function<bool()>;
 
     struct Options {
         FrontmostPID frontmostPID;
@@ -57,10 +62,14 @@ public:
         // copy is taken (the application's focus comes back a few milliseconds after the grab).
         int focusReturnChecks = 10;
         Scheduler::Duration focusReturnInterval{15};
+        // Asked once the keys are up, before any look: true sends the hotkey's capture straight to
+        // the copy.
+        FrontmostOutsideAccessibility frontmostOutsideAccessibility{};
     };
 
     // The platform defaults: the workspace's frontmost application, the accessibility target's
-    // insertion point and field reader, and (with a keyboard) the wait for the keys' release.
+    // insertion point and field reader and its answer whether the frontmost application is outside
+    // accessibility, and (with a keyboard) the wait for the keys' release.
     static Options defaultOptions(AccessibilityTextTarget &accessibility, Workspace &workspace,
                                   const Keyboard *keyboard = nullptr);
 

@@ -45,6 +45,17 @@ public:
     // for the user; the answer comes through isProcessTrusted() later.
     virtual void requestTrust() = 0;
 
+    // Whether the application of process `pid` is one the accessibility registry knows: only such
+    // an application has elements to find, so for any other a look for the focused element can
+    // only come back empty. Absent when that cannot be told now (the registry's list is not read
+    // yet, or not current); callers then look as if it were known. Answered from a list the
+    // implementation keeps current, without waiting on anyone.
+    virtual std::optional<bool> isKnownApplication(qint32 pid) const
+    {
+        (void)pid;
+        return std::nullopt;
+    }
+
     // The system-wide focused element; empty when there is none or it cannot be read.
     virtual QCoro::Task<AccessibleElementPtr> focusedElement() = 0;
     // The focused element as focusedElement() finds it, for a capture that reads its selection

@@ -27,8 +27,9 @@ public:
     virtual bool isAnyKeyDown() const = 0;
     // Posts one key-down or key-up event of `key` to the session as if typed, with `modifiers` held
     // for it (copy and paste into a `shifted` terminal get its Shift). An event that cannot be
-    // made, and any Ctrl chord while an `untypable` window has the focus, is dropped silently.
-    virtual void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) = 0;
+    // made, and any Ctrl chord while an `untypable` window has the focus, is dropped: false then,
+    // so that nobody waits for what the key would have done.
+    virtual bool postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) = 0;
 };
 
 } // namespace brevilox

@@ -1,5 +1,6 @@
 #include "capture/AccessibilityTextTarget.h"
 #include "capture/TextCaptureError.h"
+#include "capture/TextCaptureService.h"
 
 #include "CoroutineTestHelpers.h"
 #include "fakes/FakeAccessibility.h"
@@ -314,6 +315,54 @@ TEST_F(AccessibilityTextTargetTest, ReadFieldBoundsALookedUpElementToOneSecond)
     record.appPID = editorPid;
     run(target.readField(record));
     EXPECT_EQ(field->messagingTimeout, std::chrono::milliseconds(1000));
+}
+
+// Only an application the accessibility registry knows has elements to find. When the frontmost
+// one is not among them nothing looks for its focus; when that cannot be told (the registry cannot
+// answer, or the frontmost process is unknown: no pid on its window) everything looks as before.
+TEST_F(AccessibilityTextTargetTest, NoLookIntoAnApplicationTheRegistryDoesNotKnow)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Env &)> setUp;
+        bool outside;
+    };
+    const std::vector<Case> cases = {
+        {"known to the registry", [](auto &t) { t.accessibility.knownApplications = QSet<qint32>{editorPid, 9}; }, false},
+        {"not known to the registry", [](auto &t) { t.accessibility.knownApplications = QSet<qint32>{9}; }, true},
+        {"registry cannot tell", [](auto &t) { t.accessibility.knownApplications.reset(); }, false},
+        {"frontmost process unknown",
+         [](auto &t) {
+             t.accessibility.knownApplications = QSet<qint32>{9};
+             t.workspace.frontmost.reset();
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env t;
+        c.setUp(t);
+        EXPECT_EQ(TextCaptureService::defaultOptions(t.target, t.workspace).frontmostOutsideAccessibility(), c.outside);
+        EXPECT_EQ(t.target.frontmostIsOutsideAccessibility(), c.outside);
+        if (!t.workspace.frontmost) {
+            continue;
+        }
+        const auto insertion = run(t.target.findInsertionPoint());
+        ASSERT_TRUE(insertion.value());
+        EXPECT_EQ(insertion.value()->element, c.outside ? nullptr : AccessibleElementPtr(t.field));
+
+        CapturedText copied;
+        copied.source = CapturedText::Source::Pasteboard;
+        copied.appPID = editorPid;
+        EXPECT_EQ(run(t.target.readField(copied)).value().has_value(), !c.outside);
+        EXPECT_EQ(t.accessibility.log.contains(QStringLiteral("focusedElement")), !c.outside);
+
+        // A record that carries its element is read from it, whatever the registry says now.
+        CapturedText read;
+        read.appPID = editorPid;
+        read.element = t.field;
+        EXPECT_TRUE(run(t.target.readField(read)).value());
+    }
 }
 
 TEST(FieldStateTest, SelectionTakesPartInEquality)

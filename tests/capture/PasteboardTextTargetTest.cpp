@@ -340,6 +340,50 @@ TEST_F(PasteboardTextTargetTest, NoChordIntoAFieldThatIsOrMayBeAPasswordField)
     }
 }
 
+// The look for a password field before a chord is a look for the focused element: none is made in an
+// application the registry does not know (it has none), so another application's stale focus
+// cannot hold the copy back, and no walk of the desktop delays the key.
+TEST_F(PasteboardTextTargetTest, NoLookBeforeTheChordIntoAnApplicationTheRegistryDoesNotKnow)
+{
+    accessibility.knownApplications = QSet<qint32>{555};
+    accessibility.focused = test::FakeAccessibility::element(555); // a password field elsewhere
+    accessibility.focused->role = Accessibility::Role::PasswordField;
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("copied"))});
+
+    TaskProbe<CapturedText> probe(target.capture());
+    scheduler.advance(30ms);
+    ASSERT_TRUE(probe.done());
+    EXPECT_EQ(probe.value().text, QStringLiteral("copied"));
+    EXPECT_FALSE(accessibility.log.contains(QStringLiteral("focusedElement")));
+
+    accessibility.knownApplications = QSet<qint32>{100, 555}; // the editor registered
+    TaskProbe<CapturedText> again(target.capture());
+    scheduler.advance(1s);
+    ASSERT_TRUE(again.done());
+    EXPECT_EQ(again.errorAs<TextCaptureError>().kind(), Kind::SecureField);
+    EXPECT_TRUE(accessibility.log.contains(QStringLiteral("focusedElement")));
+}
+
+// A chord the keyboard could not post (no such key in the layout, or a terminal took the focus just
+// before it and the keyboard dropped it) can have no effect: nothing waits for a copy or a paste.
+TEST_F(PasteboardTextTargetTest, AChordThatCouldNotBePostedIsNotWaitedFor)
+{
+    keyboard.posts = false;
+    copiesOnCtrlC(PasteboardSnapshot{FakePasteboard::textItem(QStringLiteral("never"))});
+
+    TaskProbe<CapturedText> capture(target.capture());
+    scheduler.advance(0ms);
+    ASSERT_TRUE(capture.done());
+    EXPECT_EQ(capture.errorAs<TextCaptureError>().kind(), Kind::EmptySelection);
+    EXPECT_FALSE(touchedPasteboard());
+
+    TaskProbe<bool> apply(applied(target, QStringLiteral("new"), record));
+    scheduler.advance(0ms);
+    ASSERT_TRUE(apply.done());
+    EXPECT_EQ(apply.errorAs<TextCaptureError>().kind(), Kind::WriteFailed);
+    EXPECT_EQ(pasteboard.items, userClipboard);
+}
+
 // The copy is seen when the pasteboard reports it, not at the next 15 ms check; the ceiling of the
 // checks stays the deadline, so a copy at the last check still counts and a later one does not.
 TEST_F(PasteboardTextTargetTest, CaptureWakesOnTheCopyUpToTheOldCeiling)

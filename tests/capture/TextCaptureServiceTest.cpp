@@ -214,6 +214,35 @@ TEST(TextCaptureServiceTest, FocusThatNeverComesBackEndsInTheCopyAndTheIconWaits
     EXPECT_EQ(env.accessibility.captures, 2 + env.options.focusReturnChecks);
 }
 
+// An application outside accessibility has no element to find: the hotkey's capture looks for none
+// and copies at once, where it used to look eleven times over 150 ms first. The icon's capture,
+// which has no copy to go to, still reads.
+TEST(TextCaptureServiceTest, HotkeyCaptureOutsideAccessibilityGoesStraightToTheCopy)
+{
+    Env env;
+    int asked = 0;
+    env.options.frontmostOutsideAccessibility = [&asked] {
+        ++asked;
+        return true;
+    };
+    env.accessibility.captureError = error(TextCaptureError::noFocusedElement());
+    env.pasteboard.captured.text = QStringLiteral("copied");
+    TextCaptureService service = env.service();
+
+    TaskProbe<CapturedText> hotkey(service.capture(true));
+    ASSERT_TRUE(hotkey.done()); // no time passed
+    EXPECT_EQ(hotkey.value().text, QStringLiteral("copied"));
+    EXPECT_EQ(env.accessibility.captures, 0);
+    EXPECT_EQ(env.pasteboard.captures, 1);
+    EXPECT_EQ(asked, 1);
+
+    TaskProbe<CapturedText> icon(service.capture(false));
+    ASSERT_TRUE(icon.done());
+    EXPECT_EQ(icon.errorAs<TextCaptureError>().kind(), Kind::NoFocusedElement);
+    EXPECT_EQ(env.accessibility.captures, 1);
+    EXPECT_EQ(env.pasteboard.captures, 1);
+}
+
 TEST(TextCaptureServiceTest, KeyStuckDownDelaysTheCaptureOnlyUpToTheLimit)
 {
     Env env;

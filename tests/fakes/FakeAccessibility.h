@@ -3,6 +3,7 @@
 #include "base/Scheduler.h"
 #include "platform/Accessibility.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <deque>
@@ -47,6 +48,13 @@ public:
     static std::shared_ptr<FakeElement> element(qint32 pid);
 
     bool isProcessTrusted() const override { return trusted; }
+    std::optional<bool> isKnownApplication(qint32 pid) const override
+    {
+        if (!knownApplications) {
+            return std::nullopt;
+        }
+        return knownApplications->contains(pid);
+    }
     void requestTrust() override;
     QCoro::Task<AccessibleElementPtr> focusedElement() override;
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) override;
@@ -64,6 +72,8 @@ public:
     QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr element) override;
 
     bool trusted = true;
+    // The processes of the applications the registry knows; absent: it cannot tell.
+    std::optional<QSet<qint32>> knownApplications;
     std::shared_ptr<FakeElement> focused;
     Scheduler *scheduler = nullptr;
     Scheduler::Duration latency{0};

@@ -26,17 +26,22 @@ public:
         return held;
     }
     bool isAnyKeyDown() const override { return anyKeyDown; }
-    void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
+    bool postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
     {
+        if (!posts) {
+            return false;
+        }
         posted.append(Posted{key, modifiers, keyDown, scheduler ? scheduler->now() : Scheduler::Duration(0)});
         if (onPost) {
             onPost(posted.last());
         }
+        return true;
     }
 
     Qt::KeyboardModifiers held;
     bool anyKeyDown = false;
     ClipboardChords chords = ClipboardChords::Standard; // of the focused window
+    bool posts = true; // false: every event is dropped (and not recorded), as a keyboard that cannot post
     Scheduler *scheduler = nullptr;
     // Plays the application that receives the keys.
     std::function<void(const Posted &)> onPost;

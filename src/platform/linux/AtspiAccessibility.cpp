@@ -71,6 +71,11 @@ bool AtspiAccessibility::isProcessTrusted() const { return m_status.isEnabled();
 
 void AtspiAccessibility::requestTrust() { m_status.enable(); }
 
+std::optional<bool> AtspiAccessibility::isKnownApplication(qint32 pid) const
+{
+    return AtspiThread::instance().applications().knows(pid);
+}
+
 template<typename T>
 QCoro::Task<T> AtspiAccessibility::onAtspiThread(std::function<T()> job)
 {

@@ -27,6 +27,8 @@ public:
 
     bool isProcessTrusted() const override;
     void requestTrust() override;
+    // From the registry's list, kept current on the AT-SPI thread (AtspiApplicationRegistry).
+    std::optional<bool> isKnownApplication(qint32 pid) const override;
     QCoro::Task<AccessibleElementPtr> focusedElement() override;
     QCoro::Task<AccessibleElementPtr> focusedElementForCapture() override;
     QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr element) override;

@@ -48,11 +48,17 @@ void AtspiThread::run()
         qCWarning(lcPlatform) << "AT-SPI: connections to applications stay on the UI thread's context;"
                                 " captures from GTK and browsers may stall";
     }
+    // The registry's list listens on the bus before libatspi does: libatspi's filter keeps the
+    // accessibility events it handles from every filter added after it.
+    if (DBusConnection *bus = atspi_get_a11y_bus()) {
+        m_applications.attach(bus);
+    }
     m_connected = atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
     if (m_connected) {
         // Also where libatspi schedules its deferred work.
         atspi_set_main_context(m_context);
         m_focus.startTracking();
+        m_applications.readApplications();
     }
     g_main_loop_run(m_loop);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/AtspiApplicationRegistry.h"
 #include "platform/linux/AtspiFocus.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ namespace brevilox {
 // events. The UI thread's own (default) context never sees AT-SPI traffic.
 //
 // The thread also follows focus (AtspiFocus), because AT-SPI has no call that answers "what is
-// focused system-wide".
+// focused system-wide", and the registry's list of applications (AtspiApplicationRegistry).
 class AtspiThread {
 public:
     // Started on first use; lives as long as the process (libatspi cannot be re-initialised onto
@@ -34,6 +35,8 @@ public:
     bool isConnected() const { return m_connected; }
     // On the thread only, and only while connected.
     AtspiFocus &focus() { return m_focus; }
+    // The applications the registry knows; its knows() from any thread.
+    const AtspiApplicationRegistry &applications() const { return m_applications; }
 
 private:
     AtspiThread();
@@ -44,6 +47,7 @@ private:
     GMainLoop *m_loop = nullptr;
     bool m_connected = false;
     AtspiFocus m_focus;
+    AtspiApplicationRegistry m_applications;
     std::thread m_thread;
 };
 

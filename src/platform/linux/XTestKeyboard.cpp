@@ -191,19 +191,19 @@ Keyboard::ClipboardChords XTestKeyboard::clipboardChords() const
     return chords;
 }
 
-void XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers, bool keyDown)
+bool XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers, bool keyDown)
 {
     xcb_connection_t *c = QtX11Connection::connection();
     const std::optional<quint32> keysym = X11KeyMap::keysymForKey(qtKey);
     if (!c || !keysym) {
         qCDebug(lcPlatform) << "keyboard: key" << QKeySequence(qtKey).toString() << "not posted (no X connection or no keysym)";
-        return;
+        return false;
     }
     const KeyMapping mapping(c);
     const std::optional<xcb_keycode_t> key = mapping.keycode(*keysym);
     if (!key) {
         qCDebug(lcPlatform) << "keyboard: key" << QKeySequence(qtKey).toString() << "not posted, the layout has no such key";
-        return;
+        return false;
     }
     const bool shortcut = modifiers & Qt::ControlModifier;
     bool terminalShift = false;
@@ -216,7 +216,7 @@ void XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers,
             qCDebug(lcPlatform) << "keyboard: chord of key" << QKeySequence(qtKey).toString()
                                 << "dropped, a terminal without clipboard keys has the focus";
             m_droppedChords.insert(qtKey);
-            return;
+            return false;
         }
         if (chords == ClipboardChords::Shifted && (qtKey == Qt::Key_C || qtKey == Qt::Key_V) &&
             !(modifiers & Qt::ShiftModifier)) {
@@ -226,7 +226,7 @@ void XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers,
         }
     } else {
         if (m_droppedChords.erase(qtKey) > 0) {
-            return;
+            return false;
         }
         terminalShift = m_terminalChords.erase(qtKey) > 0;
     }
@@ -265,6 +265,7 @@ void XTestKeyboard::postKeyEvent(Qt::Key qtKey, Qt::KeyboardModifiers modifiers,
         }
     }
     xcb_flush(c);
+    return true;
 }
 
 } // namespace brevilox

@@ -23,7 +23,7 @@ public:
     ClipboardChords clipboardChords() const override;
     Qt::KeyboardModifiers heldModifiers() const override;
     bool isAnyKeyDown() const override;
-    void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override;
+    bool postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override;
 
     // What a window whose WM_CLASS part (instance or class) is `wmClassPart` makes of the copy and
     // paste chords, case-insensitively; `standard` for anything not known as a terminal.

@@ -58,10 +58,10 @@ public:
     ClipboardChords clipboardChords() const override { return m_keyboard.clipboardChords(); }
     Qt::KeyboardModifiers heldModifiers() const override { return m_keyboard.heldModifiers(); }
     bool isAnyKeyDown() const override { return m_keyboard.isAnyKeyDown(); }
-    void postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
+    bool postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
     {
         ++posted;
-        m_keyboard.postKeyEvent(key, modifiers, keyDown);
+        return m_keyboard.postKeyEvent(key, modifiers, keyDown);
     }
 
     int posted = 0;
