@@ -27,4 +27,9 @@ QCoro::Task<QString> FakeTextProcessing::processText(QString command, std::optio
     co_return answer;
 }
 
+void FakeTextProcessing::answer(Outcome outcome)
+{
+    calls.back().outcome.complete(std::move(outcome));
+}
+
 } // namespace brevilox::test

@@ -32,7 +32,9 @@ public:
                                      std::optional<QString> previousResult, CancellationToken cancel) override;
 
     // Answers the newest call with a text or an error.
-    void answer(Outcome outcome) { calls.back().outcome.complete(std::move(outcome)); }
+    // Out of line: inlined into a caller that builds the outcome in place, g++ 12 at -O3 takes the
+    // variant's other alternative for uninitialised.
+    void answer(Outcome outcome);
     static Outcome failure(std::exception_ptr error) { return Outcome(std::in_place_index<1>, std::move(error)); }
 
     std::deque<Call> calls;
