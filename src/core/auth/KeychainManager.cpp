@@ -68,6 +68,9 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
     if (result.status == Status::Locked) {
         throw KeychainError(KeychainError::Kind::Locked, result.code);
     }
+    if (result.status == Status::Missing) {
+        throw KeychainError(KeychainError::Kind::Missing, result.code);
+    }
     if (result.status == Status::Failed) {
         throw KeychainError(KeychainError::Kind::Failed, result.code);
     }

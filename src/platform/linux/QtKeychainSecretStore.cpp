@@ -39,6 +39,9 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
     if (state == SecretServiceLock::State::Locked) {
         co_return lockedResult();
     }
+    if (state == SecretServiceLock::State::Absent) {
+        co_return missingResult();
+    }
 
     Result result = co_await runJob(operation, account, secret);
     if (result.status == Status::NotFound && state != SecretServiceLock::State::Unknown) {
@@ -57,6 +60,15 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
         }
     }
     co_return result;
+}
+
+SecretStore::Result QtKeychainSecretStore::missingResult()
+{
+    Result result;
+    result.status = Status::Missing;
+    result.code = kMissingCode;
+    result.message = QStringLiteral("no keyring was found");
+    return result;
 }
 
 SecretStore::Result QtKeychainSecretStore::lockedResult()
@@ -102,6 +114,10 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::runJob(Operation operati
             break;
         case QKeychain::EntryNotFound:
             result.status = Status::NotFound;
+            break;
+        case QKeychain::NoBackendAvailable:
+            result.status = Status::Missing;
+            result.message = finished->errorString();
             break;
         default:
             result.status = Status::Failed;

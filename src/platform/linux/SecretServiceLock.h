@@ -20,7 +20,8 @@ public:
     enum class State {
         Unlocked, // the collection that holds (or would hold) the item is open
         Locked,   // it is Locked: nothing can be said about the item
-        Unknown,  // no Secret Service on the bus, or it did not answer: let the library report
+        Absent,   // no Secret Service at all: nothing answers the name (or there is no session bus)
+        Unknown,  // the Secret Service did not answer as expected: let the library report
     };
 
     explicit SecretServiceLock(QObject *parent = nullptr);
