@@ -118,7 +118,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
             co_return;
         }
         stage = Stage::Session;
-        // Named: g++ 12 destroys a temporary with a destructor twice when it sits in a co_await.
+        // Named: g++ 12 mishandles a temporary with a destructor inside a co_await expression.
         std::function<void()> sessionOpened;
         const bool completed = co_await completeSignIn(user, displayName, web.email, kMethodApple, sessionOpened);
         if (!completed || !isAlive(self)) {
@@ -188,7 +188,7 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         const std::optional<QString> name = result.profile ? result.profile->name : std::nullopt;
         const std::optional<QString> email = result.profile ? result.profile->email : std::nullopt;
         // The browser's page waits for this: "Signed in" once the session is stored, not before.
-        // Named: g++ 12 destroys a temporary with a destructor twice when it sits in a co_await.
+        // Named: g++ 12 mishandles a temporary with a destructor inside a co_await expression.
         std::function<void()> sessionOpened = [attempt] { attempt->finish(true); };
         const bool completed = co_await completeSignIn(user, name, email, kMethodGoogle, sessionOpened);
         if (!completed || !isAlive(self)) {
