@@ -195,6 +195,20 @@ protected:
         EXPECT_EQ(secret(KeychainManager::kAccount).status, Status::NotFound);
     }
 
+    // The panel's gate: over a selection, the hotkey and Return send nothing to the backend.
+    void expectThePanelSendsNothing(const TargetAppProcess &target)
+    {
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+        QTest::qWait(300);
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
+        QTest::qWait(300);
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
+        QTest::qWait(1500);
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "Return"}));
+        QTest::qWait(3000);
+        EXPECT_FALSE(requests().contains("/processText")) << requests().toStdString();
+    }
+
     test::PasswordCollection collection; // the default collection, as a login keyring is; lockable
     QTemporaryDir root;
     QString home;
@@ -223,16 +237,28 @@ TEST_F(SessionStateDesktopTest, ATokenLeftWithoutItsUserIsDroppedAndNoSurfaceCou
     QTest::qWait(1000);
     EXPECT_FALSE(setupMarkedDone()) << "a dropped session does not complete the set-up";
 
-    // The panel's gate: over a selection, the hotkey and Return send nothing to the backend.
-    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
-    QTest::qWait(300);
-    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
-    QTest::qWait(300);
-    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
-    QTest::qWait(1500);
-    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "Return"}));
-    QTest::qWait(3000);
-    EXPECT_FALSE(requests().contains("/processText")) << requests().toStdString();
+    expectThePanelSendsNothing(target);
+}
+
+TEST_F(SessionStateDesktopTest, ALeftoverBehindALockedKeyringIsNeverUsedOnceItOpens)
+{
+    {
+        TimerScheduler scheduler;
+        QtKeychainSecretStore secrets(scheduler);
+        ASSERT_EQ(QCoro::waitFor(secrets.write(KeychainManager::kAccount, "devsession.left-behind")).status, Status::Ok);
+    }
+    startServer();
+    TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
+    ASSERT_TRUE(target.isReady());
+    collection.lock();
+    launch(true);
+    ASSERT_TRUE(menuShows(kSignIn)) << menuLabels().join(" | ").toStdString();
+    QTest::qWait(1000);
+    collection.unlock(); // the user unlocks the keyring during the run
+
+    expectThePanelSendsNothing(target);
+    EXPECT_EQ(secret(KeychainManager::kAccount).status, Status::NotFound) << "the leftover goes once it can";
+    expectSignedOutEverywhere();
 }
 
 TEST_F(SessionStateDesktopTest, ABadSessionAnswerLeavesEverySurfaceSignedOut)

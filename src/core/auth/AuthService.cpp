@@ -150,6 +150,8 @@ QCoro::Task<> AuthService::restoreSession()
         }
         if (token) {
             co_await deleteTokenQuietly(m_keychain);
+        } else if (!tokenKnown) {
+            m_keychain.dropWhenReadable(); // a token may be behind the keyring that did not answer
         }
         co_return;
     }

@@ -291,6 +291,14 @@ TEST_F(AuthServiceTest, RestoringDecidesWhatTheStoredSessionStandsFor)
         EXPECT_EQ(identity.user.has_value(), c.userKept);
         EXPECT_EQ(defaults.isLoggedIn(), c.markKept);
         EXPECT_EQ(secrets.items.contains(KeychainManager::kAccount), c.tokenKept);
+        if (!c.user && c.keyring == SecretStatus::Locked) {
+            // Once the keyring answers, the leftover is deleted at the first read, never handed out.
+            secrets.locked = false;
+            const auto later = test::waitForSettled(keychain.getToken());
+            ASSERT_TRUE(later.ok());
+            EXPECT_EQ(*later.value, std::nullopt);
+            EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
+        }
         destroyService();
     }
     secrets.locked = false;
