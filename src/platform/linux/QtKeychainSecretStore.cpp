@@ -42,6 +42,13 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
     if (state == SecretServiceLock::State::Absent) {
         co_return missingResult();
     }
+    if (state == SecretServiceLock::State::NoItem && operation != Operation::Write) {
+        // Nothing to read or delete, known without the library (which would load the Secret
+        // Service client into the process only to say so: a signed-out start asks this).
+        Result result;
+        result.status = Status::NotFound;
+        co_return result;
+    }
 
     Result result = co_await runJob(operation, account, secret);
     if (result.status == Status::NotFound && state != SecretServiceLock::State::Unknown) {

@@ -114,7 +114,7 @@ QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service
         co_return State::Unknown; // no default collection yet: the library creates one
     }
     const State state = co_await lockedProperty(collection);
-    co_return state;
+    co_return state == State::Unlocked ? State::NoItem : state;
 }
 
 } // namespace brevilox
