@@ -57,8 +57,9 @@ public:
     // backend session is restored (signed in). A backend session without an identity user (a new
     // or removed settings folder beside a keyring that kept the token) is dropped: the mark is
     // cleared and the token deleted. An identity user without a backend session is signed out of
-    // the identity service. A keyring that cannot answer (locked, or none) drops nothing it would
-    // need it for: the user then counts as signed out until the next start. Never throws.
+    // the identity service. A keyring that cannot answer (locked, or none) drops nothing on a
+    // guess: the user then counts as signed out until the next start, and a token that may sit
+    // behind it without its user is deleted by the first read that reaches it. Never throws.
     QCoro::Task<> restoreSession();
 
     // Re-opens the backend session for the identity client's user (provider "refresh"). Throws
