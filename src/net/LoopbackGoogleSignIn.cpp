@@ -77,6 +77,18 @@ void answerPage(QTcpSocket *socket, int status, const QString &title, const QStr
     }
 }
 
+// The page the browser waits on while the sign-in goes on here: "Signed in" only once it is done.
+void answerOutcome(QTcpSocket *socket, bool signedIn)
+{
+    if (signedIn) {
+        answerPage(socket, 200, QStringLiteral("Signed in"),
+                   QStringLiteral("You can close this tab and return to Brevilox."));
+    } else {
+        answerPage(socket, 200, QStringLiteral("Sign-in not completed"),
+                   QStringLiteral("The sign-in did not finish. You can close this tab and return to Brevilox."));
+    }
+}
+
 bool isSecure(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
@@ -92,7 +104,18 @@ LoopbackGoogleSignIn::LoopbackGoogleSignIn(AppConfig config, Workspace &workspac
 {
 }
 
-LoopbackGoogleSignIn::~LoopbackGoogleSignIn() { cancel(); }
+LoopbackGoogleSignIn::~LoopbackGoogleSignIn()
+{
+    finish(false);
+    cancel();
+}
+
+void LoopbackGoogleSignIn::finish(bool signedIn)
+{
+    if (QTcpSocket *socket = std::exchange(m_held, nullptr)) {
+        answerOutcome(socket, signedIn);
+    }
+}
 
 bool LoopbackGoogleSignIn::isConfigured(const AppConfig &config)
 {
@@ -136,6 +159,9 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
         std::shared_ptr<OneShot<Redirect>> redirect = std::make_shared<OneShot<Redirect>>();
         bool claimed = false; // a redirect with our state is being exchanged
         bool toldForeign = false; // another user's connections are logged once, not each
+        // The browser's connection that brought our code: it gets its page once the outcome is
+        // known. Owned here (not by the listener), so it outlives the listener.
+        QPointer<QTcpSocket> held;
         // Connections still to send their request line, oldest first, with their deadlines.
         struct Waiting {
             QTcpSocket *socket; // only compared: it may be on its way out
@@ -151,6 +177,12 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
             scheduler.cancel(entry.deadline);
         }
         listening->waiting.clear();
+    });
+    // A browser still waiting when the attempt ends without a result is told so.
+    const auto heldGuard = std::shared_ptr<void>(nullptr, [listening](void *) {
+        if (QTcpSocket *socket = std::exchange(listening->held, nullptr)) {
+            answerOutcome(socket, false);
+        }
     });
     // Drops `socket` from the waiting list; true when it was there.
     const auto stopWaiting = [listening, &scheduler](QTcpSocket *socket) {
@@ -196,9 +228,14 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
         }
         listening->claimed = true;
         Redirect received{firstValue(query, "code"), firstValue(query, "error")};
-        answerPage(socket, 200,
-                   received.error.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("Sign-in not completed"),
-                   QStringLiteral("You can close this tab and return to Brevilox."));
+        if (received.error.isEmpty() && !received.code.isEmpty()) {
+            // The page waits until the sign-in is done here: the code still has to be exchanged,
+            // and the identity service and the backend still have to take it.
+            socket->setParent(nullptr);
+            listening->held = socket;
+        } else {
+            answerOutcome(socket, false);
+        }
         // Resumed from the event loop, not from inside this socket's handler: the attempt may end at
         // once and take the listener and its sockets with it. Dropped if it ended first.
         QMetaObject::invokeMethod(
@@ -291,7 +328,12 @@ QCoro::Task<GoogleSignInResult> LoopbackGoogleSignIn::signIn()
         // The listener stays open during the exchange, so a late or repeated redirect gets its page.
         std::optional<GoogleSignInResult> result = co_await exchange(received->code, verifier, redirectUri);
         if (result) {
+            // The browser's page now waits for finish().
+            m_held = std::exchange(listening->held, nullptr);
             co_return std::move(*result);
+        }
+        if (QTcpSocket *socket = std::exchange(listening->held, nullptr)) {
+            answerOutcome(socket, false);
         }
         // Someone who read our address sent a code of their own: the browser's may still come.
         qCWarning(lcPlatform) << "Google sign-in: a redirect's code was not valid; waiting for another";

@@ -9,6 +9,9 @@
 #include "platform/Workspace.h"
 #include "base/OneShot.h"
 
+#include <QPointer>
+#include <QTcpSocket>
+
 #include <chrono>
 #include <memory>
 
@@ -30,6 +33,9 @@ namespace brevilox {
 // The name and e-mail of the result are read from the ID token's payload without checking its
 // signature: they only label the account in our windows, and the token itself is checked by the
 // identity service it goes to next.
+//
+// The browser that brought the code waits for its page until finish() says how the whole sign-in
+// ended (or this object goes, which counts as not signed in): it reads "Signed in" only then.
 class LoopbackGoogleSignIn final : public GoogleSignIn {
 public:
     static constexpr std::chrono::seconds kTokenTimeout{30};
@@ -56,6 +62,7 @@ public:
     // token answer 400 "invalid_grant" ends nothing: the attempt waits for another redirect.
     QCoro::Task<GoogleSignInResult> signIn() override;
     void setPageEvents(SignInPageEvents events) override { m_events = std::move(events); }
+    void finish(bool signedIn) override;
     void cancel() override;
 
     // The profile in an ID token's payload (its "name" and "email"), absent when neither is there.
@@ -81,6 +88,8 @@ private:
     bool m_started = false;
     std::shared_ptr<OneShot<Redirect>> m_redirect;
     SignInPageEvents m_events;
+    // The browser's connection after a result was handed out, until finish() answers it.
+    QPointer<QTcpSocket> m_held;
 };
 
 } // namespace brevilox

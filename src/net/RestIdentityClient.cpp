@@ -65,6 +65,9 @@ std::optional<Scheduler::Duration> lifetime(const QJsonObject &json, const char 
     if (result.status == SecretStatus::Locked) {
         throw RestIdentityError(Kind::KeyringLocked);
     }
+    if (result.status == SecretStatus::Missing) {
+        throw RestIdentityError(Kind::KeyringMissing);
+    }
     throw RestIdentityError(Kind::KeyringError, result.message);
 }
 
@@ -228,7 +231,8 @@ QCoro::Task<QString> RestIdentityClient::refreshIdToken()
         }
         // Locked (or no keyring at all) is not "no refresh token": the user stays signed in, and
         // the next call, once the keyring answers again, reads the token that is still there.
-        if (read.status == SecretStatus::Failed || read.status == SecretStatus::Locked) {
+        if (read.status == SecretStatus::Failed || read.status == SecretStatus::Locked ||
+            read.status == SecretStatus::Missing) {
             qCWarning(lcPlatform) << "Identity: the refresh token could not be read"
                                   << (read.status == SecretStatus::Locked ? "(keyring locked)" : "") << "code" << read.code;
             throwKeyringFailure(read);

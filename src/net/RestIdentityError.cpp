@@ -24,6 +24,8 @@ QString RestIdentityError::description() const
         return QStringLiteral("The sign-in could not be kept in the keyring") + detail + QLatin1Char('.');
     case Kind::KeyringLocked:
         return QStringLiteral("The keyring is locked; unlock it and try again.");
+    case Kind::KeyringMissing:
+        return QStringLiteral("No keyring was found to keep the sign-in in.");
     }
     return QStringLiteral("An unknown identity error occurred.");
 }

@@ -18,6 +18,7 @@ public:
         NetworkError,     // no HTTP answer: connection failure or time-out
         KeyringError,     // the Secret Service could not read, store or delete the refresh token
         KeyringLocked,    // the keyring is Locked: nothing was read, stored or deleted, nobody signed out
+        KeyringMissing,   // the desktop has no keyring at all: nothing was read, stored or deleted
     };
 
     RestIdentityError(Kind kind, QString payload = {}) : m_kind(kind), m_payload(std::move(payload)) {}

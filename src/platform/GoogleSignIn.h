@@ -20,6 +20,12 @@ public:
     // Where the attempt reports its page and a browser that did not show it; set before it starts.
     virtual void setPageEvents(SignInPageEvents events) = 0;
 
+    // Says how the whole sign-in ended here, once the steps after this attempt (the identity
+    // service, the backend session) are done: the browser's page says "Signed in" only when
+    // `signedIn`, else it tells the user to return to the app. An attempt destroyed without this
+    // call counts as not signed in. Only the first call counts.
+    virtual void finish(bool signedIn) = 0;
+
     // Ends a running signIn() as cancelled and closes what it listens on; nothing else happens for
     // this attempt afterwards. Does nothing when no signIn() is running.
     virtual void cancel() = 0;

@@ -14,7 +14,8 @@ public:
     struct Result {
         // locked: the store is locked (and stayed so after any unlock prompt); nothing can be said
         // about the item, so a read or a delete must not be taken for "absent" or "gone".
-        enum class Status { Ok, NotFound, Failed, Locked };
+        // missing: the desktop has no secret storage at all; nothing was read, stored or deleted.
+        enum class Status { Ok, NotFound, Failed, Locked, Missing };
         Status status = Status::Failed;
         QByteArray data;  // the secret, for a successful read
         int code = 0;     // the backend's own status number, for diagnostics

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brevilox::test {
 
@@ -19,6 +20,7 @@ public:
         bool started = false;
         int cancels = 0;
         bool destroyed = false;
+        std::optional<bool> finished; // what finish() was told first
         PendingOutcome<GoogleSignInResult> outcome;
         SignInPageEvents events; // what the owner listens on: a test plays the page's events with it
     };
@@ -34,6 +36,12 @@ public:
         co_return result;
     }
     void setPageEvents(SignInPageEvents events) override { m_attempt->events = std::move(events); }
+    void finish(bool signedIn) override
+    {
+        if (!m_attempt->finished) {
+            m_attempt->finished = signedIn;
+        }
+    }
     void cancel() override
     {
         ++m_attempt->cancels;

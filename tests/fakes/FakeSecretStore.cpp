@@ -11,6 +11,11 @@ bool FakeSecretStore::takeFailure(std::deque<int> &failures, Result &result) con
         result.code = -2;
         return true;
     }
+    if (missing) {
+        result.status = Status::Missing;
+        result.code = -3;
+        return true;
+    }
     if (failures.empty()) {
         return false;
     }

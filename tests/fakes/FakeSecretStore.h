@@ -22,6 +22,8 @@ public:
 
     // While true, every operation answers `locked` and changes nothing (a locked keyring).
     bool locked = false;
+    // While true, every operation answers `missing` and changes nothing (no keyring at all).
+    bool missing = false;
 
     int reads = 0;
     int writes = 0;

@@ -64,18 +64,28 @@ protected:
         return std::make_unique<LoopbackGoogleSignIn>(config, workspace, scheduler, peers);
     }
 
-    // The browser: follows the provider's redirect back to our listener with `query`.
-    Page redirectBack(const QString &query, const QString &path = QStringLiteral("/"))
+    // The browser: follows the provider's redirect back to our listener with `query`; its page
+    // may still be coming.
+    QNetworkReply *follow(const QString &query, const QString &path = QStringLiteral("/"))
     {
         const QUrl authorize = workspace.openedUrls.last();
         QUrl target(item(authorize, "redirect_uri"));
         target.setPath(path);
         target.setQuery(query);
-        QNetworkReply *reply = browser.get(QNetworkRequest(target));
+        return browser.get(QNetworkRequest(target));
+    }
+    // The page the browser ends up with.
+    static Page pageOf(QNetworkReply *reply)
+    {
         EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
         Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return page;
+    }
+    // A redirect whose page comes at once.
+    Page redirectBack(const QString &query, const QString &path = QStringLiteral("/"))
+    {
+        return pageOf(follow(query, path));
     }
     QString sentState() const { return item(workspace.openedUrls.last(), "state"); }
     quint16 listenerPort() const { return QUrl(item(workspace.openedUrls.last(), "redirect_uri")).port(); }
@@ -121,10 +131,12 @@ TEST_F(LoopbackGoogleSignInTest, CodeFlowWithPkceFromBrowserToTokens)
     EXPECT_EQ(redirectUri.host(), QStringLiteral("127.0.0.1")) << "loopback only, never every interface";
     EXPECT_GT(redirectUri.port(), 0);
 
-    const Page page = redirectBack(QStringLiteral("state=%1&code=4%2Fcode-1&scope=email").arg(sentState()));
-    EXPECT_EQ(page.status, 200);
-    EXPECT_TRUE(page.body.contains("close this tab"));
+    QNetworkReply *browserPage = follow(QStringLiteral("state=%1&code=4%2Fcode-1&scope=email").arg(sentState()));
     ASSERT_TRUE(finish(probe));
+    signIn->finish(true);
+    const Page page = pageOf(browserPage);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("<h1>Signed in</h1>")) << page.body.toStdString();
     ASSERT_FALSE(probe.threw());
     EXPECT_EQ(probe.value().idToken, idToken);
     EXPECT_EQ(probe.value().accessToken, QStringLiteral("access-1"));
@@ -148,6 +160,37 @@ TEST_F(LoopbackGoogleSignInTest, CodeFlowWithPkceFromBrowserToTokens)
     EXPECT_TRUE(listenerClosed(redirectUri.port()));
 }
 
+// The browser that brought the code waits until the sign-in is done here (the identity service
+// and the backend come after the tokens): "Signed in" only when it was, else back to the app.
+TEST_F(LoopbackGoogleSignInTest, ThePageSaysSignedInOnlyOnceTheSignInIsDoneHere)
+{
+    struct Case {
+        const char *name;
+        std::function<void(std::unique_ptr<LoopbackGoogleSignIn> &)> end;
+        const char *page;
+    };
+    const QList<Case> cases{
+        {"done", [](auto &signIn) { signIn->finish(true); }, "<h1>Signed in</h1>"},
+        {"a later step failed", [](auto &signIn) { signIn->finish(false); }, "<h1>Sign-in not completed</h1>"},
+        {"the attempt went away", [](auto &signIn) { signIn.reset(); }, "<h1>Sign-in not completed</h1>"},
+    };
+    for (const Case &c : cases) {
+        tokenServer.enqueue("/token", Response::json(200, R"({"access_token":"access-1"})"));
+        auto signIn = client();
+        TaskProbe<GoogleSignInResult> probe(signIn->signIn());
+        QNetworkReply *browserPage = follow(QStringLiteral("state=%1&code=c").arg(sentState()));
+        ASSERT_TRUE(finish(probe)) << c.name;
+        ASSERT_FALSE(probe.threw()) << c.name;
+        QTest::qWait(100);
+        EXPECT_FALSE(browserPage->isFinished()) << c.name << ": the tokens alone are no sign-in";
+        c.end(signIn);
+        const Page page = pageOf(browserPage);
+        EXPECT_EQ(page.status, 200) << c.name;
+        EXPECT_TRUE(page.body.contains(c.page)) << c.name << ": " << page.body.toStdString();
+        EXPECT_TRUE(page.body.contains("return to Brevilox")) << c.name;
+    }
+}
+
 TEST_F(LoopbackGoogleSignInTest, FirstRedirectWithOurStateWinsAndTheTokenRequestTimesOut)
 {
     tokenServer.enqueue("/token", Response::held());
@@ -159,7 +202,7 @@ TEST_F(LoopbackGoogleSignInTest, FirstRedirectWithOurStateWinsAndTheTokenRequest
     EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=c").arg(sentState()), QStringLiteral("/favicon.ico")).status, 404);
     EXPECT_FALSE(probe.done()) << "nothing but our own redirect ends the wait";
 
-    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=first").arg(sentState())).status, 200);
+    QNetworkReply *first = follow(QStringLiteral("state=%1&code=first").arg(sentState()));
     ASSERT_TRUE(tokenServer.waitForRequests(1));
     EXPECT_EQ(formItem(tokenServer.requests()[0].body, "code"), QStringLiteral("first"));
     const Page late = redirectBack(QStringLiteral("state=%1&code=second").arg(sentState()));
@@ -172,6 +215,9 @@ TEST_F(LoopbackGoogleSignInTest, FirstRedirectWithOurStateWinsAndTheTokenRequest
     ASSERT_TRUE(finish(probe));
     EXPECT_EQ(codeOf(probe), GoogleSignInError::kNetwork);
     EXPECT_EQ(tokenServer.requests().size(), 1);
+    const Page firstPage = pageOf(first);
+    EXPECT_EQ(firstPage.status, 200);
+    EXPECT_TRUE(firstPage.body.contains("Sign-in not completed")) << firstPage.body.toStdString();
 }
 
 TEST_F(LoopbackGoogleSignInTest, ErrorRedirectsAndRefusedTokenAnswers)
@@ -223,7 +269,7 @@ TEST_F(LoopbackGoogleSignInTest, CancelEndsTheAttemptAndClosesTheListener)
         const int before = static_cast<int>(tokenServer.requests().size());
         auto second = client();
         TaskProbe<GoogleSignInResult> exchanging(second->signIn());
-        redirectBack(QStringLiteral("state=%1&code=c").arg(sentState()));
+        QNetworkReply *waiting = follow(QStringLiteral("state=%1&code=c").arg(sentState()));
         ASSERT_TRUE(tokenServer.waitForRequests(before + 1));
         if (destroy) {
             second.reset();
@@ -232,6 +278,7 @@ TEST_F(LoopbackGoogleSignInTest, CancelEndsTheAttemptAndClosesTheListener)
         }
         ASSERT_TRUE(finish(exchanging)) << destroy;
         EXPECT_EQ(codeOf(exchanging), GoogleSignInError::kCancelled) << destroy;
+        EXPECT_TRUE(pageOf(waiting).body.contains("Sign-in not completed")) << destroy;
     }
 }
 
@@ -250,9 +297,11 @@ TEST_F(LoopbackGoogleSignInTest, AnotherUsersConnectionIsClosedUnreadAndOursStil
     EXPECT_GT(peers.asked, 0);
 
     peers.allForeign = false;
-    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=ours").arg(sentState())).status, 200);
+    QNetworkReply *ours = follow(QStringLiteral("state=%1&code=ours").arg(sentState()));
     ASSERT_TRUE(finish(probe));
     ASSERT_FALSE(probe.threw());
+    signIn->finish(true);
+    EXPECT_EQ(pageOf(ours).status, 200);
     ASSERT_EQ(tokenServer.requests().size(), 1);
     EXPECT_EQ(formItem(tokenServer.requests()[0].body, "code"), QStringLiteral("ours"));
 }
@@ -265,13 +314,17 @@ TEST_F(LoopbackGoogleSignInTest, ARefusedForgedCodeDoesNotEndTheAttempt)
     tokenServer.enqueue("/token", Response::json(200, R"({"access_token":"access-1"})"));
     auto signIn = client();
     TaskProbe<GoogleSignInResult> probe(signIn->signIn());
-    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=forged").arg(sentState())).status, 200);
+    const Page forged = redirectBack(QStringLiteral("state=%1&code=forged").arg(sentState()));
+    EXPECT_EQ(forged.status, 200);
+    EXPECT_TRUE(forged.body.contains("Sign-in not completed")) << forged.body.toStdString();
     ASSERT_TRUE(tokenServer.waitForRequests(1));
     QTest::qWait(100);
     EXPECT_FALSE(probe.done());
 
-    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=real").arg(sentState())).status, 200);
+    QNetworkReply *real = follow(QStringLiteral("state=%1&code=real").arg(sentState()));
     ASSERT_TRUE(finish(probe));
+    signIn->finish(true);
+    EXPECT_TRUE(pageOf(real).body.contains("<h1>Signed in</h1>"));
     ASSERT_FALSE(probe.threw());
     EXPECT_EQ(probe.value().accessToken, QStringLiteral("access-1"));
     ASSERT_EQ(tokenServer.requests().size(), 2);
@@ -309,7 +362,7 @@ TEST_F(LoopbackGoogleSignInTest, AFloodOfHalfSentRequestsNeitherBlocksTheBrowser
     EXPECT_LE(openDescriptors() - before, kFlood + LoopbackGoogleSignIn::kMaxConnections + 8);
     EXPECT_LE(stillOpen(), LoopbackGoogleSignIn::kMaxConnections);
 
-    EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=c").arg(sentState())).status, 200);
+    QNetworkReply *browserPage = follow(QStringLiteral("state=%1&code=c").arg(sentState()));
     ASSERT_TRUE(tokenServer.waitForRequests(1));
 
     // The last few are closed when their time is up, not before.
@@ -320,6 +373,7 @@ TEST_F(LoopbackGoogleSignInTest, AFloodOfHalfSentRequestsNeitherBlocksTheBrowser
     EXPECT_TRUE(QTest::qWaitFor([&] { return stillOpen() == 0; }, 2000));
     signIn->cancel();
     ASSERT_TRUE(finish(probe));
+    EXPECT_EQ(pageOf(browserPage).status, 200);
 }
 
 // A browser that does not show the consent page is told, with the page's address; the listener
@@ -349,9 +403,11 @@ TEST_F(LoopbackGoogleSignInTest, ABrowserThatDoesNotShowThePageIsToldAndTheListe
             ASSERT_TRUE(finish(probe));
             continue;
         }
-        EXPECT_EQ(redirectBack(QStringLiteral("state=%1&code=c").arg(sentState())).status, 200);
+        QNetworkReply *browserPage = follow(QStringLiteral("state=%1&code=c").arg(sentState()));
         ASSERT_TRUE(finish(probe));
         EXPECT_FALSE(probe.threw());
+        signIn->finish(true);
+        EXPECT_EQ(pageOf(browserPage).status, 200);
         workspace.openFailures.last()();
         EXPECT_EQ(failures, 1) << "nothing is told once the attempt ended";
     }

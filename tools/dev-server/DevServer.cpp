@@ -329,6 +329,9 @@ DevServer::Reply DevServer::initializeUserSession(const Request &request)
     if (!claims) {
         return json(401, QJsonObject{{"success", false}, {"error", "Invalid identity token"}});
     }
+    if (m_badSessionAnswer) {
+        return json(200, QJsonObject{{"success", true}, {"timestamp", timestamp()}});
+    }
     const QString uid = claims->value("user_id").toString();
     const QJsonObject body = bodyObject(request);
     const QString email = body.value("email").toString(claims->value("email").toString());

@@ -45,6 +45,9 @@ public:
     QString baseUrl() const;
     // How long the identity platform's ID tokens live (one hour unless changed).
     void setTokenLifetime(int seconds) { m_tokenLifetime = seconds; }
+    // "/initializeUserSession" answers 200 with a body that is no session (no token, no user):
+    // the backend's session step going wrong after the identity sign-in went well.
+    void setBadSessionAnswer(bool bad) { m_badSessionAnswer = bad; }
     // The app configuration that points every address the app uses at this server.
     QJsonObject appConfig() const;
 
@@ -78,6 +81,7 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     int m_tokenLifetime = 3600;
+    bool m_badSessionAnswer = false;
     QHash<QString, PendingCode> m_codes;       // Google authorisation codes, each usable once
     QHash<QString, QString> m_displayNames;    // per identity user, as set by sign-in or update
     QHash<QString, QJsonObject> m_styles;      // per identity user

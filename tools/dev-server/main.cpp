@@ -25,7 +25,10 @@ int main(int argc, char **argv)
     const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
                                             QStringLiteral("Lifetime of identity ID tokens in seconds (default 3600)."),
                                             QStringLiteral("seconds"), QStringLiteral("3600"));
-    parser.addOptions({portOption, configOption, lifetimeOption});
+    const QCommandLineOption badSessionOption(
+        QStringLiteral("bad-session-answer"),
+        QStringLiteral("Answer /initializeUserSession with a body that is no session (to try a failed sign-in)."));
+    parser.addOptions({portOption, configOption, lifetimeOption, badSessionOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -40,6 +43,7 @@ int main(int argc, char **argv)
 
     brevilox::dev::DevServer server;
     server.setTokenLifetime(lifetime);
+    server.setBadSessionAnswer(parser.isSet(badSessionOption));
     if (!server.listen(static_cast<quint16>(port))) {
         err << "brevilox-dev-server: cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;

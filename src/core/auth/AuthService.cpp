@@ -67,9 +67,16 @@ AuthService::AuthService(IdentityClient &identity, UserDefaultsManager &defaults
 {
     if (const std::optional<User> user = m_identity.currentUser()) {
         m_currentUser = user;
-        m_isAuthenticated = true;
+        // With its backend session beside it; restoreSession() settles what the mark alone cannot.
+        m_isAuthenticated = m_defaults.isLoggedIn();
     }
 
+    // A session that ends without us (the backend refused its token) ends the signed-in state too.
+    connect(&m_defaults, &UserDefaultsManager::isLoggedInChanged, this, [this] {
+        if (!m_defaults.isLoggedIn()) {
+            setAuthenticated(false);
+        }
+    });
     // The client may report from any thread: the report is applied later on the UI thread, in the
     // order reports were made, and only while this service exists.
     connect(&m_identity, &IdentityClient::userChanged, this, &AuthService::applyUserReport, Qt::QueuedConnection);
@@ -95,12 +102,74 @@ void AuthService::setAuthenticated(bool authenticated)
 
 void AuthService::applyUserReport(const std::optional<User> &user)
 {
+    // A user alone is not signed in: that waits for the backend session (initializeUserSession()
+    // or restoreSession()).
     const bool wasAuthenticated = m_isAuthenticated;
     setCurrentUser(user);
-    setAuthenticated(user.has_value());
-    if (!user && wasAuthenticated) {
-        // Only the token goes: the signed-in mark and every other setting stay.
-        deleteTokenQuietly(m_keychain);
+    if (!user) {
+        setAuthenticated(false);
+        if (wasAuthenticated) {
+            // The identity service let the user go (it refused their sign-in): the backend session
+            // goes with them, or the panel would go on with a user every other surface calls gone.
+            dropStoredSession(); // detached; it ends on its own
+        }
+    }
+}
+
+QCoro::Task<> AuthService::dropStoredSession()
+{
+    KeychainManager &keychain = m_keychain;
+    m_defaults.clearSession();
+    co_await deleteTokenQuietly(keychain);
+}
+
+QCoro::Task<> AuthService::restoreSession()
+{
+    QPointer<AuthService> self(this);
+    const bool hasUser = m_identity.currentUser().has_value();
+    if (hasUser && m_defaults.isLoggedIn()) {
+        setAuthenticated(true);
+        co_return;
+    }
+    std::optional<QString> token;
+    bool tokenKnown = true;
+    try {
+        token = co_await m_keychain.getToken();
+    } catch (...) {
+        tokenKnown = false; // locked, or no keyring: KeychainManager has said which
+    }
+    if (!self) {
+        co_return;
+    }
+
+    if (!hasUser) {
+        // A session whose user nobody knows any more: nothing may run on it.
+        if (m_defaults.isLoggedIn() || token) {
+            printLine(QStringLiteral("A stored session without its user is dropped"));
+            m_defaults.clearSession();
+        }
+        if (token) {
+            co_await deleteTokenQuietly(m_keychain);
+        } else if (!tokenKnown) {
+            m_keychain.dropWhenReadable(); // a token may be behind the keyring that did not answer
+        }
+        co_return;
+    }
+    if (token) {
+        setAuthenticated(true);
+        co_return;
+    }
+    if (!tokenKnown) {
+        co_return; // nothing is dropped on a guess; signed out until the keyring answers
+    }
+    // The user without a backend session (it was refused, or never opened): signed out, so that
+    // the next sign-in starts from nothing.
+    printLine(QStringLiteral("A signed-in user without a backend session is signed out"));
+    try {
+        co_await m_identity.signOut();
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("Sign-out of the identity service failed: ") + describeError(error));
+    } catch (...) {
     }
 }
 
@@ -182,6 +251,11 @@ QCoro::Task<InitializeUserSessionResponse> AuthService::initializeUserSession(QS
         m_defaults.setStylePreferences(*answer.stylePreferences);
         m_style.setPreferences(*answer.stylePreferences);
     }
+    // The session is the identity user's: from here on they are signed in everywhere.
+    if (const std::optional<User> user = m_identity.currentUser()) {
+        setCurrentUser(user);
+        setAuthenticated(true);
+    }
     co_return answer;
 }
 
@@ -222,19 +296,15 @@ void AuthService::syncUserProfile(const UserInfo &info)
     }
 }
 
-QCoro::Task<> AuthService::logoutUser()
+QCoro::Task<> AuthService::logoutUser(QString idToken)
 {
-    if (!m_identity.currentUser()) {
-        throw AuthError::notAuthenticated();
-    }
     QPointer<AuthService> self(this);
-    const QString idToken = co_await m_identity.idToken();
-    if (!self) {
-        throw TransportError(TransportError::Kind::Cancelled);
-    }
     const QByteArray body = serialised(QJsonObject{{QStringLiteral("deviceId"), m_device.deviceId()}});
     const QNetworkRequest request = BackendRequest::make(m_config, m_device, kLogoutPath, idToken);
     const BackendResponse response = co_await m_transport.post(request, body);
+    if (!self) {
+        throw TransportError(TransportError::Kind::Cancelled);
+    }
     if (response.status <= 0) {
         throw AuthError::invalidResponse();
     }
@@ -256,26 +326,34 @@ QCoro::Task<> AuthService::logout()
     KeychainManager &keychain = m_keychain;
     AnalyticsManager &analytics = m_analytics;
 
+    // The backend is told with the user's ID token, taken while the user is still signed in.
+    QString idToken;
+    std::exception_ptr tokenFailure;
     try {
-        co_await logoutUser();
+        if (!identity.currentUser()) {
+            throw AuthError::notAuthenticated();
+        }
+        idToken = co_await identity.idToken();
+    } catch (...) {
+        tokenFailure = std::current_exception();
+    }
+
+    // The one step that can keep the user (a locked keyring keeps the refresh token) goes first:
+    // when it throws, nothing has changed, not even on the backend.
+    co_await identity.signOut();
+
+    try {
+        if (tokenFailure) {
+            std::rethrow_exception(tokenFailure);
+        }
+        if (!self) {
+            throw TransportError(TransportError::Kind::Cancelled);
+        }
+        co_await self->logoutUser(idToken);
     } catch (const std::exception &error) {
         printLine(QStringLiteral("Backend logout failed: ") + describeError(error));
     } catch (...) {
         printLine(QStringLiteral("Backend logout failed: unknown error"));
-    }
-
-    std::exception_ptr signOutFailure;
-    try {
-        co_await identity.signOut();
-    } catch (...) {
-        signOutFailure = std::current_exception();
-    }
-    if (signOutFailure) {
-        // The user asked to sign out and the backend session has been ended (or that was
-        // tried): its token and marks must not stay behind. The identity user stays.
-        defaults.clearSession();
-        co_await deleteTokenQuietly(keychain);
-        std::rethrow_exception(signOutFailure);
     }
 
     if (self) {

@@ -24,12 +24,13 @@
 
 namespace brevilox {
 
-// Ties the identity service's signed-in user to a session with the backend.
-//
-// Two notions of "signed in" live side by side and may disagree: isAuthenticated() mirrors the
-// identity client (it has a user); the backend session is the "is_logged_in" mark plus the
-// keychain token, opened by initializeUserSession() and ended by logout(). A session opening that
-// fails right after a sign-in leaves isAuthenticated() true without a backend session.
+// Ties the identity service's signed-in user to a session with the backend, and is the one owner
+// of "signed in": isAuthenticated() holds only while the identity client has a user AND that
+// user's backend session (the "is_logged_in" mark or the keychain token) is stored. Every surface
+// follows it; the panel's gate and the set-up read the stored session, which this service keeps
+// in step: restoreSession() decides once at start whether the stored session is whole (then the
+// user is restored) or a leftover (then it is dropped), a session opens only for the identity's
+// user, and a sign-out that fails changes nothing.
 class AuthService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
@@ -46,10 +47,20 @@ public:
                 AnalyticsManager &analytics, AppConfig config, Scheduler &scheduler, QObject *parent = nullptr);
     ~AuthService() override;
 
-    // The identity client has a signed-in user. Changes after currentUser() when both change.
+    // Signed in: the identity client has a user and that user's backend session is stored. Changes
+    // after currentUser() when both change.
     bool isAuthenticated() const { return m_isAuthenticated; }
     // That user (its uid, e-mail and display name).
     std::optional<User> currentUser() const { return m_currentUser; }
+
+    // Decides, once at start, what the stored session stands for. The identity user with a stored
+    // backend session is restored (signed in). A backend session without an identity user (a new
+    // or removed settings folder beside a keyring that kept the token) is dropped: the mark is
+    // cleared and the token deleted. An identity user without a backend session is signed out of
+    // the identity service. A keyring that cannot answer (locked, or none) drops nothing on a
+    // guess: the user then counts as signed out until the next start, and a token that may sit
+    // behind it without its user is deleted by the first read that reaches it. Never throws.
+    QCoro::Task<> restoreSession();
 
     // Re-opens the backend session for the identity client's user (provider "refresh"). Throws
     // AuthError::notAuthenticated without a user (nothing is sent), else what the token fetch or
@@ -64,17 +75,18 @@ public:
     // any other non-2xx status (redirects are not followed), NetworkError::decodingError for an
     // answer that does not decode, AuthError::invalidResponse for a refused answer ("success"
     // false) without a session token. A session token that cannot be saved throws
-    // AuthError::deviceTokenError before the signed-in mark is set.
+    // AuthError::deviceTokenError before the signed-in mark is set. Once stored, the identity
+    // client's user counts as signed in.
     // Cancelling `token` aborts the request (TransportError cancelled) and stores nothing.
     QCoro::Task<InitializeUserSessionResponse> initializeUserSession(QString idToken, std::optional<QString> email,
                                                                      std::optional<QString> name, QString provider,
                                                                      CancellationToken token = {});
 
-    // Ends the backend session (a failure there is printed and does not stop the rest), signs out
-    // of the identity client, then clears the signed-in state, the app-group settings, the token
-    // and the analytics identity. When the identity sign-out throws, the backend session is still
-    // ended locally (token deleted, session marks cleared) and that error is rethrown; the
-    // identity user and the other settings stay.
+    // Signs out of the identity client first (its refresh token leaves the keyring), then ends the
+    // backend session (a failure there is printed and does not stop the rest), then clears the
+    // signed-in state, the app-group settings, the session token and the analytics identity. When
+    // the identity sign-out throws (a locked keyring keeps its token), that error is rethrown and
+    // nothing has changed: the backend was not told, the user, the mark and the token stay.
     QCoro::Task<> logout();
 
     // The "/initializeUserSession" body: "email" and "name" ("" when absent), "provider", and
@@ -99,9 +111,11 @@ private:
     void setCurrentUser(const std::optional<User> &user);
     void setAuthenticated(bool authenticated);
     void syncUserProfile(const UserInfo &info);
-    // The backend half of logout(): POST "/logoutUser"; throws AuthError::logoutFailed unless the
-    // backend answers 2xx with "success" true.
-    QCoro::Task<> logoutUser();
+    // The backend half of logout(): POST "/logoutUser" with the identity user's ID token; throws
+    // AuthError::logoutFailed unless the backend answers 2xx with "success" true.
+    QCoro::Task<> logoutUser(QString idToken);
+    // The stored backend session goes: the mark (with the other session keys) and the token.
+    QCoro::Task<> dropStoredSession();
 
     IdentityClient &m_identity;
     UserDefaultsManager &m_defaults;

@@ -10,6 +10,8 @@ QString KeychainError::description() const
     switch (m_kind) {
     case Kind::Locked:
         return localized(QStringLiteral("keychain.error.locked"));
+    case Kind::Missing:
+        return localized(QStringLiteral("keychain.error.missing"));
     case Kind::Failed:
         break;
     }
@@ -28,6 +30,9 @@ std::optional<KeychainError> KeychainError::behind(std::exception_ptr error)
     } catch (const RestIdentityError &identity) {
         if (identity.kind() == RestIdentityError::Kind::KeyringLocked) {
             return KeychainError(Kind::Locked);
+        }
+        if (identity.kind() == RestIdentityError::Kind::KeyringMissing) {
+            return KeychainError(Kind::Missing);
         }
         if (identity.kind() == RestIdentityError::Kind::KeyringError) {
             return KeychainError(Kind::Failed);

@@ -12,12 +12,13 @@ namespace brevilox {
 // The description is the user-facing text, in the app's language.
 class KeychainError final : public AppError {
 public:
-    enum class Kind { Locked, Failed };
+    // missing: the desktop has no keyring (Secret Service) at all.
+    enum class Kind { Locked, Failed, Missing };
 
     explicit KeychainError(Kind kind, int status = 0) : m_kind(kind), m_status(status) {}
 
     // The keyring failure behind `error`, when it is one: this error itself, or the identity
-    // client's refresh token that a locked (or absent) keyring could not read, keep or delete.
+    // client's refresh token that a locked or missing keyring could not read, keep or delete.
     // Those are the failures the user can mend, so they are named rather than dropped.
     static std::optional<KeychainError> behind(std::exception_ptr error);
 

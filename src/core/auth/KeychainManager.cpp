@@ -38,6 +38,14 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
         }
     }
 
+    if (m_dropPending) {
+        // Deleted, not read: a leftover's token is never handed out.
+        const bool gone = co_await deleteToken();
+        if (gone) {
+            m_dropPending = false;
+            co_return std::nullopt;
+        }
+    }
     const SecretStore::Result result = co_await m_secrets.read(kAccount);
 
     if (result.status == Status::NotFound) {
@@ -68,6 +76,9 @@ QCoro::Task<std::optional<QString>> KeychainManager::getToken()
     if (result.status == Status::Locked) {
         throw KeychainError(KeychainError::Kind::Locked, result.code);
     }
+    if (result.status == Status::Missing) {
+        throw KeychainError(KeychainError::Kind::Missing, result.code);
+    }
     if (result.status == Status::Failed) {
         throw KeychainError(KeychainError::Kind::Failed, result.code);
     }
@@ -78,6 +89,9 @@ QCoro::Task<bool> KeychainManager::saveToken(QString token)
 {
     const SecretStore::Result result = co_await m_secrets.write(kAccount, token.toUtf8());
     const bool saved = result.status == Status::Ok;
+    if (saved) {
+        m_dropPending = false;
+    }
     if (!saved) {
         warn("Failed to save token", result.code);
     }
@@ -105,6 +119,13 @@ QCoro::Task<bool> KeychainManager::deleteToken()
     m_cachedToken.reset();
     m_cacheIsValid = gone;
     co_return gone;
+}
+
+void KeychainManager::dropWhenReadable()
+{
+    m_dropPending = true;
+    QMutexLocker lock(&m_cacheLock);
+    m_cacheIsValid = false;
 }
 
 } // namespace brevilox

@@ -29,6 +29,10 @@ public:
     // True when no token is stored any more (deleted, or there was none); false when that is not
     // known (a locked or failing store).
     QCoro::Task<bool> deleteToken();
+    // The stored token is a leftover that could not be deleted now (the keyring did not answer):
+    // the first read that reaches it deletes it and answers that there is none, so nothing is ever
+    // granted on it. A token saved meanwhile is kept. Lasts for this run.
+    void dropWhenReadable();
 
 private:
     std::optional<QString> currentStamp() const;
@@ -41,6 +45,7 @@ private:
     std::optional<QString> m_cachedToken;
     bool m_cacheIsValid = false;
     std::optional<QString> m_cachedStamp;
+    bool m_dropPending = false; // UI thread only
 };
 
 } // namespace brevilox

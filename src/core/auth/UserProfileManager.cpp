@@ -26,4 +26,14 @@ void UserProfileManager::save(const UserProfile &profile)
     m_store.setData(kKey, QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact));
 }
 
+void UserProfileManager::restore(const std::optional<UserProfile> &profile)
+{
+    if (profile) {
+        save(*profile);
+    } else {
+        m_store.remove(kKey);
+    }
+    setUserProfile(profile);
+}
+
 } // namespace brevilox

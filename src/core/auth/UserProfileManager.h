@@ -24,6 +24,9 @@ public:
 
     // Stores the profile; it does not publish it.
     void save(const UserProfile &profile);
+    // Puts back the profile that was there before an attempt that failed: publishes it and stores
+    // it, or, when there was none, removes the stored one.
+    void restore(const std::optional<UserProfile> &profile);
 
 signals:
     void userProfileChanged();

@@ -39,6 +39,16 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
     if (state == SecretServiceLock::State::Locked) {
         co_return lockedResult();
     }
+    if (state == SecretServiceLock::State::Absent) {
+        co_return missingResult();
+    }
+    if (state == SecretServiceLock::State::NoItem && operation != Operation::Write) {
+        // Nothing to read or delete, known without the library (which would load the Secret
+        // Service client into the process only to say so: a signed-out start asks this).
+        Result result;
+        result.status = Status::NotFound;
+        co_return result;
+    }
 
     Result result = co_await runJob(operation, account, secret);
     if (result.status == Status::NotFound && state != SecretServiceLock::State::Unknown) {
@@ -57,6 +67,15 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
         }
     }
     co_return result;
+}
+
+SecretStore::Result QtKeychainSecretStore::missingResult()
+{
+    Result result;
+    result.status = Status::Missing;
+    result.code = kMissingCode;
+    result.message = QStringLiteral("no keyring was found");
+    return result;
 }
 
 SecretStore::Result QtKeychainSecretStore::lockedResult()
@@ -102,6 +121,10 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::runJob(Operation operati
             break;
         case QKeychain::EntryNotFound:
             result.status = Status::NotFound;
+            break;
+        case QKeychain::NoBackendAvailable:
+            result.status = Status::Missing;
+            result.message = finished->errorString();
             break;
         default:
             result.status = Status::Failed;

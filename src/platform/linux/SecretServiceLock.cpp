@@ -32,6 +32,16 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
+// Nobody owns the Secret Service's name and none can be started for it.
+bool isAbsence(const QString &errorName)
+{
+    static const QStringList absent{QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                    QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                    QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
+                                    QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+    return absent.contains(errorName);
+}
+
 QDBusMessage serviceCall(const QString &method)
 {
     return QDBusMessage::createMethodCall(kBusName, kServicePath, kServiceInterface, method);
@@ -72,10 +82,15 @@ QCoro::Task<SecretServiceLock::State> SecretServiceLock::lockedProperty(QDBusObj
 
 QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service, QString account)
 {
-    // No Secret Service on the bus: the call fails and the library reports that itself.
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        co_return State::Absent;
+    }
     QDBusMessage search = serviceCall(QStringLiteral("SearchItems"));
     search << QVariant::fromValue(Attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}});
     const QDBusMessage found = co_await call(search);
+    if (found.type() == QDBusMessage::ErrorMessage && isAbsence(found.errorName())) {
+        co_return State::Absent;
+    }
     if (found.type() != QDBusMessage::ReplyMessage || found.arguments().size() < 2) {
         co_return State::Unknown;
     }
@@ -99,7 +114,7 @@ QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service
         co_return State::Unknown; // no default collection yet: the library creates one
     }
     const State state = co_await lockedProperty(collection);
-    co_return state;
+    co_return state == State::Unlocked ? State::NoItem : state;
 }
 
 } // namespace brevilox

@@ -18,15 +18,18 @@ class SecretServiceLock final : public QObject {
     Q_OBJECT
 public:
     enum class State {
-        Unlocked, // the collection that holds (or would hold) the item is open
+        Unlocked, // the collection that holds the item is open
+        NoItem,   // no item matches, and the default collection (where it would go) is open
         Locked,   // it is Locked: nothing can be said about the item
-        Unknown,  // no Secret Service on the bus, or it did not answer: let the library report
+        Absent,   // no Secret Service at all: nothing answers the name (or there is no session bus)
+        Unknown,  // the Secret Service did not answer as expected: let the library report
     };
 
     explicit SecretServiceLock(QObject *parent = nullptr);
 
     // The state of the collection holding the item, or, when no item matches, of the default
-    // collection (where a new item goes, and where a locked one may hide from searches).
+    // collection (where a new item goes, and where a locked one may hide from searches): locked,
+    // or open, which then means that there is no such item.
     QCoro::Task<State> stateOf(QString service, QString account);
 
 private:

@@ -143,15 +143,26 @@ void AppModel::start()
         }
     }
 
-    if (const std::optional<IdentityClient::User> user = m_services.identity.currentUser()) {
-        m_services.analytics.identify(user->uid);
-        refreshSession(); // detached: nobody waits for it or cancels it
-    }
-
     m_isStarted = true;
     applyWatcherRule();
     startTrustPolling();
-    checkSetup(); // detached; it ends on its own
+    settleSession(); // detached; it ends on its own
+}
+
+QCoro::Task<> AppModel::settleSession()
+{
+    const QPointer<AppModel> self(this);
+    co_await m_services.auth.restoreSession(); // never throws
+    if (!self) {
+        co_return;
+    }
+    if (m_services.auth.isAuthenticated()) {
+        if (const std::optional<IdentityClient::User> user = m_services.identity.currentUser()) {
+            m_services.analytics.identify(user->uid);
+        }
+        refreshSession(); // detached: nobody waits for it or cancels it
+    }
+    co_await checkSetup();
 }
 
 void AppModel::togglePanel()

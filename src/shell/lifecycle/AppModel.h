@@ -112,7 +112,8 @@ public:
     HotkeyManager *hotkey() const { return m_hotkey.get(); }
 
     // Once per run, after launching (never under the test host): language, analytics, hotkey,
-    // the session refresh when someone is signed in, the watcher, the trust poll, the set-up check.
+    // the watcher, the trust poll, then the stored session's one decision (restored or dropped,
+    // by AuthService), the session refresh when someone is signed in, and the set-up check.
     void start();
     // Opens the panel at the pointer, or closes it when it is shown. The panel set-up opened as it
     // closed is not one the user asked for: the hotkey over it opens the panel on the selection.
@@ -156,6 +157,8 @@ signals:
     void signOutFailed(const QString &message);
 
 private:
+    // The stored session decided first, so that the refresh and the set-up check see one state.
+    QCoro::Task<> settleSession();
     bool isTrusted() const;
     void applyWatcherRule();
     void storeShortcut(const HotkeyManager::Shortcut &shortcut);

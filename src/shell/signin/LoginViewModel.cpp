@@ -79,6 +79,7 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         co_return;
     }
     const QPointer<LoginViewModel> self(this);
+    IdentityClient &identity = m_deps.identity; // outlives this object
     setAppleLoading(true);
     m_browserErrorShown = false;
     setErrorMessage(std::nullopt);
@@ -111,13 +112,20 @@ QCoro::Task<> LoginViewModel::signInWithApple(QWidget *window)
         const std::optional<QString> displayName = web.fullName ? formattedName(*web.fullName) : std::nullopt;
         // A named credential: g++ 12 mishandles a braced temporary inside a co_await expression.
         IdentityClient::AppleCredential credential{web.idToken, rawNonce, displayName};
-        const IdentityClient::User user = co_await m_deps.identity.signInWithApple(std::move(credential));
+        const IdentityClient::User user = co_await identity.signInWithApple(std::move(credential));
         if (!isAlive(self)) {
+            co_await signOutOfIdentity(identity);
             co_return;
         }
         stage = Stage::Session;
-        const bool completed = co_await completeSignIn(user, displayName, web.email, kMethodApple);
+        // Named: g++ 12 mishandles a temporary with a destructor inside a co_await expression.
+        std::function<void()> sessionOpened;
+        const bool completed = co_await completeSignIn(user, displayName, web.email, kMethodApple, sessionOpened);
         if (!completed || !isAlive(self)) {
+            co_return;
+        }
+        emit succeeded();
+        if (!isAlive(self)) {
             co_return;
         }
     } catch (...) {
@@ -142,6 +150,7 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         co_return;
     }
     const QPointer<LoginViewModel> self(this);
+    IdentityClient &identity = m_deps.identity; // outlives this object
     setGoogleLoading(true);
     m_browserErrorShown = false;
     setErrorMessage(std::nullopt);
@@ -170,15 +179,23 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
         }
         stage = Stage::Identity;
         IdentityClient::GoogleCredential credential{*result.idToken, result.accessToken};
-        const IdentityClient::User user = co_await m_deps.identity.signInWithGoogle(std::move(credential));
+        const IdentityClient::User user = co_await identity.signInWithGoogle(std::move(credential));
         if (!isAlive(self)) {
+            co_await signOutOfIdentity(identity);
             co_return;
         }
         stage = Stage::Session;
         const std::optional<QString> name = result.profile ? result.profile->name : std::nullopt;
         const std::optional<QString> email = result.profile ? result.profile->email : std::nullopt;
-        const bool completed = co_await completeSignIn(user, name, email, kMethodGoogle);
+        // The browser's page waits for this: "Signed in" once the session is stored, not before.
+        // Named: g++ 12 mishandles a temporary with a destructor inside a co_await expression.
+        std::function<void()> sessionOpened = [attempt] { attempt->finish(true); };
+        const bool completed = co_await completeSignIn(user, name, email, kMethodGoogle, sessionOpened);
         if (!completed || !isAlive(self)) {
+            co_return;
+        }
+        emit succeeded();
+        if (!isAlive(self)) {
             co_return;
         }
     } catch (...) {
@@ -197,37 +214,70 @@ QCoro::Task<> LoginViewModel::signInWithGoogle(QWidget *window)
 // --- completion --------------------------------------------------------------------------------
 
 QCoro::Task<bool> LoginViewModel::completeSignIn(IdentityClient::User user, std::optional<QString> displayName,
-                                                 std::optional<QString> email, QString provider)
+                                                 std::optional<QString> email, QString provider,
+                                                 std::function<void()> sessionOpened)
 {
     const QPointer<LoginViewModel> self(this);
+    // Services that outlive this object: what was begun is finished or undone even if it goes.
     IdentityClient &identity = m_deps.identity;
+    UserProfileManager &profiles = m_deps.profiles;
+    AuthService &auth = m_deps.auth;
+    AnalyticsManager &analytics = m_deps.analytics;
     // The identity user as the client knows it now (the one signed in, when it is still that user).
     const auto liveUser = [&identity, &user] {
         const std::optional<IdentityClient::User> current = identity.currentUser();
         return current && current->uid == user.uid ? *current : user;
     };
 
-    const QString idToken = co_await identity.idToken();
+    // Every step that can fail comes before anything counts as signed in. One that fails puts
+    // back what the attempt wrote (the profile) and signs the identity user out again: a user
+    // without a backend session would be signed in on one surface and not on the next.
+    const std::optional<UserProfile> previousProfile = profiles.userProfile();
+    bool profileWritten = false;
+    bool abandoned = false;
+    std::optional<QString> name;
+    IdentityClient::User current = user;
+    std::exception_ptr failure;
+    try {
+        const QString idToken = co_await identity.idToken();
+        if (!isAlive(self)) {
+            abandoned = true;
+        } else {
+            current = liveUser();
+            const std::optional<QString> userEmail = email ? email : current.email;
+            name = resolveDisplayName(displayName, current.displayName, userEmail);
+
+            UserProfile profile;
+            profile.id = current.uid;
+            profile.name = name.value_or(current.email.value_or(kFallbackProfileName));
+            profile.email = userEmail.value_or(QString());
+            profiles.setUserProfile(profile);
+            profiles.save(profile);
+            profileWritten = true;
+
+            (void)co_await auth.initializeUserSession(idToken, userEmail, name, provider);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || abandoned) {
+        if (profileWritten) {
+            profiles.restore(previousProfile);
+        }
+        co_await signOutOfIdentity(identity);
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return false;
+    }
+    if (sessionOpened) {
+        sessionOpened();
+    }
+    analytics.identify(current.uid);
+    analytics.trackLoginSuccessful(provider);
     if (!isAlive(self)) {
         co_return false;
     }
-    const IdentityClient::User current = liveUser();
-    const std::optional<QString> userEmail = email ? email : current.email;
-    const std::optional<QString> name = resolveDisplayName(displayName, current.displayName, userEmail);
-
-    UserProfile profile;
-    profile.id = current.uid;
-    profile.name = name.value_or(current.email.value_or(kFallbackProfileName));
-    profile.email = userEmail.value_or(QString());
-    m_deps.profiles.setUserProfile(profile);
-    m_deps.profiles.save(profile);
-
-    (void)co_await m_deps.auth.initializeUserSession(idToken, userEmail, name, provider);
-    if (!isAlive(self)) {
-        co_return false;
-    }
-    m_deps.analytics.identify(current.uid);
-    m_deps.analytics.trackLoginSuccessful(provider);
 
     if (name && !name->isEmpty() && liveUser().displayName != name) {
         try {
@@ -235,12 +285,19 @@ QCoro::Task<bool> LoginViewModel::completeSignIn(IdentityClient::User user, std:
         } catch (const std::exception &) {
             qCInfo(lcShell) << "Display name update failed; sign-in goes on";
         }
-        if (!isAlive(self)) {
-            co_return false;
-        }
     }
-    emit succeeded();
     co_return isAlive(self);
+}
+
+QCoro::Task<> LoginViewModel::signOutOfIdentity(IdentityClient &identity)
+{
+    try {
+        co_await identity.signOut();
+    } catch (const std::exception &) {
+        // Its token stays (a locked keyring); the next start signs out a user without a session.
+        qCWarning(lcShell) << "The identity sign-in of a failed attempt could not be undone";
+    } catch (...) {
+    }
 }
 
 bool LoginViewModel::isCancellation(std::exception_ptr error)

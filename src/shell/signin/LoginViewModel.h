@@ -28,7 +28,9 @@ namespace brevilox {
 // The state behind a pair of sign-in buttons (each owner has its own): the web sign-in ("apple")
 // and the Google sign-in, each followed by the identity service's sign-in with the provider's
 // credential and one completion step that opens the backend session, stores the profile, reports
-// to analytics and corrects the identity user's display name before emitting succeeded().
+// to analytics and corrects the identity user's display name before emitting succeeded(). A sign-in
+// is all or nothing: when the session step fails, the identity sign-in is undone and the profile
+// put back, so every surface still says signed out.
 //
 // A provider step that waits on the browser always ends: cancel() (the view's cancel control) and
 // a time-out of kProviderTimeout end it as a cancellation. While it waits, pageAddress() is the
@@ -118,9 +120,15 @@ private:
     enum class Stage { Provider, Identity, Session };
     class ProviderWait;
 
-    // False when the owner went away meanwhile (nothing more may happen then).
+    // Opens the backend session for the identity user and stores the profile; `sessionOpened` runs
+    // once the session is stored. A failure puts the profile back, signs the identity user out
+    // again and is rethrown. False when the owner went away meanwhile (nothing more may happen
+    // then; an attempt abandoned before its session opened is undone the same way).
     QCoro::Task<bool> completeSignIn(IdentityClient::User user, std::optional<QString> displayName,
-                                     std::optional<QString> email, QString provider);
+                                     std::optional<QString> email, QString provider,
+                                     std::function<void()> sessionOpened);
+    // Undoes an identity sign-in whose session did not open; never throws.
+    static QCoro::Task<> signOutOfIdentity(IdentityClient &identity);
     // A provider's own cancellation (the user closed or refused it, or the attempt was ended).
     static bool isCancellation(std::exception_ptr error);
     void reportFailure(const QString &method, Stage stage, std::exception_ptr error);

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
 
 #include <chrono>
 #include <memory>
@@ -151,21 +152,28 @@ private:
 
 // --- the identity user mirror ---------------------------------------------------------------------
 
-TEST_F(AuthServiceTest, StartsFromTheIdentityClientsUser)
+TEST_F(AuthServiceTest, SignedInIsTheIdentityUserWithTheirStoredSession)
 {
     const int others = identity.listenerCount(); // the style service follows the user too
+    defaults.setLoggedIn(true);
     EXPECT_TRUE(service().isAuthenticated());
     EXPECT_EQ(service().currentUser(), identity.user);
     destroyService();
     EXPECT_EQ(identity.listenerCount(), others);
 
+    defaults.setLoggedIn(false);
+    EXPECT_FALSE(service().isAuthenticated()) << "the user alone waits for the start's decision";
+    EXPECT_EQ(service().currentUser(), identity.user);
+    destroyService();
+
     identity.user.reset();
+    defaults.setLoggedIn(true);
     EXPECT_FALSE(service().isAuthenticated());
     EXPECT_EQ(service().currentUser(), std::nullopt);
     EXPECT_EQ(identity.listenerCount(), others + 1);
 }
 
-TEST_F(AuthServiceTest, ReportsAreAppliedLaterUserFirstThenTheFlag)
+TEST_F(AuthServiceTest, AReportedUserIsSignedInOnlyOnceTheirSessionIsOpen)
 {
     identity.user.reset();
     QStringList changes;
@@ -178,23 +186,29 @@ TEST_F(AuthServiceTest, ReportsAreAppliedLaterUserFirstThenTheFlag)
 
     const User grace{QStringLiteral("uid-2"), QStringLiteral("grace@example.com"), std::nullopt};
     identity.setUser(grace);
-    EXPECT_FALSE(service().isAuthenticated()) << "a report is applied by a queued call, not inside the listener";
+    EXPECT_EQ(service().currentUser(), std::nullopt) << "a report is applied by a queued call, not inside the listener";
     processQueued();
     EXPECT_EQ(service().currentUser(), grace);
+    EXPECT_FALSE(service().isAuthenticated()) << "no backend session yet";
+
+    ASSERT_FALSE(open(kSessionAnswer).threw());
     EXPECT_TRUE(service().isAuthenticated());
     EXPECT_EQ(changes, (QStringList{QStringLiteral("user:0"), QStringLiteral("flag:1")}));
 }
 
-TEST_F(AuthServiceTest, TheUserDisappearingDeletesOnlyTheToken)
+TEST_F(AuthServiceTest, TheUserDisappearingEndsTheirBackendSession)
 {
     seedSession();
-    service();
+    store.setInteger(UserDefaultsManager::kKeyboardAppliedCount, 3);
+    ASSERT_TRUE(service().isAuthenticated());
     identity.setUser(std::nullopt);
     processQueued();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !secrets.items.contains(KeychainManager::kAccount); }, 5000));
     EXPECT_FALSE(service().isAuthenticated());
     EXPECT_EQ(service().currentUser(), std::nullopt);
-    EXPECT_TRUE(defaults.isLoggedIn()) << "the signed-in mark stays";
+    EXPECT_FALSE(defaults.isLoggedIn()) << "no surface may count the session of a user who is gone";
+    EXPECT_FALSE(store.contains(UserDefaultsManager::kKeyboardAppliedCount));
+    // Not a sign-out: the other settings stay.
     EXPECT_EQ(defaults.preferredLanguage(), QStringLiteral("de"));
     EXPECT_TRUE(defaults.stylePreferences());
 
@@ -206,9 +220,20 @@ TEST_F(AuthServiceTest, TheUserDisappearingDeletesOnlyTheToken)
     EXPECT_TRUE(secrets.items.contains(KeychainManager::kAccount));
 }
 
+TEST_F(AuthServiceTest, ASessionTheBackendEndsEndsTheSignedInState)
+{
+    seedSession();
+    ASSERT_TRUE(service().isAuthenticated());
+    defaults.clearSession(); // what the text-processing client does on a 401
+    processQueued();
+    EXPECT_FALSE(service().isAuthenticated());
+    EXPECT_EQ(service().currentUser(), identity.user);
+}
+
 TEST_F(AuthServiceTest, AReportFromAnotherThreadIsAppliedOnTheUiThread)
 {
-    service();
+    defaults.setLoggedIn(true);
+    ASSERT_TRUE(service().isAuthenticated());
     bool onUiThread = false;
     QObject::connect(&service(), &AuthService::isAuthenticatedChanged,
                      [&] { onUiThread = QThread::currentThread() == qApp->thread(); });
@@ -216,6 +241,68 @@ TEST_F(AuthServiceTest, AReportFromAnotherThreadIsAppliedOnTheUiThread)
     reporter.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service().isAuthenticated(); }, 5000));
     EXPECT_TRUE(onUiThread);
+}
+
+// The one decision at start: a whole stored session restores the user, a leftover is dropped, and
+// a keyring that cannot answer drops nothing on a guess.
+TEST_F(AuthServiceTest, RestoringDecidesWhatTheStoredSessionStandsFor)
+{
+    using SecretStatus = SecretStore::Result::Status;
+    struct Case {
+        const char *name;
+        bool user;
+        bool mark;
+        bool token;
+        std::optional<SecretStatus> keyring; // a keyring that cannot answer, else it answers
+        bool signedIn;                       // afterwards, everywhere
+        bool userKept;
+        bool markKept;
+        bool tokenKept;
+    };
+    const Case cases[] = {
+        {"user, mark and token", true, true, true, std::nullopt, true, true, true, true},
+        {"user and mark (an empty session token)", true, true, false, std::nullopt, true, true, true, false},
+        {"user and token", true, false, true, std::nullopt, true, true, false, true},
+        {"token without its user (a new settings folder)", false, false, true, std::nullopt, false, false, false, false},
+        {"mark and token without their user", false, true, true, std::nullopt, false, false, false, false},
+        {"user without a session", true, false, false, std::nullopt, false, false, false, false},
+        {"nothing", false, false, false, std::nullopt, false, false, false, false},
+        {"user, keyring locked", true, false, true, SecretStatus::Locked, false, true, false, true},
+        {"no user, mark, keyring locked", false, true, true, SecretStatus::Locked, false, false, false, true},
+        {"user, no keyring at all", true, false, false, SecretStatus::Missing, false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        secrets.items.clear();
+        identity.signOutCalls = 0;
+        identity.user = c.user ? std::optional(User{QStringLiteral("uid-1"), QStringLiteral("ada@example.com"), std::nullopt})
+                               : std::nullopt;
+        defaults.setLoggedIn(c.mark);
+        if (c.token) {
+            secrets.items.insert(KeychainManager::kAccount, "session-0");
+        }
+        secrets.locked = c.keyring == SecretStatus::Locked;
+        secrets.missing = c.keyring == SecretStatus::Missing;
+        store.setString(UserDefaultsManager::kAuthTokenStamp, QUuid::createUuid().toString()); // nothing cached
+        const auto restored = test::waitForSettled(completion(service().restoreSession()));
+        processQueued();
+        ASSERT_TRUE(restored.ok()) << restored.failure().toStdString();
+        EXPECT_EQ(service().isAuthenticated(), c.signedIn);
+        EXPECT_EQ(identity.user.has_value(), c.userKept);
+        EXPECT_EQ(defaults.isLoggedIn(), c.markKept);
+        EXPECT_EQ(secrets.items.contains(KeychainManager::kAccount), c.tokenKept);
+        if (!c.user && c.keyring == SecretStatus::Locked) {
+            // Once the keyring answers, the leftover is deleted at the first read, never handed out.
+            secrets.locked = false;
+            const auto later = test::waitForSettled(keychain.getToken());
+            ASSERT_TRUE(later.ok());
+            EXPECT_EQ(*later.value, std::nullopt);
+            EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
+        }
+        destroyService();
+    }
+    secrets.locked = false;
+    secrets.missing = false;
 }
 
 TEST_F(AuthServiceTest, AReportPendingWhenTheServiceGoesAwayIsDropped)
@@ -685,7 +772,7 @@ TEST_F(AuthServiceTest, LogoutWithoutAnIdentityUserSkipsTheBackend)
     EXPECT_EQ(analyticsClient.resets, 1);
 }
 
-TEST_F(AuthServiceTest, AFailedIdentitySignOutStillEndsTheBackendSessionAndRethrows)
+TEST_F(AuthServiceTest, AFailedIdentitySignOutChangesNothingAndTellsTheBackendNothing)
 {
     seedSession();
     store.setInteger(UserDefaultsManager::kKeyboardAppliedCount, 3);
@@ -698,17 +785,15 @@ TEST_F(AuthServiceTest, AFailedIdentitySignOutStillEndsTheBackendSessionAndRethr
     logoutPrinting(&probe);
     ASSERT_TRUE(probe->threw());
     EXPECT_STREQ(probe->errorAs<std::runtime_error>().what(), "keyring locked");
-    EXPECT_EQ(server.requests().size(), 1) << "the backend session was ended first";
+    EXPECT_TRUE(server.requests().isEmpty()) << "the backend is told only of a sign-out that happens";
 
-    // The identity user is still signed in, and so is the mirror of it.
+    // Still signed in, on every surface: the user, the mark, the token and the settings stay.
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(service().isAuthenticated());
     EXPECT_EQ(service().currentUser(), identity.user);
-    // The backend session is over locally ...
-    EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
-    EXPECT_FALSE(defaults.isLoggedIn());
-    EXPECT_FALSE(store.contains(UserDefaultsManager::kKeyboardAppliedCount));
-    // ... but nothing else of a full sign-out happened.
+    EXPECT_TRUE(secrets.items.contains(KeychainManager::kAccount));
+    EXPECT_TRUE(defaults.isLoggedIn());
+    EXPECT_TRUE(store.contains(UserDefaultsManager::kKeyboardAppliedCount));
     EXPECT_EQ(defaults.preferredLanguage(), QStringLiteral("de"));
     EXPECT_TRUE(defaults.stylePreferences());
     EXPECT_EQ(analyticsClient.resets, 0);

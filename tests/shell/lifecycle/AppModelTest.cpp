@@ -45,7 +45,8 @@ TEST_F(AppModelTest, StartRunsItsStepsInOrder)
     app().start();
     settle();
 
-    EXPECT_EQ(trace, QStringList({"language", "analytics", "hotkey M ok", "identify uid-7", "watcher built"}));
+    // The user is identified once the stored session is known to be theirs.
+    EXPECT_EQ(trace, QStringList({"language", "analytics", "hotkey M ok", "watcher built", "identify uid-7"}));
     EXPECT_TRUE(app().isStarted());
     EXPECT_TRUE(app().isHotkeyRegistered());
     EXPECT_TRUE(app().selectionWatcher().isRunning());
@@ -68,7 +69,8 @@ TEST_F(AppModelTest, WithoutAnIdentityUserNothingIsIdentifiedOrRefreshed)
 TEST_F(AppModelTest, SetupCheckTable)
 {
     // locked, broken: the keyring cannot answer (a locked one, or no Secret Service at all).
-    enum class SignedIn { No, Mark, Token, Locked, Broken };
+    // orphan: a token without its user (a new settings folder): dropped, so no session.
+    enum class SignedIn { No, Mark, Token, Locked, Broken, Orphan };
     struct Case {
         bool completed;
         SignedIn signedIn;
@@ -88,6 +90,7 @@ TEST_F(AppModelTest, SetupCheckTable)
         // A keyring that cannot answer is no session: the first start shows its window.
         {false, SignedIn::Locked, true, false, true},
         {false, SignedIn::Broken, true, false, true},
+        {false, SignedIn::Orphan, true, false, true},
     };
     for (const Case &c : cases) {
         AppModelHarness fixture;
@@ -95,8 +98,11 @@ TEST_F(AppModelTest, SetupCheckTable)
             fixture.standard.setBool(AppModel::kSetupCompletedKey, true);
         }
         fixture.defaults.setLoggedIn(c.signedIn == SignedIn::Mark);
-        if (c.signedIn == SignedIn::Token || c.signedIn == SignedIn::Locked) {
+        if (c.signedIn == SignedIn::Token || c.signedIn == SignedIn::Locked || c.signedIn == SignedIn::Orphan) {
             fixture.secrets.inner.items.insert(KeychainManager::kAccount, "token");
+        }
+        if (c.signedIn != SignedIn::No && c.signedIn != SignedIn::Orphan) {
+            fixture.identity.user = IdentityClient::User{QStringLiteral("uid-7"), std::nullopt, std::nullopt};
         }
         fixture.secrets.inner.locked = c.signedIn == SignedIn::Locked;
         if (c.signedIn == SignedIn::Broken) {
@@ -114,6 +120,9 @@ TEST_F(AppModelTest, SetupCheckTable)
         EXPECT_EQ(fixture.standard.boolValue(AppModel::kSetupCompletedKey).value_or(false), c.expectCompleted)
             << label.toStdString();
         EXPECT_EQ(setupShows > 0, c.expectWindow) << label.toStdString();
+        if (c.signedIn == SignedIn::Orphan) {
+            EXPECT_FALSE(fixture.secrets.inner.items.contains(KeychainManager::kAccount)) << "the orphan token goes";
+        }
     }
 }
 

@@ -308,7 +308,9 @@ TEST_F(LoginViewModelTest, AKeyringThatCannotKeepTheSignInIsNamed)
     const QList<Case> cases{
         {"locked", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringLocked)),
          KeychainError(KeychainError::Kind::Locked).description()},
-        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringError, "no backend")),
+        {"no keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringMissing)),
+         KeychainError(KeychainError::Kind::Missing).description()},
+        {"failing keyring", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::KeyringError, "x")),
          KeychainError(KeychainError::Kind::Failed).description()},
         {"other", std::make_exception_ptr(RestIdentityError(RestIdentityError::Kind::NetworkError)),
          localized(LoginViewModel::kErrorKey)},
@@ -324,20 +326,59 @@ TEST_F(LoginViewModelTest, AKeyringThatCannotKeepTheSignInIsNamed)
     }
 }
 
-TEST_F(LoginViewModelTest, ABackendFailureLeavesTheStoredProfileAndTheErrorUntilTheNextStart)
+// A sign-in is all or nothing: when the backend's session step fails, the identity sign-in that
+// went before is undone and the profile is put back, so that nothing anywhere says signed in; the
+// browser's page (Google) is not told "Signed in".
+TEST_F(LoginViewModelTest, ASessionStepThatFailsLeavesEverythingAsItWas)
 {
     server.setDefault("/initializeUserSession", Response::json(500, "{}"));
-    auto flow = model->signInWithApple(&window);
-    webAttempts[0]->outcome.succeed(webResult(std::nullopt, QStringLiteral("ada@example.com")));
+    for (const bool hadProfile : {false, true}) {
+        SCOPED_TRACE(hadProfile ? "a profile was stored" : "no profile");
+        const UserProfile before{"uid-0", "Earlier", "earlier@example.com"};
+        if (hadProfile) {
+            profiles.setUserProfile(before);
+            profiles.save(before);
+        }
+        const int signOutsBefore = identity.signOutCalls;
+        auto flow = model->signInWithApple(&window);
+        webAttempts.last()->outcome.succeed(webResult(std::nullopt, QStringLiteral("ada@example.com")));
+        ASSERT_TRUE(waitIdle());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(identity.signOutCalls, signOutsBefore + 1);
+        EXPECT_EQ(identity.user, std::nullopt);
+        EXPECT_FALSE(auth.isAuthenticated());
+        EXPECT_FALSE(defaults.isLoggedIn());
+        EXPECT_FALSE(secrets.items.contains(KeychainManager::kAccount));
+        EXPECT_EQ(profiles.userProfile(), hadProfile ? std::optional(before) : std::nullopt);
+        EXPECT_EQ(UserProfileManager(store).userProfile(), hadProfile ? std::optional(before) : std::nullopt);
+        EXPECT_EQ(model->errorMessage(), localized(LoginViewModel::kErrorKey));
+        EXPECT_EQ(successes, 0);
+    }
+
+    auto google = model->signInWithGoogle(&window);
+    googleAttempts.last()->outcome.succeed(googleResult());
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(profiles.userProfile(), (UserProfile{"uid-1", "Ada", "ada@example.com"}));
-    EXPECT_TRUE(store.contains(UserProfileManager::kKey));
-    ASSERT_TRUE(model->errorMessage());
+    EXPECT_TRUE(googleAttempts.last()->destroyed);
+    EXPECT_NE(googleAttempts.last()->finished, std::optional(true)) << "the browser is not told it signed in";
 
     QStringList changes;
     QObject::connect(model.get(), &LoginViewModel::errorMessageChanged, [&] { changes << model->errorMessageText(); });
     auto again = model->signInWithGoogle(&window);
     EXPECT_EQ(changes, QStringList{QString()}) << "a new start clears the error";
+}
+
+TEST_F(LoginViewModelTest, TheBrowserIsToldSignedInOnceTheSessionIsStored)
+{
+    bool storedWhenTold = false;
+    auto flow = model->signInWithGoogle(&window);
+    auto attempt = googleAttempts.last();
+    QObject::connect(&auth, &AuthService::isAuthenticatedChanged, [&] { storedWhenTold = !attempt->finished; });
+    attempt->outcome.succeed(googleResult());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(attempt->finished, std::optional(true));
+    EXPECT_TRUE(storedWhenTold) << "signed in here before the browser says so";
+    EXPECT_EQ(successes, 1);
+    EXPECT_TRUE(auth.isAuthenticated());
 }
 
 // --- display names -----------------------------------------------------------------------------

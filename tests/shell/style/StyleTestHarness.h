@@ -18,6 +18,7 @@
 #include "ManualScheduler.h"
 #include "support/CatalogueFixture.h"
 
+#include <QCoro/QCoroTask>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -33,7 +34,9 @@ class StyleTestHarness {
 public:
     StyleTestHarness()
     {
+        // Signed in: the identity user with their backend session.
         identity.user = IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")};
+        defaults.setLoggedIn(true);
         identity.token = "identity-token";
         config.backendBaseURL = server.baseUrl().toString();
     }
@@ -58,11 +61,16 @@ public:
         return *m_auth;
     }
 
-    // Signs the identity user in or out; the auth service hears of it on the next event loop pass.
+    // Signs the user in (the identity user with a backend session) or out; the auth service hears
+    // of it on the next event loop pass.
     void setUser(const std::optional<IdentityClient::User> &user)
     {
         identity.setUser(user);
         QCoreApplication::processEvents();
+        if (user) {
+            defaults.setLoggedIn(true);
+            QCoro::waitFor(auth().restoreSession());
+        }
     }
 
     QJsonObject sentBody(int index) const { return QJsonDocument::fromJson(server.requests().at(index).body).object(); }

@@ -15,6 +15,7 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
 namespace brevilox::test {
@@ -116,8 +117,12 @@ TEST_F(TrayMenuTest, MenuFollowsTheCoordinatorTheSessionAndTheLanguage)
     app().markSetupCompleted();
     EXPECT_EQ(menuTexts().first(), QStringLiteral("Open Brevilox (Ctrl+Alt+M)")) << "no leading separator";
 
+    // Signed in: the identity user and their backend session.
     identity.setUser(IdentityClient::User{QStringLiteral("uid-1"), QStringLiteral("ada@example.com"), std::nullopt});
     QCoreApplication::processEvents();
+    EXPECT_NE(action(Role::SignIn), nullptr) << "the identity user alone is not signed in";
+    defaults.setLoggedIn(true);
+    QCoro::waitFor(auth.restoreSession());
     EXPECT_NE(action(Role::SignOut), nullptr);
     EXPECT_EQ(action(Role::SignIn), nullptr);
     EXPECT_EQ(menuTexts().first(), QStringLiteral("Signed in as ada@example.com"));
