@@ -76,7 +76,9 @@ struct Services {
     explicit Services(bool signedIn, bool holdingBackend = false) : backend(holdingBackend)
     {
         if (signedIn) {
+            // Signed in: the identity user with their backend session.
             identity.user = IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")};
+            defaults.setLoggedIn(true);
         }
         config.backendBaseURL = backend.url();
         StylePreferences stored;
