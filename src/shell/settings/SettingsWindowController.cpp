@@ -64,11 +64,16 @@ void SettingsWindowController::makeWindow()
     m_window = std::make_unique<SettingsWindow>();
     // The title keeps the language in force when the window was built.
     m_window->setWindowTitle(localized(QStringLiteral("mac.settings.windowTitle")));
-    m_window->setFixedSize(SettingsRootView::kWidth, SettingsRootView::kHeight);
     connect(m_window.get(), &SettingsWindow::deactivatedOrClosed, this, &SettingsWindowController::deactivatedOrClosed);
 
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Of fixed size: the tabs' fixed area, and the banner above them while it shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (m_banner) {
+        layout->addWidget(m_banner());
+    }
     auto *root = new LocalizedRoot(
         m_languages,
         [this]() -> QWidget * {
@@ -78,6 +83,8 @@ void SettingsWindowController::makeWindow()
         },
         m_window.get());
     layout->addWidget(root);
+    // The size now, not at the first show: the window is placed by it before.
+    layout->activate();
 }
 
 } // namespace brevilox
