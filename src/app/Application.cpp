@@ -180,6 +180,12 @@ struct Application::Graph {
     {
         // Without a StatusNotifier host the icon goes into an XEmbed tray, if there is one.
         trayHosts.setXEmbedWatch(&xembedTray);
+        if (trayIcon.icon() == nullptr) {
+            // Both kinds of tray were asked by now: whoever started us reads this to say how we are
+            // reached.
+            qCInfo(lcShell) << "No tray on this desktop: the icon appears when one comes; starting Brevilox again "
+                               "shows its window";
+        }
         const qint32 pid = qint32(QCoreApplication::applicationPid());
         AppModel::Services services{standard, defaults, keychain, languages, analytics, identity, auth,
                                     accessibility, hotkeys, scheduler, &LinuxScreens::pointerLocation};
