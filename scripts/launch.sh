@@ -195,15 +195,17 @@ launch_log="$log_dir/brevilox.log"
 started=1
 program=$(pgrep -P "$pid" -x brevilox || echo "$pid")
 # The program says, right after it is up, whether a tray took its icon.
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   grep -q "Tray icon shown\|No tray on this desktop" "$launch_log" && break
   sleep 0.1
 done
 if grep -q "Tray icon shown" "$launch_log"; then
   echo "Brevilox is running (process $program): its icon is in the tray; quit from the tray menu."
-else
+elif grep -q "No tray on this desktop" "$launch_log"; then
   echo "Brevilox is running (process $program), but this desktop shows no tray for its icon:" \
     "run scripts/launch.sh again to open its window; \`kill $program\` quits it."
+else
+  echo "Brevilox is running (process $program); run scripts/launch.sh again to open its window."
 fi
 echo "Log: $log_dir/brevilox.log"
 if [ $dev_server -eq 1 ]; then
