@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Brevilox, and starts it in this desktop session (scripts/launch.sh
-# does the starting; see there).
+# Installs what is missing, builds Brevilox (the first build takes several minutes, later ones only
+# what changed), and starts it in this desktop session, or hands over to it when it already runs
+# (scripts/launch.sh does the starting; see there).
 #   scripts/run.sh [brevilox-auth:address]
 #   scripts/run.sh --dev-server
 # With no configuration naming a backend, or with --dev-server, it runs Brevilox against the local

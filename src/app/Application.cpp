@@ -63,6 +63,8 @@
 #include "shell/lifecycle/RemoteConfigManager.h"
 #include "shell/signin/LoginViewModel.h"
 #include "shell/signin/LoginWindowController.h"
+#include "shell/settings/SettingsSaveBanner.h"
+#include "shell/settings/SettingsSaveNotice.h"
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "shell/lifecycle/SoftwareUpdates.h"
@@ -100,6 +102,8 @@ struct Application::Graph {
     TimerScheduler scheduler;
     SettingsStore &group = SettingsStore::sharedDefaults();
     SettingsStore &standard = SettingsStore::standard();
+    // Whether what the user sets outlives this run (the group's store may be the standard one).
+    SettingsSaveNotice settingsSaved{{&group, &standard}};
 
     // The platform.
     X11EventSource events;
@@ -176,6 +180,12 @@ struct Application::Graph {
     {
         // Without a StatusNotifier host the icon goes into an XEmbed tray, if there is one.
         trayHosts.setXEmbedWatch(&xembedTray);
+        if (trayIcon.icon() == nullptr) {
+            // Both kinds of tray were asked by now: whoever started us reads this to say how we are
+            // reached.
+            qCInfo(lcShell) << "No tray on this desktop: the icon appears when one comes; starting Brevilox again "
+                               "shows its window";
+        }
         const qint32 pid = qint32(QCoreApplication::applicationPid());
         AppModel::Services services{standard, defaults, keychain, languages, analytics, identity, auth,
                                     accessibility, hotkeys, scheduler, &LinuxScreens::pointerLocation};
@@ -241,6 +251,16 @@ struct Application::Graph {
         // Leaving or closing the settings window ends a shortcut recording and brings the hotkey back.
         QObject::connect(&app->settingsController(), &SettingsWindowController::deactivatedOrClosed, general.get(),
                          [model = general.get()] { model->stopRecording(true); });
+        // Settings that cannot be kept are said once in the tray's message, and above the settings
+        // window's tabs for as long as it holds.
+        QObject::connect(&settingsSaved, &SettingsSaveNotice::raised, tray.get(), [this] {
+            if (QSystemTrayIcon *icon = tray->trayIcon()) {
+                icon->showMessage(QStringLiteral("Brevilox"), settingsSaved.text(), QSystemTrayIcon::Warning);
+            }
+        });
+        app->settingsController().setBanner([this] {
+            return new SettingsSaveBanner(settingsSaved, languages, SettingsRootView::kWidth);
+        });
         // A sign-out the keyring stopped is said where the user may be looking: the Account pane
         // (connected as it is made) and the tray's message.
         QObject::connect(app.get(), &AppModel::signOutFailed, tray.get(), [this](const QString &message) {

@@ -87,6 +87,7 @@ int lockWriters(const QByteArray &lockPath, std::chrono::milliseconds timeout)
         const int error = errno;
         ::close(fd);
         if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            errno = error;
             return -1;
         }
         // Another live writer: its save takes a few milliseconds.
@@ -98,6 +99,32 @@ void unlockWriters(const QByteArray &lockPath, int fd)
 {
     ::unlink(lockPath.constData()); // while still held, so nobody locks the name we drop
     ::close(fd);
+}
+
+// The one line that says why changes are not kept, written when that begins.
+QString describe(const SettingsStore::Failure &failure)
+{
+    using Kind = SettingsStore::Failure::Kind;
+    QString why;
+    switch (failure.kind) {
+    case Kind::ReadOnlyFolder:
+        why = QStringLiteral("the folder %1 is read-only");
+        break;
+    case Kind::FileIsFolder:
+        why = QStringLiteral("%1 is a folder, where the settings file should be");
+        break;
+    case Kind::FolderIsFile:
+        why = QStringLiteral("%1 is a file, where the settings folder should be");
+        break;
+    case Kind::Unreadable:
+        why = QStringLiteral("%1 cannot be read");
+        break;
+    case Kind::NotWritten:
+        why = QStringLiteral("%1 could not be written");
+        break;
+    }
+    return QStringLiteral("settings are not saved: ") + why.arg(failure.path)
+        + QStringLiteral("; changes last only until the program ends");
 }
 
 } // namespace
@@ -183,6 +210,63 @@ bool SettingsStore::isPersistent() const
     return m_persistent;
 }
 
+std::optional<SettingsStore::Failure> SettingsStore::failure() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_failure;
+}
+
+SettingsStore::Failure SettingsStore::diagnose(const QString &filePath)
+{
+    using Kind = Failure::Kind;
+    const QString folder = QFileInfo(filePath).absolutePath();
+    // The nearest place on the folder's path that exists: a file there, or above a folder that
+    // does not exist, stands in its way.
+    QString place = folder;
+    struct stat info {};
+    while (::stat(QFile::encodeName(place).constData(), &info) != 0) {
+        const QString above = QFileInfo(place).absolutePath();
+        if (above == place) {
+            return {Kind::NotWritten, filePath};
+        }
+        place = above;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return {Kind::FolderIsFile, place};
+    }
+    const QByteArray file = QFile::encodeName(filePath);
+    struct stat fileInfo {};
+    const bool fileExists = ::stat(file.constData(), &fileInfo) == 0;
+    if (fileExists && S_ISDIR(fileInfo.st_mode)) {
+        return {Kind::FileIsFolder, filePath};
+    }
+    // As this process is allowed (its effective user), and a read-only file system says so too.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(place).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return {Kind::ReadOnlyFolder, place};
+    }
+    if (fileExists && ::faccessat(AT_FDCWD, file.constData(), R_OK, AT_EACCESS) != 0) {
+        return {Kind::Unreadable, filePath};
+    }
+    return {Kind::NotWritten, filePath};
+}
+
+bool SettingsStore::noteSave(const SaveResult &result)
+{
+    if (!result.written && !result.failure) {
+        return false; // another writer held the lock too long: nothing is known about the file
+    }
+    if (result.failure == m_failure) {
+        return false;
+    }
+    m_failure = result.failure;
+    if (m_failure) {
+        warn(describe(*m_failure));
+    } else {
+        qCInfo(lcCore).noquote() << QStringLiteral("SettingsStore: %1 is saved again").arg(m_filePath);
+    }
+    return true;
+}
+
 namespace {
 
 template <typename Stamp>
@@ -202,14 +286,20 @@ Stamp stampOf(const QString &path, int fd = -1)
 
 void SettingsStore::load()
 {
+    const auto unusable = [this] {
+        m_persistent = false; // never overwrite a file we could not read
+        m_failure = diagnose(m_filePath);
+        warn(describe(*m_failure));
+    };
     QFile file(m_filePath);
     if (!file.exists()) {
-        m_persistent = QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
+            unusable();
+        }
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString()));
-        m_persistent = false; // never overwrite a file we could not read
+        unusable();
         return;
     }
     const auto stamp = stampOf<DiskStamp>(m_filePath, file.handle());
@@ -227,7 +317,7 @@ void SettingsStore::load()
     const QString aside = moveAside(m_filePath);
     if (aside.isEmpty()) {
         warn(QStringLiteral("cannot move the unreadable %1 aside").arg(m_filePath));
-        m_persistent = false;
+        unusable();
         return;
     }
     warn(QStringLiteral("%1 could not be parsed; kept as %2, starting empty").arg(m_filePath, aside));
@@ -255,7 +345,6 @@ SettingsStore::SaveResult SettingsStore::writeMerged(const Changes &changes)
         QFile current(m_filePath);
         if (!current.open(QIODevice::ReadOnly)) {
             if (current.exists()) {
-                warn(QStringLiteral("cannot read %1: %2").arg(m_filePath, current.errorString()));
                 return false; // never overwrite what we could not read
             }
             result.foreign = differences(m_disk, {});
@@ -293,14 +382,24 @@ SettingsStore::SaveResult SettingsStore::writeMerged(const Changes &changes)
         seen();
         return result;
     }
+    // A folder removed while we run is made again, as at start.
+    if (const QString folder = QFileInfo(m_filePath).absolutePath(); !QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+    }
     // Another writer's save goes first or after ours, never in between the read and the write.
     const QByteArray lockPath = QFile::encodeName(m_filePath + QStringLiteral(".lock"));
     const int lock = lockWriters(lockPath, std::chrono::seconds(10));
     if (lock < 0) {
-        warn(QStringLiteral("cannot lock %1").arg(m_filePath));
+        if (errno == EWOULDBLOCK || errno == EINTR) {
+            warn(QStringLiteral("cannot lock %1: another writer holds it").arg(m_filePath));
+        } else {
+            result.failure = diagnose(m_filePath);
+        }
         return result;
     }
-    if (catchUp(true)) {
+    if (!catchUp(true)) {
+        result.failure = diagnose(m_filePath);
+    } else {
         QJsonObject values = m_disk;
         for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
             if (it.value().isUndefined()) {
@@ -311,11 +410,11 @@ SettingsStore::SaveResult SettingsStore::writeMerged(const Changes &changes)
         }
         QSaveFile file(m_filePath);
         if (!file.open(QIODevice::WriteOnly)) {
-            warn(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
+            result.failure = diagnose(m_filePath);
         } else {
             file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
             if (!file.commit()) {
-                warn(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
+                result.failure = diagnose(m_filePath);
             } else {
                 m_disk = values;
                 m_diskStamp = stampOf<DiskStamp>(m_filePath); // nobody else replaces it while we hold the lock
@@ -393,6 +492,7 @@ void SettingsStore::finishSave(quint64 generation, const SaveResult &result, con
 {
     QStringList changed;
     bool again = false;
+    bool failureChanged = false;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_saving.valid() || generation != m_saveGeneration) {
@@ -410,10 +510,14 @@ void SettingsStore::finishSave(quint64 generation, const SaveResult &result, con
         }
         changed = takeForeign(result.foreign, changes);
         again = result.written && (!m_pending.isEmpty() || m_syncWanted);
+        failureChanged = !changes.isEmpty() && noteSave(result);
     }
     m_lastSaveEnd = m_scheduler->now();
     for (const QString &key : std::as_const(changed)) {
         emit valueChanged(key);
+    }
+    if (failureChanged) {
+        emit this->failureChanged();
     }
     if (again) {
         requestSave();
@@ -434,11 +538,15 @@ void SettingsStore::flush()
 void SettingsStore::flushPending(bool announce)
 {
     QStringList changed;
+    bool failureChanged = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_saving.valid()) {
             const SaveResult result = m_saving.get(); // its queued finish finds nothing left to do
             const Changes inFlight = std::exchange(m_inFlight, {});
+            if (!inFlight.isEmpty()) {
+                failureChanged = noteSave(result) || failureChanged;
+            }
             if (!result.written) {
                 for (auto it = inFlight.constBegin(); it != inFlight.constEnd(); ++it) {
                     if (!m_pending.contains(it.key())) {
@@ -457,12 +565,18 @@ void SettingsStore::flushPending(bool announce)
                 m_pending.clear();
             }
             changed += takeForeign(result.foreign, written);
+            if (!written.isEmpty()) {
+                failureChanged = noteSave(result) || failureChanged;
+            }
         }
     }
     if (announce && thread() == QThread::currentThread()) {
         for (const QString &key : std::as_const(changed)) {
             emit valueChanged(key);
         }
+    }
+    if (failureChanged) {
+        emit this->failureChanged();
     }
 }
 

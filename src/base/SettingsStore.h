@@ -33,9 +33,30 @@ class Scheduler;
 // file's identity and cost no read. flush() writes what is pending and waits; it runs at
 // aboutToQuit and on destruction, so a normal quit loses nothing. A crash loses the sets made
 // since the last return to the event loop, plus those waiting out the gap or a running save.
+//
+// When the file cannot be kept (its folder is read-only or is a file, a folder stands where the
+// file should be, the file cannot be read, the disk refuses the write), values still change in
+// memory and are tried again with the next save, but they would be gone at the next start: the
+// store says why in failure() and announces every change of it with failureChanged(), one warning
+// line in the log each time it begins. What is on disk is never replaced by a store that could not
+// read it, nor moved aside unless it was read and found unreadable.
 class SettingsStore final : public QObject {
     Q_OBJECT
 public:
+    // Why changes are not kept, and the place it is about.
+    struct Failure {
+        enum class Kind {
+            ReadOnlyFolder, // `path` is the folder, which this process may not write in
+            FileIsFolder,   // `path` is the file's place, where a folder stands
+            FolderIsFile,   // `path` is the folder's place (or a folder above it), where a file stands
+            Unreadable,     // `path` is the file, which exists but cannot be read
+            NotWritten,     // `path` is the file; the write failed for another reason (a full disk)
+        };
+        Kind kind = Kind::NotWritten;
+        QString path;
+        bool operator==(const Failure &) const = default;
+    };
+
     // Opens (or starts) the store kept in `filePath`. A file that cannot be parsed is moved aside
     // to "<file>.corrupt" and the store starts empty; it is never silently overwritten.
     explicit SettingsStore(QString filePath, QObject *parent = nullptr);
@@ -50,8 +71,12 @@ public:
     static QString configDirectory();
 
     QString filePath() const;
-    // False when the file could not be read or written (the values still live in memory).
+    // False when the file could not be opened at start (the values live in memory only, and no
+    // save is tried).
     bool isPersistent() const;
+    // Why changes made now would be gone at the next start; nothing while they are kept (or while
+    // nothing was changed since a store in a read-only folder opened).
+    std::optional<Failure> failure() const;
 
     bool contains(const QString &key) const;
     std::optional<bool> boolValue(const QString &key) const;
@@ -80,6 +105,9 @@ public:
 
 signals:
     void valueChanged(const QString &key);
+    // failure() changed: changes stopped being kept, or are kept again. Emitted on the thread
+    // that found it (the owning thread but for a flush called elsewhere).
+    void failureChanged();
 
 private:
     using Changes = QHash<QString, QJsonValue>; // an undefined value is a removal
@@ -96,6 +124,9 @@ private:
     struct SaveResult {
         bool written = false;
         Changes foreign; // what other writers changed since we last saw the file
+        // Why changes were not written; absent when written, or when only another writer's long
+        // hold of the lock stood in the way.
+        std::optional<Failure> failure;
     };
 
     void load();
@@ -110,6 +141,11 @@ private:
     // the keys whose value changed. Call with m_mutex held.
     QStringList takeForeign(const Changes &foreign, const Changes &ours);
     QJsonValue raw(const QString &key) const;
+    // Records the outcome of a save that carried changes; answers whether failure() changed. Call
+    // with m_mutex held.
+    bool noteSave(const SaveResult &result);
+    // Looks at the file and its folder to tell why they cannot be used.
+    static Failure diagnose(const QString &filePath);
     // Lock, re-read if replaced, merge, replace; with no changes only looks whether another writer
     // replaced the file. One at a time (the running save, or flush after waiting for it); touches
     // m_disk and m_diskStamp only.
@@ -128,6 +164,7 @@ private:
     std::future<SaveResult> m_saving;
     quint64 m_saveGeneration = 0;
     bool m_persistent = true;
+    std::optional<Failure> m_failure;
     QFileSystemWatcher *m_watcher = nullptr;
 
     // The file as this store last read or wrote it; only the save in progress touches these.

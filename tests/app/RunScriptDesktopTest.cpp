@@ -1,11 +1,13 @@
 // A newcomer's first command on a machine with nothing configured: the launcher (what
 // scripts/run.sh runs once everything is built) starts the stand-in server and the program against
 // it and says so; from there a sign-in, a run and Apply into another application work with no
-// other command, and quitting the program from its tray menu stops the stand-in too.
+// other command, and quitting the program from its tray menu stops the stand-in too. Run again
+// while the program runs, the launcher only hands over to it; what it says about the tray is true.
 #include "app/RealProgramHelpers.h"
 #include "core/auth/KeychainManager.h"
 #include "base/TimerScheduler.h"
 #include "platform/linux/QtKeychainSecretStore.h"
+#include "support/QtPrinters.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <utility>
 
 namespace brevilox {
 namespace {
@@ -57,6 +61,71 @@ QString menuId(StatusNotifierHost &host, const QString &label)
     return {};
 }
 
+// A clean home: no configuration anywhere the program looks, no settings of a former run, a
+// browser of our own (xdg-open) first on PATH.
+class Launcher {
+public:
+    Launcher()
+    {
+        for (const char *folder : {"home", "bin", "tmp", "runtime"}) {
+            QDir(m_root.path()).mkpath(folder);
+        }
+        QFile::setPermissions(m_root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile browser(m_root.filePath("bin/xdg-open"));
+        browser.open(QIODevice::WriteOnly);
+        browser.write(kBrowser);
+        browser.close();
+        browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        m_environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "BREVILOX_CONFIG",
+                                 "BREVILOX_SETTINGS_DIR"}) {
+            m_environment.remove(name);
+        }
+        m_environment.insert("HOME", home());
+        m_environment.insert("TMPDIR", m_root.filePath("tmp"));
+        m_environment.insert("XDG_RUNTIME_DIR", m_root.filePath("runtime"));
+        m_environment.insert("XDG_CURRENT_DESKTOP", "");
+        m_environment.insert("PATH", m_root.filePath("bin") + ":" + m_environment.value("PATH"));
+        m_environment.insert("BREVILOX_BUILD_DIR", BREVILOX_BUILD_DIR);
+    }
+
+    QString home() const { return m_root.filePath("home"); }
+    QString tmp() const { return m_root.filePath("tmp"); }
+
+    // Runs the launcher to its end: what it said, and its exit status.
+    std::pair<QString, int> run()
+    {
+        QProcess launcher;
+        launcher.setProcessEnvironment(m_environment);
+        launcher.setProcessChannelMode(QProcess::MergedChannels);
+        launcher.start("bash", {BREVILOX_LAUNCHER});
+        if (!launcher.waitForFinished(30000)) {
+            launcher.kill();
+            launcher.waitForFinished();
+        }
+        return {QString::fromUtf8(launcher.readAll()), launcher.exitCode()};
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcessEnvironment m_environment;
+};
+
+struct StandIn {
+    qint64 pid = 0;
+    QString log;
+};
+
+std::optional<StandIn> standInOf(const QString &said)
+{
+    const auto match = QRegularExpression(R"(Stand-in server: \S+ \(process (\d+)\), log (\S+))").match(said);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return StandIn{match.captured(1).toLongLong(), match.captured(2)};
+}
+
 TEST(RunScriptDesktopTest, WithNothingConfiguredTheLauncherRunsTheWholeLoopAndQuitStopsTheStandIn)
 {
     {
@@ -66,48 +135,22 @@ TEST(RunScriptDesktopTest, WithNothingConfiguredTheLauncherRunsTheWholeLoopAndQu
     }
     StatusNotifierHost host;
     ASSERT_TRUE(host.start());
-    QTemporaryDir root;
-    const QString home = root.filePath("home");
-    for (const char *folder : {"home", "bin", "tmp", "runtime"}) {
-        QDir(root.path()).mkpath(folder);
-    }
-    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile browser(root.filePath("bin/xdg-open"));
-    ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
-    browser.write(kBrowser);
-    browser.close();
-    browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Launcher launcher;
 
     TargetAppProcess target({"--focus", "editor", "--text", "hello wrold"});
     ASSERT_TRUE(target.isReady());
 
-    // A clean home: no configuration anywhere the program looks, no settings of a former run.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "BREVILOX_CONFIG",
-                             "BREVILOX_SETTINGS_DIR"}) {
-        environment.remove(name);
-    }
-    environment.insert("HOME", home);
-    environment.insert("TMPDIR", root.filePath("tmp"));
-    environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
-    environment.insert("XDG_CURRENT_DESKTOP", "");
-    environment.insert("PATH", root.filePath("bin") + ":" + environment.value("PATH"));
-    environment.insert("BREVILOX_BUILD_DIR", BREVILOX_BUILD_DIR);
-    QProcess launcher;
-    launcher.setProcessEnvironment(environment);
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start("bash", {BREVILOX_LAUNCHER});
-    ASSERT_TRUE(launcher.waitForFinished(30000));
-    const QString said = QString::fromUtf8(launcher.readAll());
-    ASSERT_EQ(launcher.exitCode(), 0) << said.toStdString();
+    const auto [said, status] = launcher.run();
+    ASSERT_EQ(status, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("No backend configured: using the local stand-in server; answers are "
                                              "fixed transformations — see README to point it at a backend")))
         << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("its icon is in the tray; quit from the tray menu."))) << said.toStdString();
     EXPECT_FALSE(said.contains("kill")) << said.toStdString();
-    const auto standIn = QRegularExpression(R"(Stand-in server: \S+ \(process (\d+)\), log (\S+))").match(said);
-    ASSERT_TRUE(standIn.hasMatch()) << said.toStdString();
-    const qint64 standInPid = standIn.captured(1).toLongLong();
-    const QString serverLog = standIn.captured(2);
+    const std::optional<StandIn> standIn = standInOf(said);
+    ASSERT_TRUE(standIn) << said.toStdString();
+    const qint64 standInPid = standIn->pid;
+    const QString serverLog = standIn->log;
 
     // Fresh settings: the set-up window opens; the tray menu's sign-in works beside it.
     QString signIn;
@@ -144,6 +187,45 @@ TEST(RunScriptDesktopTest, WithNothingConfiguredTheLauncherRunsTheWholeLoopAndQu
     EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(standInPid); }, 10000)) << "the stand-in still runs";
     if (!processGone(standInPid)) {
         ::kill(pid_t(standInPid), SIGTERM);
+    }
+}
+
+// No tray on this desktop: the launcher says how the program is reached instead. Run again, it
+// finds the running program before it starts anything and hands over to it. The stand-in's
+// settings stay in one folder per user, and nothing is left in the temporary folder.
+TEST(RunScriptDesktopTest, WithoutATrayTheLauncherSaysSoAndASecondRunOnlyHandsOver)
+{
+    Launcher launcher;
+    const auto [said, status] = launcher.run();
+    ASSERT_EQ(status, 0) << said.toStdString();
+    const std::optional<StandIn> standIn = standInOf(said);
+    ASSERT_TRUE(standIn) << said.toStdString();
+    const auto running = QRegularExpression(R"(Brevilox is running \(process (\d+)\))").match(said);
+    ASSERT_TRUE(running.hasMatch()) << said.toStdString();
+    const qint64 program = running.captured(1).toLongLong();
+    EXPECT_TRUE(said.contains(QStringLiteral("Brevilox is running (process %1), but this desktop shows no tray for its "
+                                             "icon: run scripts/launch.sh again to open its window; `kill %1` quits it.")
+                                  .arg(program)))
+        << said.toStdString();
+
+    const auto [again, againStatus] = launcher.run();
+    EXPECT_EQ(againStatus, 0) << again.toStdString();
+    EXPECT_EQ(again.trimmed(), QStringLiteral("Brevilox was already running: it shows its window now."));
+    EXPECT_FALSE(processGone(program));
+
+    const QString settings = launcher.home() + "/.local/state/brevilox/stand-in/config";
+    EXPECT_TRUE(said.contains(settings)) << said.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(settings).isEmpty(QDir::Files); }, 5000)) << "no settings there";
+    ::kill(pid_t(program), SIGTERM); // quits as the tray menu's Quit does
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(program) && processGone(standIn->pid); }, 10000))
+        << "the program or the stand-in still runs";
+    EXPECT_TRUE(QDir(settings).exists()) << "kept for the next stand-in run";
+    EXPECT_EQ(QDir(launcher.tmp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "left behind in the temporary folder";
+    for (const qint64 pid : {program, standIn->pid}) {
+        if (!processGone(pid)) {
+            ::kill(pid_t(pid), SIGKILL);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "base/SettingsStore.h"
 #include "base/AppConfig.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace brevilox;
@@ -148,6 +150,122 @@ TEST_F(SettingsStoreTest, SetsAreSavedLaterInOneGoAndNeverLost)
     } // destroyed before any event loop ran
     EXPECT_EQ(onDisk().value("last"), "before quit");
     EXPECT_EQ(onDisk().size(), 4);
+}
+
+namespace {
+
+// A folder this process may read but not write in while it lives. Permissions do not stop root, so
+// under root the folder is given to "nobody" and the process acts as that user meanwhile.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const QString &root, const QString &folder) : m_root(root), m_folder(folder)
+    {
+        if (::geteuid() == 0) {
+            const QByteArray base = QFile::encodeName(root);
+            ::chmod(base.constData(), 0755); // so that "nobody" may pass through
+            const QStringList entries = QDir(folder).entryList(QDir::Files) << QString(); // and the folder
+            for (const QString &entry : entries) {
+                const QByteArray path = QFile::encodeName(folder + u'/' + entry);
+                [[maybe_unused]] const int owned = ::chown(path.constData(), kNobody, kNobody);
+            }
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+        if (::geteuid() == 0) {
+            m_switched = ::seteuid(kNobody) == 0;
+            EXPECT_TRUE(m_switched) << "cannot act as another user";
+        }
+    }
+    ~ReadOnlyFolder() { makeWritable(); }
+    void makeWritable()
+    {
+        if (std::exchange(m_switched, false)) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QString m_root;
+    QString m_folder;
+    bool m_switched = false;
+};
+
+} // namespace
+
+// Whatever stands in the way, changes stay in memory, what was stored is left as it was (never
+// replaced, moved aside or removed), and the store says why, once, with a log line.
+TEST_F(SettingsStoreTest, ChangesThatCannotBeKeptAreReportedOnceAndWhatWasStoredIsLeft)
+{
+    using Kind = SettingsStore::Failure::Kind;
+    const QString folder = QFileInfo(path()).absolutePath();
+
+    {
+        SCOPED_TRACE("a read-only folder");
+        writeRaw(R"({"kept": "old"})");
+        ReadOnlyFolder readOnly(dir.path(), folder);
+        test::LogCapture log;
+        auto store = std::make_unique<SettingsStore>(path());
+        QSignalSpy changes(store.get(), &SettingsStore::failureChanged);
+        EXPECT_EQ(store->stringValue("kept"), QString("old"));
+        EXPECT_FALSE(store->failure()) << "nothing was lost yet";
+        store->setString("kept", "new");
+        store->setBool("added", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 1; }, 5000));
+        EXPECT_EQ(store->failure(), (SettingsStore::Failure{Kind::ReadOnlyFolder, folder}));
+        EXPECT_EQ(store->stringValue("kept"), QString("new")) << "the change lives in memory";
+        store->setString("kept", "newer");
+        store->flush();
+        QTest::qWait(100);
+        EXPECT_EQ(changes.size(), 1) << "said once";
+        EXPECT_EQ(QString::fromStdString(log.text()).count(QStringLiteral("read-only")), 1) << log.text();
+        EXPECT_EQ(onDisk(), QJsonObject({{"kept", "old"}}));
+        EXPECT_EQ(SettingsStore(path()).stringValue("kept"), QString("old"));
+
+        // Writable again: the changes kept in memory reach the file, and the store says so.
+        readOnly.makeWritable();
+        store->setInteger("later", 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 2; }, 5000));
+        EXPECT_FALSE(store->failure());
+        EXPECT_EQ(onDisk(), QJsonObject({{"kept", "newer"}, {"added", true}, {"later", 1}}));
+        store.reset();
+        QDir(folder).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("a folder where the file should be");
+        QDir().mkpath(path());
+        QFile inside(path() + "/inside.txt");
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.write("stored");
+        inside.close();
+        test::LogCapture log;
+        SettingsStore store(path());
+        EXPECT_EQ(store.failure(), (SettingsStore::Failure{Kind::FileIsFolder, path()}));
+        EXPECT_TRUE(QString::fromStdString(log.text()).contains(path())) << log.text();
+        store.setBool("flag", true);
+        store.flush();
+        EXPECT_EQ(store.boolValue("flag"), true);
+        EXPECT_TRUE(QFileInfo(path()).isDir());
+        EXPECT_TRUE(QFile::exists(path() + "/inside.txt"));
+        EXPECT_FALSE(QFile::exists(path() + ".corrupt"));
+        QDir(folder).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("a file where the folder should be");
+        QFile file(folder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("stored");
+        file.close();
+        test::LogCapture log;
+        SettingsStore store(path());
+        EXPECT_EQ(store.failure(), (SettingsStore::Failure{Kind::FolderIsFile, folder}));
+        EXPECT_TRUE(QString::fromStdString(log.text()).contains(folder)) << "a log line at least";
+        store.setBool("flag", true);
+        store.flush();
+        EXPECT_EQ(store.boolValue("flag"), true);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("stored"));
+    }
 }
 
 namespace {

@@ -63,7 +63,6 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
 void SettingsWindowController::makeWindow()
 {
     m_window = std::make_unique<SettingsWindow>();
-    m_window->setFixedSize(SettingsRootView::kWidth, SettingsRootView::kHeight);
     connect(m_window.get(), &SettingsWindow::deactivatedOrClosed, this, &SettingsWindowController::deactivatedOrClosed);
     connect(m_window.get(), &SettingsWindow::quitRequested, this, [this] {
         if (m_quit) {
@@ -73,6 +72,12 @@ void SettingsWindowController::makeWindow()
 
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Of fixed size: the tabs' fixed area, and the banner above them while it shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (m_banner) {
+        layout->addWidget(m_banner());
+    }
     auto *root = new LocalizedRoot(
         m_languages,
         [this]() -> QWidget * {
@@ -84,6 +89,8 @@ void SettingsWindowController::makeWindow()
     // The title follows the language, as the content does.
     root->setWindowTitleKey(QStringLiteral("mac.settings.windowTitle"));
     layout->addWidget(root);
+    // The size now, not at the first show: the window is placed by it before.
+    layout->activate();
 }
 
 } // namespace brevilox

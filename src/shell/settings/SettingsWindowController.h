@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include <functional>
-
 #include <memory>
 #include <optional>
 
@@ -32,6 +31,10 @@ public:
     explicit SettingsWindowController(LanguageManager &languages, PaneFactory panes = {}, QObject *parent = nullptr);
     ~SettingsWindowController() override;
 
+    // A line above the tabs, made with the window (it shows and hides itself); the window grows
+    // by its height while it shows. Set before the first show.
+    void setBanner(std::function<QWidget *()> factory) { m_banner = std::move(factory); }
+
     void show(std::optional<SettingsTab> tab = std::nullopt);
     SettingsTab currentTab() const { return m_tab; }
     QWidget *window() const;
@@ -51,6 +54,7 @@ private:
 
     LanguageManager &m_languages;
     PaneFactory m_panes;
+    std::function<QWidget *()> m_banner;
     std::unique_ptr<SettingsWindow> m_window;
     std::function<void()> m_quit;
     SettingsTab m_tab = SettingsTab::General;

@@ -1,7 +1,8 @@
-// A browser that does not start, on the real desktop: the real opener path (xdg-open first on PATH,
-// here one of our own that fails as xdg-open does without a browser, or none at all), the real
-// sign-in attempts and the real sign-in window. The window says so, offers the page's address to
-// copy while the attempt waits, and the cancel control ends it; no address reaches the log.
+// A browser that does not start, on the real desktop: the real opener path (xdg-open, gio and
+// sensible-browser first on PATH, here ours that fail as xdg-open does without a browser, or none
+// at all), the real sign-in attempts and the real sign-in window. The window says so, offers the
+// page's address to copy while the attempt waits, and the cancel control ends it; no address
+// reaches the log.
 #include "core/auth/AuthCallbackRouter.h"
 #include "core/i18n/LanguageManager.h"
 #include "core/i18n/Localization.h"
@@ -66,12 +67,12 @@ TEST(SignInBrowserDesktopTest, AnOpenerThatFailsShowsTheErrorInTheSignInWindow)
 
     struct Case {
         const char *name;
-        const char *opener; // the xdg-open on PATH; none at all when empty
+        const char *opener; // every opener on PATH; none at all when empty
         bool apple;
     };
     // As xdg-open says it when it finds no browser: status 3, the address on its standard error.
-    const char *const failing = "#!/bin/sh\necho \"$1\" >> \"$OPENED\"\n"
-                                "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    const char *const failing = "#!/bin/sh\nfor address; do :; done\necho \"$address\" >> \"$OPENED\"\n"
+                                "echo \"xdg-open: no method available for opening '$address'\" >&2\nexit 3\n";
     for (const Case &c : {Case{"failing opener, Apple-like", failing, true}, Case{"failing opener, Google", failing, false},
                           Case{"no opener, Google", "", false}}) {
         SCOPED_TRACE(c.name);
@@ -79,11 +80,13 @@ TEST(SignInBrowserDesktopTest, AnOpenerThatFailsShowsTheErrorInTheSignInWindow)
         QDir().mkpath(bin);
         QFile::remove(opened);
         if (*c.opener) {
-            QFile script(bin + QStringLiteral("/xdg-open"));
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write(c.opener);
-            script.close();
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            for (const char *name : {"/xdg-open", "/gio", "/sensible-browser"}) {
+                QFile script(bin + QLatin1String(name));
+                ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+                script.write(c.opener);
+                script.close();
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
             qputenv("PATH", bin.toUtf8() + ':' + path);
         } else {
             qputenv("PATH", bin.toUtf8()); // neither xdg-open nor gio
@@ -110,7 +113,8 @@ TEST(SignInBrowserDesktopTest, AnOpenerThatFailsShowsTheErrorInTheSignInWindow)
         if (*c.opener) {
             QFile file(opened);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), copied);
+            // Each opener was given the page before the window said no browser came up.
+            EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), QStringList(3, copied).join(u'\n'));
         }
 
         view->cancelButton()->click();
