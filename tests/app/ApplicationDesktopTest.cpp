@@ -3,9 +3,6 @@
 #include "app/Application.h"
 
 #include "base/SettingsStore.h"
-#include "base/TimerScheduler.h"
-#include "net/RestIdentityClient.h"
-#include "platform/linux/QtKeychainSecretStore.h"
 #include "core/store/UserDefaultsManager.h"
 #include "panel/PanelController.h"
 #include "panel/PanelViewModel.h"
@@ -13,12 +10,10 @@
 #include "shell/lifecycle/AppModel.h"
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/tray/TrayMenu.h"
+#include "app/RealProgramHelpers.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
-#include <QCoro/QCoroTask>
-#include <QFile>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -33,23 +28,12 @@ using test::TargetAppProcess;
 
 TEST(ApplicationDesktopTest, HotkeyOpensThePanelOnAnotherApplicationsSelection)
 {
-    // Our own settings folder, before the process's stores are first opened, with a signed-in user:
-    // the identity user (an identity service that does not answer, so nothing changes them) and
-    // their backend session.
+    // Our own settings folder, before the process's stores are first opened, with a signed-in user.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QFile identityConfig(config.filePath("identity.json"));
-    ASSERT_TRUE(identityConfig.open(QIODevice::WriteOnly));
-    identityConfig.write(R"({"identityBaseURL": "http://127.0.0.1:9/identity",
-                             "identityTokenURL": "http://127.0.0.1:9/token", "identityApiKey": "k"})");
-    identityConfig.close();
-    qputenv("BREVILOX_CONFIG", config.filePath("identity.json").toUtf8());
-    SettingsStore::standard().setDictionary(RestIdentityClient::kUserKey, QJsonObject{{"uid", "uid-1"}});
-    SettingsStore::sharedDefaults().setBool(UserDefaultsManager::kIsLoggedIn, true);
+    test::StoredSignIn signIn(config.path());
+    ASSERT_TRUE(signIn.isStored());
     SettingsStore::standard().setBool(AppModel::kSetupCompletedKey, true);
-    TimerScheduler scheduler;
-    QtKeychainSecretStore secrets(scheduler);
-    QCoro::waitFor(secrets.write(RestIdentityClient::kRefreshTokenAccount, "refresh-1"));
 
     test::StatusNotifierHost host;
     ASSERT_TRUE(host.start());
@@ -88,8 +72,6 @@ TEST(ApplicationDesktopTest, HotkeyOpensThePanelOnAnotherApplicationsSelection)
     application.reopen();
     EXPECT_EQ(app.settingsController().showCount(), 1);
     application.openUrl(QUrl(QStringLiteral("brevilox-auth:callback?state=x&id_token=y")));
-    QCoro::waitFor(secrets.remove(RestIdentityClient::kRefreshTokenAccount));
-    qunsetenv("BREVILOX_CONFIG");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "setup/SetupModel.h"
 #include "shell/lifecycle/AppModel.h"
 #include "shell/lifecycle/SetupWindowController.h"
+#include "app/RealProgramHelpers.h"
 #include "support/TargetAppProcess.h"
 
 #include <QDBusConnection>
@@ -46,7 +47,8 @@ TEST_F(HotkeyAfterSetupDesktopTest, TheHotkeyWorksTheMomentSetupCloses)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    SettingsStore::sharedDefaults().setBool(UserDefaultsManager::kIsLoggedIn, true);
+    test::StoredSignIn signIn(config.path());
+    ASSERT_TRUE(signIn.isStored());
     ASSERT_TRUE(setAccessibilitySwitch(false));
 
     TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"}, test::Toolkit::Gtk);

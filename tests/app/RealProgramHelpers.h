@@ -1,11 +1,16 @@
 #pragma once
 
+#include "base/SettingsStore.h"
 #include "base/TimerScheduler.h"
 #include "core/auth/KeychainManager.h"
+#include "core/store/UserDefaultsManager.h"
+#include "net/RestIdentityClient.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,5 +33,41 @@ inline QByteArray storedToken()
     QtKeychainSecretStore secrets(scheduler);
     return QCoro::waitFor(secrets.read(KeychainManager::kAccount)).data;
 }
+
+// A signed-in user stored for an Application built in this process: the identity user (of an
+// identity service that does not answer, so nothing changes them) with their backend session.
+// Made after XDG_CONFIG_HOME names `folder` and before the process's stores are first opened.
+class StoredSignIn {
+public:
+    explicit StoredSignIn(const QString &folder)
+    {
+        const QString configPath = folder + QStringLiteral("/identity.json");
+        QFile identityConfig(configPath);
+        if (identityConfig.open(QIODevice::WriteOnly)) {
+            identityConfig.write(R"({"identityBaseURL": "http://127.0.0.1:9/identity",
+                                     "identityTokenURL": "http://127.0.0.1:9/token", "identityApiKey": "k"})");
+        }
+        identityConfig.close();
+        qputenv("BREVILOX_CONFIG", configPath.toUtf8());
+        SettingsStore::standard().setDictionary(RestIdentityClient::kUserKey, QJsonObject{{"uid", "uid-1"}});
+        SettingsStore::sharedDefaults().setBool(UserDefaultsManager::kIsLoggedIn, true);
+        m_stored = QCoro::waitFor(m_secrets.write(RestIdentityClient::kRefreshTokenAccount, "refresh-1")).status
+                   == SecretStore::Result::Status::Ok;
+    }
+    ~StoredSignIn()
+    {
+        QCoro::waitFor(m_secrets.remove(RestIdentityClient::kRefreshTokenAccount));
+        qunsetenv("BREVILOX_CONFIG");
+    }
+    StoredSignIn(const StoredSignIn &) = delete;
+    StoredSignIn &operator=(const StoredSignIn &) = delete;
+
+    bool isStored() const { return m_stored; }
+
+private:
+    TimerScheduler m_scheduler;
+    QtKeychainSecretStore m_secrets{m_scheduler};
+    bool m_stored = false;
+};
 
 } // namespace brevilox::test

@@ -18,6 +18,7 @@
 #include "support/SignInServices.h"
 #include "support/TargetAppProcess.h"
 
+#include <QCoro/QCoroTask>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -82,8 +83,10 @@ protected:
     SettingsWindowKeysDesktopTest()
     {
         setActiveLocalizationTable(nullptr);
+        // Signed in: the identity user with their backend session.
         identity.setUser(IdentityClient::User{"uid-1", QStringLiteral("ada@example.com"), QStringLiteral("Ada")});
         defaults.setLoggedIn(true);
+        QCoro::waitFor(auth.restoreSession());
     }
 
     QWidget *showSettings(SettingsTab tab)
