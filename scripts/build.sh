@@ -16,7 +16,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   # Only what the tests run, offscreen and desktop: their programs, the program itself and the
   # tools and target applications they start (the test programs depend on those).
   targets=$(cmake --build build-sanitize --target help | sed -n 's/^\(brevilox_[a-z_]*_tests\): .*/\1/p')
-  cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox brevilox-dev-server brevilox_panel_render
+  cmake --build build-sanitize --parallel "$(nproc)" --target $targets brevilox brevilox-dev-server brevilox_panel_render \
+    brevilox_window_render
   exit 0
 fi
 # The Release configuration, the one a packager builds first, with warnings as errors.

@@ -137,7 +137,7 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
     connect(m_model, &StyleModel::toastChanged, this, &StyleEditor::syncToast);
     // While a sheet is open nothing behind it takes the focus, however it was reached; otherwise a
     // control that takes the focus inside the scrolled sections is scrolled into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         for (StyleOptionSheet *sheet : {m_addSheet, m_editSheet}) {
             if (now && sheet->isVisible() && isAncestorOf(now) && !sheet->isAncestorOf(now)) {
                 sheet->nameField()->setFocus(Qt::OtherFocusReason);
@@ -154,6 +154,8 @@ StyleEditor::StyleEditor(StyleService &service, const ResourceReader &resources,
 
 StyleEditor::~StyleEditor()
 {
+    // Before the children go: deleting a focused one moves the focus while the sheets are freed.
+    disconnect(m_focusWatch);
     for (const QPointer<StyleOptionChip> &chip : m_retired) {
         delete chip.data();
     }

@@ -89,6 +89,7 @@ private:
     // Chips removed while a drag runs: deleted once it has ended, since the drag runs inside the
     // event handler of the chip it started on.
     QList<QPointer<StyleOptionChip>> m_retired;
+    QMetaObject::Connection m_focusWatch; // the application-wide focus watch, cut before the children go
 };
 
 } // namespace brevilox
