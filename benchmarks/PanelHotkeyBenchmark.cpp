@@ -1,22 +1,27 @@
 // What the user sees: the real program's panel from the hotkey to its first painted frame, beside
-// a bare Qt window of the same size shown by a small program on a key of its own (Ctrl+Alt+M for
-// ours, Ctrl+Alt+N for the bare one: two programs cannot grab one key). Run it inside the
-// throwaway desktop: bash scripts/desktop-session.sh build/benchmarks/PanelHotkeyBenchmark
+// a bare Qt window of the same size and kind with content of the same kind (a label and a focused
+// line edit), shown by a small program on a key of its own (Ctrl+Alt+M for ours, Ctrl+Alt+N for the
+// bare one: two programs cannot grab one key). Run it inside the throwaway desktop:
+// bash scripts/desktop-session.sh build/benchmarks/PanelHotkeyBenchmark
 //
 // A round presses each key with XTest (in alternating order) over the desktop tests' target editor,
 // whose text is selected, and waits on our own X connection for a new top-level window to be
-// mapped and then for DAMAGE reports covering 90 % of it: the frame is on the screen. Escape hides
-// it again. Warm: both programs stay up for ROUNDS rounds (default 30). Cold: COLD fresh starts of
-// each (default 5), the first show after the tray item is up. Our program runs as a user would
-// start it: no backend configured and nobody signed in, set-up completed.
-// SHOT=<file.png> saves the screen with our panel on it once; WRAP=<command> runs our program
-// under it (a profiler).
+// mapped. After every report of drawing in it (DAMAGE), the window's pixels are read back from the
+// screen: the end point is the first frame that is the program's own drawing. The first report is
+// not: it is the server filling the new window with its background, one colour, about a
+// millisecond after the map, whatever the program. Reads go on for 400 ms after the map, which also
+// gives the last change (a focus frame, an answer laid out). Escape hides the window again.
+// Warm: both programs stay up for ROUNDS rounds (default 30). Cold: COLD fresh starts of each
+// (default 5), the first show after the tray item is up. Our program runs as a user would start
+// it: no backend configured and nobody signed in, set-up completed.
+// SHOT=<file.png> saves the screen with our panel on it once; FRAMES=<folder> saves every frame
+// read back; WRAP=<command> runs our program under it (a profiler).
 //
 // FOCUS=button puts the focus on the target's button, a control that holds no text, and selects
 // nothing; TOOLKIT=gtk uses the GTK target instead of the Qt one. SIGNED_IN=1 signs our program in
 // against the stand-in server first (a stand-in browser of our own, first on PATH): signed out, the
 // panel stops at its sign-in wall before any capture, so only a signed-in run shows what reading a
-// focus without text costs, and the panel is shown only once its session start has ended.
+// focus costs, and the panel is shown only once its session start has ended.
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
@@ -26,7 +31,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +44,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -104,34 +111,47 @@ public:
 
     void drain()
     {
+        for (xcb_generic_event_t *event : m_pending) {
+            free(event);
+        }
+        m_pending.clear();
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             free(event);
         }
     }
 
+    // What the screen showed of one window after a key: each read back of its pixels, taken right
+    // after a report of drawing in it.
+    struct Frame {
+        double atMs = 0; // when the report arrived, or the read's answer when more reports had come
+        QImage pixels;
+    };
     struct Shown {
         xcb_window_t window = 0;
         QRect geometry;
         double mappedMs = 0;
-        double paintedMs = 0;
+        QList<Frame> frames;
     };
 
-    // From now: the next top-level window mapped, and when 90 % of it has been drawn.
-    std::optional<Shown> waitForShown(double startMs, int timeoutMs = 5000)
+    // From now: the next top-level window mapped, and its pixels read back from the screen after
+    // every report of drawing in it, until `settleMs` after the map. A frame's time is the arrival
+    // of the report it followed, or the read's answer when more reports for the window came in
+    // while it was being read (the pixels may be theirs).
+    std::optional<Shown> waitForShown(double startMs, double settleMs, int timeoutMs = 5000)
     {
         Shown shown;
-        QRegion drawn;
-        while (nowMs() - startMs < timeoutMs) {
-            xcb_generic_event_t *event = next(startMs + timeoutMs);
+        while (nowMs() - startMs < (shown.window ? shown.mappedMs + settleMs : timeoutMs)) {
+            xcb_generic_event_t *event = next(startMs + (shown.window ? shown.mappedMs + settleMs : timeoutMs));
             if (!event) {
                 continue;
             }
+            const double arrivedMs = nowMs() - startMs;
             const int type = event->response_type & 0x7f;
             if (type == XCB_MAP_NOTIFY && !shown.window) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
                 if (map->event == m_root && !map->override_redirect) {
                     shown.window = map->window;
-                    shown.mappedMs = nowMs() - startMs;
+                    shown.mappedMs = arrivedMs;
                     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
                         m_connection, xcb_get_geometry(m_connection, map->window), nullptr);
                     if (geometry) {
@@ -141,21 +161,60 @@ public:
                 }
             } else if (type == m_damageEvent && shown.window) {
                 const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                drawn += QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height)
-                             .intersected(shown.geometry);
-                qint64 area = 0;
-                for (const QRect &rect : drawn) {
-                    area += qint64(rect.width()) * rect.height();
-                }
-                if (area * 10 >= qint64(shown.geometry.width()) * shown.geometry.height() * 9) {
-                    shown.paintedMs = nowMs() - startMs;
-                    free(event);
-                    return shown;
+                const QRect area(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
+                if (area.intersects(shown.geometry)) {
+                    Frame frame{arrivedMs, grab(shown.geometry)};
+                    if (moreDamageQueued(shown.geometry)) {
+                        frame.atMs = nowMs() - startMs;
+                    }
+                    shown.frames.append(frame);
                 }
             }
             free(event);
         }
+        if (!shown.window) {
+            return std::nullopt;
+        }
+        return shown;
+    }
+
+    struct Timing {
+        double firstDamageMs = 0;
+        double paintedMs = 0;
+        double settledMs = 0;
+    };
+
+    // The first frame that is the program's drawing: a newly mapped window is first filled by the
+    // server with its background, one colour (black for a window with an alpha channel); any
+    // program's content (text, a field's frame) is more than one. Also when the window last changed.
+    static std::optional<Timing> timing(const Shown &shown)
+    {
+        if (shown.frames.isEmpty()) {
+            return std::nullopt;
+        }
+        Timing timing{shown.frames.constFirst().atMs, 0, shown.frames.constLast().atMs};
+        for (const Frame &frame : shown.frames) {
+            if (!oneColour(frame.pixels)) {
+                timing.paintedMs = frame.atMs;
+                return timing;
+            }
+        }
         return std::nullopt;
+    }
+
+    static bool oneColour(const QImage &image)
+    {
+        // The screen has no alpha: the top byte of a read back pixel means nothing.
+        const QRgb first = image.pixel(0, 0) & 0xffffff;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if ((line[x] & 0xffffff) != first) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     bool waitForUnmap(xcb_window_t window, int timeoutMs = 5000)
@@ -190,8 +249,33 @@ public:
     }
 
 private:
+    // Whether a report of drawing in `geometry` came in while we waited for an answer; the reports
+    // stay queued for the next wait.
+    bool moreDamageQueued(const QRect &geometry)
+    {
+        bool found = false;
+        std::vector<xcb_generic_event_t *> kept;
+        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+            if ((event->response_type & 0x7f) == m_damageEvent) {
+                const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                found = found || QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height)
+                                     .intersects(geometry);
+            }
+            kept.push_back(event);
+        }
+        for (xcb_generic_event_t *event : kept) {
+            m_pending.push_back(event);
+        }
+        return found;
+    }
+
     xcb_generic_event_t *next(double deadlineMs)
     {
+        if (!m_pending.empty()) {
+            xcb_generic_event_t *event = m_pending.front();
+            m_pending.pop_front();
+            return event;
+        }
         if (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             return event;
         }
@@ -204,6 +288,7 @@ private:
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     int m_damageEvent = -1;
+    std::deque<xcb_generic_event_t *> m_pending;
 };
 
 double cpuMs(qint64 pid)
@@ -391,7 +476,9 @@ private:
 
 struct Figures {
     QList<double> mapped;
-    QList<double> painted;
+    QList<double> fill;    // the first report of drawing: the server's fill of the new window
+    QList<double> painted; // the program's first paint on the screen
+    QList<double> settled; // the last change within the settling time
 };
 
 double quantile(QList<double> values, double q)
@@ -405,8 +492,9 @@ double quantile(QList<double> values, double q)
 
 void print(const char *what, const char *name, const Figures &figures)
 {
-    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f |\n", what, name, quantile(figures.painted, 0),
-                quantile(figures.painted, 0.5), quantile(figures.painted, 0.9), quantile(figures.mapped, 0.5));
+    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", what, name, quantile(figures.painted, 0),
+                quantile(figures.painted, 0.5), quantile(figures.painted, 0.9), quantile(figures.settled, 0.5),
+                quantile(figures.fill, 0.5), quantile(figures.mapped, 0.5));
 }
 
 double loadAverage()
@@ -414,6 +502,8 @@ double loadAverage()
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
+
+constexpr double kSettleMs = 400;
 
 } // namespace
 
@@ -466,12 +556,26 @@ int main(int argc, char **argv)
         screen.drain();
         const double start = nowMs();
         screen.chord(program.key(), true);
-        const std::optional<Server::Shown> shown = screen.waitForShown(start);
+        const std::optional<Server::Shown> shown = screen.waitForShown(start, kSettleMs);
         if (!shown) {
             return false;
         }
+        const std::optional<Server::Timing> timing = Server::timing(*shown);
+        if (!timing) {
+            std::fprintf(stderr, "a window was mapped but never painted within %.0f ms\n", kSettleMs);
+            return false;
+        }
         figures.mapped << shown->mappedMs;
-        figures.painted << shown->paintedMs;
+        figures.fill << timing->firstDamageMs;
+        figures.painted << timing->paintedMs;
+        figures.settled << timing->settledMs;
+        if (const QString folder = qEnvironmentVariable("FRAMES"); !folder.isEmpty()) {
+            static int show = 0;
+            ++show;
+            for (const Server::Frame &frame : shown->frames) {
+                frame.pixels.save(QStringLiteral("%1/show%2-%3ms.png").arg(folder).arg(show).arg(frame.atMs, 0, 'f', 1));
+            }
+        }
         if (geometry) {
             *geometry = shown->geometry;
         }
@@ -551,17 +655,20 @@ int main(int argc, char **argv)
                 TargetAppProcess::name(toolkit), onButton ? "button" : "selected editor text",
                 signIn ? "signed in" : "signed out", geometry.width(), geometry.height(), rounds, cold, loadBefore,
                 loadAverage());
-    std::printf("| show | program | hotkey to painted: min (ms) | p50 | p90 | hotkey to mapped: p50 |\n"
-                "|---|---|---|---|---|---|\n");
+    std::printf("| show | program | hotkey to first paint: min (ms) | p50 | p90 | to the last change: p50 | "
+                "to the server's fill: p50 | to mapped: p50 |\n|---|---|---|---|---|---|---|---|\n");
     print("warm", "bare Qt window", bareWarm);
     print("warm", "brevilox", oursWarm);
     print("cold", "bare Qt window", bareCold);
     print("cold", "brevilox", oursCold);
-    std::printf("ratio, p50: warm %.2fx (min %.2fx), cold %.2fx (min %.2fx)\n",
+    std::printf("first paint, ratio of p50: warm %.2fx (of min %.2fx), cold %.2fx (of min %.2fx)\n",
                 quantile(oursWarm.painted, 0.5) / quantile(bareWarm.painted, 0.5),
                 quantile(oursWarm.painted, 0) / quantile(bareWarm.painted, 0),
                 quantile(oursCold.painted, 0.5) / quantile(bareCold.painted, 0.5),
                 quantile(oursCold.painted, 0) / quantile(bareCold.painted, 0));
+    std::printf("last change, ratio of p50: warm %.2fx, cold %.2fx\n",
+                quantile(oursWarm.settled, 0.5) / quantile(bareWarm.settled, 0.5),
+                quantile(oursCold.settled, 0.5) / quantile(bareCold.settled, 0.5));
     std::printf("CPU per warm show (all threads, 10 ms ticks over the rounds): brevilox %.1f ms, bare %.1f ms\n",
                 oursCpu, bareCpu);
     return 0;
