@@ -101,14 +101,18 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome)
     process.setStandardOutputFile(QProcess::nullDevice());
     const auto started = std::chrono::steady_clock::now();
     process.start(program, {});
+    // Waits for the host's stamp, not for its list of items: the list is filled on this thread by a
+    // queued call that can run before the watcher's thread has written the stamp, and a stamp read
+    // as 0 then printed minus the whole uptime as a start.
     if (!process.waitForStarted(5000) ||
-        !QTest::qWaitFor([&] { return !host.registeredItems().isEmpty(); }, 10000)) {
+        !QTest::qWaitFor([&] { return host.firstRegistrationNs() != 0; }, 10000)) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;
     }
     Sample sample;
-    // From the host's own stamp: the wait above looks only every 10 ms.
+    // From the host's own stamp (the wait above looks only every 10 ms), on the clock `started` is
+    // on: std::chrono::steady_clock in both, one process.
     sample.startMs =
         double(host.firstRegistrationNs() -
                std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count()) /
