@@ -6,8 +6,8 @@
 //
 // A round presses each key with XTest (in alternating order) over the desktop tests' target editor,
 // whose text is selected, and waits on our own X connection for a new top-level window to be
-// mapped. After every report of drawing in it (DAMAGE), the window's pixels are read back from the
-// screen: the end point is the first frame that is the program's own drawing. The first report is
+// mapped. After every report of drawing on the screen where it is (DAMAGE), the window's pixels are
+// read back: the end point is the first frame that is the program's own drawing. The first report is
 // not: it is the server filling the new window with its background, one colour, about a
 // millisecond after the map, whatever the program. Reads go on for 400 ms after the map, which also
 // gives the last change (a focus frame, an answer laid out). Escape hides the window again.
@@ -18,7 +18,8 @@
 // read back; WRAP=<command> runs our program under it (a profiler).
 //
 // FOCUS=button puts the focus on the target's button, a control that holds no text, and selects
-// nothing; TOOLKIT=gtk uses the GTK target instead of the Qt one. SIGNED_IN=1 signs our program in
+// nothing; TOOLKIT=gtk uses the GTK target instead of the Qt one, EDITOR=mousepad a real GTK editor
+// (the text opened as a file; mousepad is not among the build's dependencies). SIGNED_IN=1 signs our program in
 // against the stand-in server first (a stand-in browser of our own, first on PATH): signed out, the
 // panel stops at its sign-in wall before any capture, so only a signed-in run shows what reading a
 // focus costs, and the panel is shown only once its session start has ended.
@@ -31,6 +32,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,9 +130,11 @@ public:
         QImage pixels;
     };
     struct Shown {
-        xcb_window_t window = 0;
+        xcb_window_t window = 0; // the window manager's frame, a child of the root
+        xcb_window_t client = 0; // the program's own window inside it
         QRect geometry;
         double mappedMs = 0;
+        double firstDamageMs = 0; // the first report of drawing there: the server's fill of the new window
         QList<Frame> frames;
     };
 
@@ -158,12 +163,22 @@ public:
                         shown.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
                         free(geometry);
                     }
+                    shown.client = clientOf(map->window);
+                }
+            } else if (type == XCB_CONFIGURE_NOTIFY && shown.window) {
+                // Moved or resized after the map: the reports of drawing to look at follow it.
+                const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+                if (configure->window == shown.window) {
+                    shown.geometry = QRect(configure->x, configure->y, configure->width, configure->height);
                 }
             } else if (type == m_damageEvent && shown.window) {
                 const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
                 const QRect area(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
                 if (area.intersects(shown.geometry)) {
-                    Frame frame{arrivedMs, grab(shown.geometry)};
+                    if (!shown.firstDamageMs) {
+                        shown.firstDamageMs = arrivedMs;
+                    }
+                    Frame frame{arrivedMs, grabWindow(shown.client)};
                     if (moreDamageQueued(shown.geometry)) {
                         frame.atMs = nowMs() - startMs;
                     }
@@ -192,7 +207,7 @@ public:
         if (shown.frames.isEmpty()) {
             return std::nullopt;
         }
-        Timing timing{shown.frames.constFirst().atMs, 0, shown.frames.constLast().atMs};
+        Timing timing{shown.firstDamageMs, 0, shown.frames.constLast().atMs};
         for (const Frame &frame : shown.frames) {
             if (!oneColour(frame.pixels)) {
                 timing.paintedMs = frame.atMs;
@@ -204,12 +219,16 @@ public:
 
     static bool oneColour(const QImage &image)
     {
-        // The screen has no alpha: the top byte of a read back pixel means nothing.
-        const QRgb first = image.pixel(0, 0) & 0xffffff;
+        if (image.isNull()) {
+            return true;
+        }
+        // Without an alpha channel the top byte of a read back pixel means nothing.
+        const QRgb mask = image.hasAlphaChannel() ? 0xffffffff : 0xffffff;
+        const QRgb first = reinterpret_cast<const QRgb *>(image.constScanLine(0))[0] & mask;
         for (int y = 0; y < image.height(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             for (int x = 0; x < image.width(); ++x) {
-                if ((line[x] & 0xffffff) != first) {
+                if ((line[x] & mask) != first) {
                     return false;
                 }
             }
@@ -230,6 +249,67 @@ public:
             }
         }
         return false;
+    }
+
+    // The program's window inside the frame the window manager mapped: the one the window manager
+    // marked with WM_STATE, as every client window is (the frame itself when none is found).
+    xcb_window_t clientOf(xcb_window_t frame)
+    {
+        if (!m_wmState) {
+            xcb_intern_atom_reply_t *atom =
+                xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 8, "WM_STATE"), nullptr);
+            m_wmState = atom ? atom->atom : 0;
+            free(atom);
+        }
+        std::deque<xcb_window_t> windows{frame};
+        while (!windows.empty()) {
+            const xcb_window_t window = windows.front();
+            windows.pop_front();
+            xcb_get_property_reply_t *state = xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ANY, 0, 0), nullptr);
+            const bool marked = state && state->type != XCB_NONE;
+            free(state);
+            if (marked) {
+                return window;
+            }
+            xcb_query_tree_reply_t *tree =
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+            if (tree) {
+                const xcb_window_t *children = xcb_query_tree_children(tree);
+                windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree));
+                free(tree);
+            }
+        }
+        return frame;
+    }
+
+    // The pixels of a window as its program drew them. Both programs' windows have an alpha channel,
+    // so the server keeps their content off screen and composes it onto the screen itself: what is
+    // read is theirs alone, whatever lies under or over them (a read of the screen's area could catch
+    // the window below repainting there before the new window was composed).
+    QImage grabWindow(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry) {
+            return {};
+        }
+        const int width = geometry->width;
+        const int height = geometry->height;
+        const bool alpha = geometry->depth == 32;
+        free(geometry);
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+            nullptr);
+        if (!image) {
+            return {};
+        }
+        QImage result(xcb_get_image_data(image), width, height,
+                      alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        result = result.copy();
+        free(image);
+        return result;
     }
 
     QImage grab(const QRect &rect)
@@ -288,6 +368,7 @@ private:
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     int m_damageEvent = -1;
+    xcb_atom_t m_wmState = 0;
     std::deque<xcb_generic_event_t *> m_pending;
 };
 
@@ -530,18 +611,46 @@ int main(int argc, char **argv)
         }
         g_signIn = signIn.get();
     }
-    if (TargetAppProcess::program(toolkit).isEmpty()) {
-        std::fprintf(stderr, "no %s target in this build\n", TargetAppProcess::name(toolkit));
-        return 1;
+    // EDITOR=mousepad: a real GTK editor instead of the tests' targets, the text opened as a file.
+    const bool gtkEditor = qEnvironmentVariable("EDITOR") == QLatin1String("mousepad");
+    std::unique_ptr<TargetAppProcess> target;
+    QTemporaryFile editorFile;
+    QProcess editor;
+    QString targetWindow;
+    if (gtkEditor) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("mousepad"));
+        if (program.isEmpty() || onButton || !editorFile.open()) {
+            std::fprintf(stderr, "EDITOR=mousepad needs mousepad installed, and no FOCUS=button\n");
+            return 1;
+        }
+        editorFile.write("the quick brown fox jumps over the lazy dog");
+        editorFile.flush();
+        // No single-instance server: the process started is the one that shows the file.
+        editor.start(program, {QStringLiteral("--disable-server"), editorFile.fileName()});
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                 QString::number(editor.processId())});
+        search.waitForFinished(10000);
+        targetWindow = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
+        if (targetWindow.isEmpty()) {
+            std::fprintf(stderr, "mousepad showed no window\n");
+            return 1;
+        }
+    } else {
+        if (TargetAppProcess::program(toolkit).isEmpty()) {
+            std::fprintf(stderr, "no %s target in this build\n", TargetAppProcess::name(toolkit));
+            return 1;
+        }
+        target = std::make_unique<TargetAppProcess>(
+            QStringList{"--focus", onButton ? "button" : "editor", "--text", "the quick brown fox jumps over the lazy dog"},
+            toolkit);
+        if (!target->isReady()) {
+            std::fprintf(stderr, "no target application\n");
+            return 1;
+        }
+        targetWindow = QString::number(target->windowId());
     }
-    TargetAppProcess target({"--focus", onButton ? "button" : "editor", "--text",
-                             "the quick brown fox jumps over the lazy dog"},
-                            toolkit);
-    if (!target.isReady()) {
-        std::fprintf(stderr, "no target application\n");
-        return 1;
-    }
-    const QString targetWindow = QString::number(target.windowId());
     TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow});
     QTest::qWait(300);
     if (!onButton) {
@@ -650,9 +759,10 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("%s target, focus on its %s, %s; panel %dx%d; %d warm rounds, %d cold starts each; "
+    std::printf("%s, focus on its %s, %s; panel %dx%d; %d warm rounds, %d cold starts each; "
                 "load average %.1f before, %.1f after\n",
-                TargetAppProcess::name(toolkit), onButton ? "button" : "selected editor text",
+                gtkEditor ? "mousepad" : (toolkit == brevilox::test::Toolkit::Gtk ? "GTK target" : "Qt target"),
+                onButton ? "button" : "selected editor text",
                 signIn ? "signed in" : "signed out", geometry.width(), geometry.height(), rounds, cold, loadBefore,
                 loadAverage());
     std::printf("| show | program | hotkey to first paint: min (ms) | p50 | p90 | to the last change: p50 | "
@@ -671,5 +781,7 @@ int main(int argc, char **argv)
                 quantile(oursCold.settled, 0.5) / quantile(bareCold.settled, 0.5));
     std::printf("CPU per warm show (all threads, 10 ms ticks over the rounds): brevilox %.1f ms, bare %.1f ms\n",
                 oursCpu, bareCpu);
+    editor.kill();
+    editor.waitForFinished(2000);
     return 0;
 }
