@@ -23,6 +23,7 @@
 // against the stand-in server first (a stand-in browser of our own, first on PATH): signed out, the
 // panel stops at its sign-in wall before any capture, so only a signed-in run shows what reading a
 // focus costs, and the panel is shown only once its session start has ended.
+#include "StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
@@ -404,52 +405,7 @@ protected:
     QProcess m_process;
 };
 
-// The stand-in server and browser a signed-in run needs, shared by every start of our program.
-class SignIn {
-public:
-    bool start()
-    {
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral(BREVILOX_DEV_SERVER),
-                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--write-config"),
-                        m_root.filePath(QStringLiteral("server.json"))});
-        QString said;
-        if (!QTest::qWaitFor([&] {
-                m_server.waitForReadyRead(50);
-                said += QString::fromUtf8(m_server.readAll());
-                return said.contains(QStringLiteral("ready on"));
-            }, 10000)) {
-            return false;
-        }
-        QDir(m_root.path()).mkpath(QStringLiteral("bin"));
-        QFile browser(m_root.filePath(QStringLiteral("bin/xdg-open")));
-        if (!browser.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        // Follows the provider page's redirect to the program's loopback address.
-        browser.write("#!/bin/sh\nexec curl -s -L -o /dev/null \"$1\"\n");
-        browser.close();
-        return browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ~SignIn()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(3000);
-    }
-    void configure(QProcessEnvironment &environment) const
-    {
-        environment.insert(QStringLiteral("BREVILOX_CONFIG"), m_root.filePath(QStringLiteral("server.json")));
-        environment.insert(QStringLiteral("PATH"),
-                           m_root.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
-                               environment.value(QStringLiteral("PATH")));
-    }
-
-private:
-    QTemporaryDir m_root;
-    QProcess m_server;
-};
-
-SignIn *g_signIn = nullptr;
+StandInSignIn *g_signIn = nullptr;
 
 class OurProgram final : public Program {
 public:
@@ -483,54 +439,11 @@ public:
             !QTest::qWaitFor([&] { return !m_host.registeredItems().isEmpty(); }, 10000)) {
             return false;
         }
-        return !g_signIn || signIn();
+        return !g_signIn || StandInSignIn::signIn(m_host);
     }
     KeySym key() const override { return XK_m; }
 
 private:
-    // The id of a tray menu entry, or -1.
-    int menuEntry(const QString &label)
-    {
-        if (m_host.registeredItems().isEmpty()) {
-            return -1;
-        }
-        for (const auto &entry : m_host.menu(m_host.registeredItems().constLast())) {
-            if (entry.label == label) {
-                return entry.id;
-            }
-        }
-        return -1;
-    }
-
-    // Signed in already (the session kept from an earlier start), or through the sign-in window.
-    bool signIn()
-    {
-        const QString signOut = QStringLiteral("Sign out");
-        const QString signIn = QStringLiteral("Sign in…");
-        if (!QTest::qWaitFor([&] { return menuEntry(signOut) >= 0 || menuEntry(signIn) >= 0; }, 10000)) {
-            return false;
-        }
-        if (menuEntry(signOut) >= 0) {
-            return true;
-        }
-        if (!m_host.click(m_host.registeredItems().constLast(), menuEntry(signIn))) {
-            return false;
-        }
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                 QStringLiteral("^Sign in$")});
-        search.waitForFinished(10000);
-        const QString window = QString::fromUtf8(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
-        if (window.isEmpty()) {
-            return false;
-        }
-        QTest::qWait(500);
-        TargetAppProcess::run(QStringLiteral("xdotool"),
-                              {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("space")});
-        return QTest::qWaitFor([&] { return menuEntry(signOut) >= 0; }, 20000);
-    }
-
     QTemporaryDir m_config;
     StatusNotifierHost m_host;
 };
@@ -602,9 +515,9 @@ int main(int argc, char **argv)
     const brevilox::test::Toolkit toolkit = qEnvironmentVariable("TOOLKIT") == QLatin1String("gtk")
         ? brevilox::test::Toolkit::Gtk
         : brevilox::test::Toolkit::Qt;
-    std::unique_ptr<SignIn> signIn;
+    std::unique_ptr<StandInSignIn> signIn;
     if (qEnvironmentVariableIntValue("SIGNED_IN")) {
-        signIn = std::make_unique<SignIn>();
+        signIn = std::make_unique<StandInSignIn>();
         if (!signIn->start()) {
             std::fprintf(stderr, "no stand-in server\n");
             return 1;
