@@ -5,17 +5,22 @@
 // bash scripts/desktop-session.sh build/benchmarks/PanelHotkeyBenchmark
 //
 // A round presses each key with XTest (in alternating order) over the desktop tests' target editor,
-// whose text is selected, and waits on our own X connection for a new top-level window to be
-// mapped. After every report of drawing on the screen where it is (DAMAGE), the window's pixels are
-// read back: the end point is the first frame that is the program's own drawing. The first report is
-// not: it is the server filling the new window with its background, one colour, about a
-// millisecond after the map, whatever the program. Reads go on for 400 ms after the map, which also
-// gives the last change (a focus frame, an answer laid out). Escape hides the window again.
+// whose text is selected, and waits for a new top-level window to be mapped. A connection of its
+// own, read by a thread, stamps the map and every report of drawing on the screen where the window
+// is (DAMAGE); after a report, the window's own pixels are read back on another connection. The end
+// point is the report the program's drawing came with: not the first one, which is the server
+// filling the new window with its background, one colour, about a millisecond after the map,
+// whatever the program (the end point until now, which made every window look equally fast), but
+// the first after it whose drawing a read shows (see Server::timing). The bare program's paint
+// event starts 0.5-1.4 ms before that end point, the time its frame takes to reach the screen.
+// Reads go on for 400 ms after the map, which also gives the last change (a focus frame, an answer
+// laid out). Escape hides the window again.
 // Warm: both programs stay up for ROUNDS rounds (default 30). Cold: COLD fresh starts of each
 // (default 5), the first show after the tray item is up. Our program runs as a user would start
 // it: no backend configured and nobody signed in, set-up completed.
 // SHOT=<file.png> saves the screen with our panel on it once; FRAMES=<folder> saves every frame
-// read back; WRAP=<command> runs our program under it (a profiler).
+// read back; VERBOSE=1 prints each show's times; WRAP=<command> runs our program under it (a
+// profiler).
 //
 // FOCUS=button puts the focus on the target's button, a control that holds no text, and selects
 // nothing; TOOLKIT=gtk uses the GTK target instead of the Qt one, EDITOR=mousepad a real GTK editor
@@ -48,6 +53,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -67,7 +77,104 @@ double nowMs()
     return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
 }
 
-// Our own connection to the server: the keys, the map and damage reports of the root window.
+// A connection of our own that only listens: windows mapped, moved and unmapped on the root, and
+// the damage reports of the screen. A thread reads it and stamps each event as it arrives, so that
+// the round trips the benchmark makes on its other connection (finding a window, reading its
+// pixels) never delay a stamp.
+class EventReader {
+public:
+    struct Stamped {
+        double atMs = 0; // nowMs() on arrival
+        xcb_generic_event_t *event = nullptr;
+    };
+
+    ~EventReader()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        drain();
+        if (m_connection) {
+            xcb_disconnect(m_connection);
+        }
+    }
+
+    bool open()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            return false;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!damage || !damage->present) {
+            return false;
+        }
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        // Drawing into any window on the screen is damage to the root window's contents.
+        xcb_damage_create(m_connection, xcb_generate_id(m_connection), root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        m_thread = std::thread([this] { read(); });
+        return true;
+    }
+
+    int damageEvent() const { return m_damageEvent; }
+
+    // The next event, waiting until `deadlineMs` (on nowMs()); the caller frees it.
+    std::optional<Stamped> next(double deadlineMs)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_events.empty()) {
+            const double left = deadlineMs - nowMs();
+            if (left <= 0) {
+                return std::nullopt;
+            }
+            m_arrived.wait_for(lock, std::chrono::microseconds(qint64(left * 1000)));
+        }
+        const Stamped stamped = m_events.front();
+        m_events.pop_front();
+        return stamped;
+    }
+
+    void drain()
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Stamped &stamped : m_events) {
+            free(stamped.event);
+        }
+        m_events.clear();
+    }
+
+private:
+    void read()
+    {
+        while (!m_stop) {
+            pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&descriptor, 1, 50);
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                const double at = nowMs();
+                std::lock_guard lock(m_mutex);
+                m_events.push_back({at, event});
+                m_arrived.notify_one();
+            }
+        }
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    int m_damageEvent = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<Stamped> m_events;
+};
+
+// Our own connection to the server: the keys, and reading windows and their pixels; the events
+// come from the reader's connection.
 class Server {
 public:
     bool open()
@@ -79,19 +186,7 @@ public:
         m_connection = XGetXCBConnection(m_display);
         XSetEventQueueOwner(m_display, XCBOwnsEventQueue);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
-        if (!damage || !damage->present) {
-            return false;
-        }
-        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        // Drawing into any window on the screen is damage to the root window's contents.
-        xcb_damage_create(m_connection, xcb_generate_id(m_connection), m_root,
-                          XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-        xcb_flush(m_connection);
-        return true;
+        return m_events.open();
     }
 
     int keycode(KeySym symbol) const { return XKeysymToKeycode(m_display, symbol); }
@@ -113,21 +208,13 @@ public:
         XFlush(m_display);
     }
 
-    void drain()
-    {
-        for (xcb_generic_event_t *event : m_pending) {
-            free(event);
-        }
-        m_pending.clear();
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            free(event);
-        }
-    }
+    void drain() { m_events.drain(); }
 
-    // What the screen showed of one window after a key: each read back of its pixels, taken right
-    // after a report of drawing in it.
+    // What the screen showed of one window after a key: the reports of drawing where it is, and
+    // its pixels read back after them.
     struct Frame {
-        double atMs = 0; // when the report arrived, or the read's answer when more reports had come
+        double sentMs = 0;  // the read was asked for
+        double answerMs = 0; // and answered
         QImage pixels;
     };
     struct Shown {
@@ -135,23 +222,25 @@ public:
         xcb_window_t client = 0; // the program's own window inside it
         QRect geometry;
         double mappedMs = 0;
-        double firstDamageMs = 0; // the first report of drawing there: the server's fill of the new window
+        QList<double> damageMs; // arrivals of the reports of drawing over the window
         QList<Frame> frames;
     };
 
-    // From now: the next top-level window mapped, and its pixels read back from the screen after
-    // every report of drawing in it, until `settleMs` after the map. A frame's time is the arrival
-    // of the report it followed, or the read's answer when more reports for the window came in
-    // while it was being read (the pixels may be theirs).
+    // From `startMs`: the next top-level window mapped, the reports of drawing over it, and its
+    // pixels read back after a report, until `settleMs` after the map. A report that had arrived
+    // before the last read was sent needs no read of its own: that read shows its drawing.
     std::optional<Shown> waitForShown(double startMs, double settleMs, int timeoutMs = 5000)
     {
         Shown shown;
-        while (nowMs() - startMs < (shown.window ? shown.mappedMs + settleMs : timeoutMs)) {
-            xcb_generic_event_t *event = next(startMs + (shown.window ? shown.mappedMs + settleMs : timeoutMs));
-            if (!event) {
-                continue;
+        double lastReadSentMs = 0;
+        for (;;) {
+            const double deadline = startMs + (shown.window ? shown.mappedMs + settleMs : timeoutMs);
+            const std::optional<EventReader::Stamped> stamped = m_events.next(deadline);
+            if (!stamped) {
+                break;
             }
-            const double arrivedMs = nowMs() - startMs;
+            xcb_generic_event_t *event = stamped->event;
+            const double arrivedMs = stamped->atMs - startMs;
             const int type = event->response_type & 0x7f;
             if (type == XCB_MAP_NOTIFY && !shown.window) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
@@ -172,18 +261,17 @@ public:
                 if (configure->window == shown.window) {
                     shown.geometry = QRect(configure->x, configure->y, configure->width, configure->height);
                 }
-            } else if (type == m_damageEvent && shown.window) {
+            } else if (type == m_events.damageEvent() && shown.window) {
                 const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
                 const QRect area(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
                 if (area.intersects(shown.geometry)) {
-                    if (!shown.firstDamageMs) {
-                        shown.firstDamageMs = arrivedMs;
+                    shown.damageMs << arrivedMs;
+                    if (stamped->atMs > lastReadSentMs) {
+                        lastReadSentMs = nowMs();
+                        Frame frame{lastReadSentMs - startMs, 0, grabWindow(shown.client)};
+                        frame.answerMs = nowMs() - startMs;
+                        shown.frames.append(frame);
                     }
-                    Frame frame{arrivedMs, grabWindow(shown.client)};
-                    if (moreDamageQueued(shown.geometry)) {
-                        frame.atMs = nowMs() - startMs;
-                    }
-                    shown.frames.append(frame);
                 }
             }
             free(event);
@@ -200,20 +288,39 @@ public:
         double settledMs = 0;
     };
 
-    // The first frame that is the program's drawing: a newly mapped window is first filled by the
-    // server with its background, one colour (black for a window with an alpha channel); any
-    // program's content (text, a field's frame) is more than one. Also when the window last changed.
+    // When the program's drawing first showed. A newly mapped window is first filled by the server
+    // with its background, one colour (transparent black for a window with an alpha channel): that
+    // is the first report after the map. Any program's content (text, a field's frame) is more than
+    // one colour. The content showed with a report that came after the last read that found one
+    // colour was sent (that read was answered before the content was drawn) and before the first
+    // read that found content was answered: the first such report, not counting the fill when
+    // another one is there. Reads can be slow on a busy server and several reports arrive
+    // meanwhile; this takes the report the drawing came with, not the last one before the answer.
+    // Also when the window last changed.
     static std::optional<Timing> timing(const Shown &shown)
     {
-        if (shown.frames.isEmpty()) {
+        if (shown.damageMs.isEmpty()) {
             return std::nullopt;
         }
-        Timing timing{shown.firstDamageMs, 0, shown.frames.constLast().atMs};
+        double oneColourSentMs = -1;
         for (const Frame &frame : shown.frames) {
-            if (!oneColour(frame.pixels)) {
-                timing.paintedMs = frame.atMs;
-                return timing;
+            if (oneColour(frame.pixels)) {
+                oneColourSentMs = frame.sentMs;
+                continue;
             }
+            QList<double> candidates;
+            for (const double damage : shown.damageMs) {
+                if (damage > oneColourSentMs && damage <= frame.answerMs) {
+                    candidates << damage;
+                }
+            }
+            if (candidates.size() > 1 && candidates.constFirst() == shown.damageMs.constFirst()) {
+                candidates.removeFirst();
+            }
+            if (candidates.isEmpty()) {
+                return std::nullopt;
+            }
+            return Timing{shown.damageMs.constFirst(), candidates.constFirst(), shown.damageMs.constLast()};
         }
         return std::nullopt;
     }
@@ -239,12 +346,11 @@ public:
 
     bool waitForUnmap(xcb_window_t window, int timeoutMs = 5000)
     {
-        const double start = nowMs();
-        while (nowMs() - start < timeoutMs) {
-            xcb_generic_event_t *event = next(start + timeoutMs);
-            const bool gone = event && (event->response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
-                reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == window;
-            free(event);
+        const double deadline = nowMs() + timeoutMs;
+        while (const std::optional<EventReader::Stamped> stamped = m_events.next(deadline)) {
+            const bool gone = (stamped->event->response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+                reinterpret_cast<xcb_unmap_notify_event_t *>(stamped->event)->window == window;
+            free(stamped->event);
             if (gone) {
                 return true;
             }
@@ -252,9 +358,35 @@ public:
         return false;
     }
 
-    // The program's window inside the frame the window manager mapped: the one the window manager
-    // marked with WM_STATE, as every client window is (the frame itself when none is found).
+    // The program's window inside the frame the window manager mapped. A program shown again keeps
+    // its window in a new frame: the windows found before are asked for their parent first, in one
+    // go (one round trip, so that the first read of a show is not late). Else the one the window
+    // manager marked with WM_STATE, as every client window is, each level of the frame's tree asked
+    // in one go (the frame itself when none is found).
     xcb_window_t clientOf(xcb_window_t frame)
+    {
+        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> asked;
+        for (const xcb_window_t known : m_knownClients) {
+            asked.emplace_back(known, xcb_query_tree(m_connection, known));
+        }
+        xcb_window_t found = 0;
+        for (const auto &[known, cookie] : asked) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, cookie, nullptr);
+            if (!tree) {
+                m_knownClients.erase(known); // destroyed with its program
+            } else if (tree->parent == frame) {
+                found = known;
+            }
+            free(tree);
+        }
+        if (!found) {
+            found = markedClientOf(frame);
+            m_knownClients.insert(found);
+        }
+        return found;
+    }
+
+    xcb_window_t markedClientOf(xcb_window_t frame)
     {
         if (!m_wmState) {
             xcb_intern_atom_reply_t *atom =
@@ -262,24 +394,33 @@ public:
             m_wmState = atom ? atom->atom : 0;
             free(atom);
         }
-        std::deque<xcb_window_t> windows{frame};
-        while (!windows.empty()) {
-            const xcb_window_t window = windows.front();
-            windows.pop_front();
-            xcb_get_property_reply_t *state = xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ANY, 0, 0), nullptr);
-            const bool marked = state && state->type != XCB_NONE;
-            free(state);
-            if (marked) {
-                return window;
+        std::vector<xcb_window_t> level{frame};
+        while (!level.empty()) {
+            std::vector<xcb_get_property_cookie_t> states;
+            std::vector<xcb_query_tree_cookie_t> trees;
+            for (const xcb_window_t window : level) {
+                states.push_back(xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ANY, 0, 0));
+                trees.push_back(xcb_query_tree(m_connection, window));
             }
-            xcb_query_tree_reply_t *tree =
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
-            if (tree) {
-                const xcb_window_t *children = xcb_query_tree_children(tree);
-                windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree));
-                free(tree);
+            xcb_window_t found = 0;
+            std::vector<xcb_window_t> below;
+            for (size_t i = 0; i < level.size(); ++i) {
+                xcb_get_property_reply_t *state = xcb_get_property_reply(m_connection, states[i], nullptr);
+                if (state && state->type != XCB_NONE && !found) {
+                    found = level[i];
+                }
+                free(state);
+                xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, trees[i], nullptr);
+                if (tree) {
+                    const xcb_window_t *children = xcb_query_tree_children(tree);
+                    below.insert(below.end(), children, children + xcb_query_tree_children_length(tree));
+                    free(tree);
+                }
             }
+            if (found) {
+                return found;
+            }
+            level = std::move(below);
         }
         return frame;
     }
@@ -313,6 +454,7 @@ public:
         return result;
     }
 
+    // The screen's pixels in `rect`.
     QImage grab(const QRect &rect)
     {
         xcb_get_image_reply_t *image = xcb_get_image_reply(
@@ -330,47 +472,12 @@ public:
     }
 
 private:
-    // Whether a report of drawing in `geometry` came in while we waited for an answer; the reports
-    // stay queued for the next wait.
-    bool moreDamageQueued(const QRect &geometry)
-    {
-        bool found = false;
-        std::vector<xcb_generic_event_t *> kept;
-        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
-            if ((event->response_type & 0x7f) == m_damageEvent) {
-                const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                found = found || QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height)
-                                     .intersects(geometry);
-            }
-            kept.push_back(event);
-        }
-        for (xcb_generic_event_t *event : kept) {
-            m_pending.push_back(event);
-        }
-        return found;
-    }
-
-    xcb_generic_event_t *next(double deadlineMs)
-    {
-        if (!m_pending.empty()) {
-            xcb_generic_event_t *event = m_pending.front();
-            m_pending.pop_front();
-            return event;
-        }
-        if (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            return event;
-        }
-        pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-        ::poll(&descriptor, 1, std::max(1, int(deadlineMs - nowMs())));
-        return xcb_poll_for_event(m_connection);
-    }
-
     Display *m_display = nullptr;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
-    int m_damageEvent = -1;
     xcb_atom_t m_wmState = 0;
-    std::deque<xcb_generic_event_t *> m_pending;
+    std::set<xcb_window_t> m_knownClients;
+    EventReader m_events;
 };
 
 double cpuMs(qint64 pid)
@@ -587,6 +694,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "a window was mapped but never painted within %.0f ms\n", kSettleMs);
             return false;
         }
+        if (qEnvironmentVariableIsSet("VERBOSE")) {
+            std::fprintf(stderr, "show: mapped %.2f, fill %.2f, first paint %.2f, last change %.2f ms (%lld reports, %lld reads)\n",
+                         shown->mappedMs, timing->firstDamageMs, timing->paintedMs, timing->settledMs,
+                         static_cast<long long>(shown->damageMs.size()), static_cast<long long>(shown->frames.size()));
+        }
         figures.mapped << shown->mappedMs;
         figures.fill << timing->firstDamageMs;
         figures.painted << timing->paintedMs;
@@ -595,7 +707,8 @@ int main(int argc, char **argv)
             static int show = 0;
             ++show;
             for (const Server::Frame &frame : shown->frames) {
-                frame.pixels.save(QStringLiteral("%1/show%2-%3ms.png").arg(folder).arg(show).arg(frame.atMs, 0, 'f', 1));
+                frame.pixels.save(
+                    QStringLiteral("%1/show%2-%3ms.png").arg(folder).arg(show).arg(frame.answerMs, 0, 'f', 1));
             }
         }
         if (geometry) {
