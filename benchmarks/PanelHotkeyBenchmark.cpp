@@ -7,12 +7,12 @@
 // A round presses each key with XTest (in alternating order) over the desktop tests' target editor,
 // whose text is selected, and waits for a new top-level window to be mapped. A connection of its
 // own, read by a thread, stamps the map and every report of drawing on the screen where the window
-// is (DAMAGE); after a report, the window's own pixels are read back on another connection. The end
-// point is the report the program's drawing came with: not the first one, which is the server
-// filling the new window with its background, one colour, about a millisecond after the map,
-// whatever the program (the end point until now, which made every window look equally fast), but
-// the first after it whose drawing a read shows (see Server::timing). The bare program's paint
-// event starts 0.5-1.4 ms before that end point, the time its frame takes to reach the screen.
+// is (DAMAGE); after a report, the screen's pixels there are read back on another connection. The
+// end point is the report the program's drawing came with: not the first one, which is the server
+// filling the new window with its background, about a millisecond after the map, whatever the
+// program (the end point until now, which made every window look equally fast), but the first
+// after it whose drawing a read shows (see Server::timing and Server::drawn). The bare program's
+// paint event starts 0.5-1.4 ms before that end point, the time its frame takes to the screen.
 // Reads go on for 400 ms after the map, which also gives the last change (a focus frame, an answer
 // laid out). Escape hides the window again.
 // Warm: both programs stay up for ROUNDS rounds (default 30). Cold: COLD fresh starts of each
@@ -56,7 +56,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <deque>
 #include <functional>
@@ -213,25 +212,27 @@ public:
     // What the screen showed of one window after a key: the reports of drawing where it is, and
     // its pixels read back after them.
     struct Frame {
-        double sentMs = 0;  // the read was asked for
+        double sentMs = 0;   // the read was asked for
         double answerMs = 0; // and answered
+        QRect area;          // where on the screen
         QImage pixels;
     };
     struct Shown {
         xcb_window_t window = 0; // the window manager's frame, a child of the root
-        xcb_window_t client = 0; // the program's own window inside it
         QRect geometry;
         double mappedMs = 0;
         QList<double> damageMs; // arrivals of the reports of drawing over the window
         QList<Frame> frames;
+        QImage before; // the screen before the key
     };
 
     // From `startMs`: the next top-level window mapped, the reports of drawing over it, and its
     // pixels read back after a report, until `settleMs` after the map. A report that had arrived
     // before the last read was sent needs no read of its own: that read shows its drawing.
-    std::optional<Shown> waitForShown(double startMs, double settleMs, int timeoutMs = 5000)
+    std::optional<Shown> waitForShown(double startMs, double settleMs, QImage before, int timeoutMs = 5000)
     {
         Shown shown;
+        shown.before = std::move(before);
         double lastReadSentMs = 0;
         for (;;) {
             const double deadline = startMs + (shown.window ? shown.mappedMs + settleMs : timeoutMs);
@@ -253,7 +254,6 @@ public:
                         shown.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
                         free(geometry);
                     }
-                    shown.client = clientOf(map->window);
                 }
             } else if (type == XCB_CONFIGURE_NOTIFY && shown.window) {
                 // Moved or resized after the map: the reports of drawing to look at follow it.
@@ -268,7 +268,7 @@ public:
                     shown.damageMs << arrivedMs;
                     if (stamped->atMs > lastReadSentMs) {
                         lastReadSentMs = nowMs();
-                        Frame frame{lastReadSentMs - startMs, 0, grabWindow(shown.client)};
+                        Frame frame{lastReadSentMs - startMs, 0, shown.geometry, grab(shown.geometry)};
                         frame.answerMs = nowMs() - startMs;
                         shown.frames.append(frame);
                     }
@@ -289,28 +289,26 @@ public:
     };
 
     // When the program's drawing first showed. A newly mapped window is first filled by the server
-    // with its background, one colour (transparent black for a window with an alpha channel): that
-    // is the first report after the map. Any program's content (text, a field's frame) is more than
-    // one colour. The content showed with a report that came after the last read that found one
-    // colour was sent (that read was answered before the content was drawn) and before the first
-    // read that found content was answered: the first such report, not counting the fill when
-    // another one is there. Reads can be slow on a busy server and several reports arrive
-    // meanwhile; this takes the report the drawing came with, not the last one before the answer.
-    // Also when the window last changed.
+    // with its background: that is the first report after the map. The drawing showed with a
+    // report that came after the last read that did not show it was sent (that read was answered
+    // before the drawing was done) and before the first read that shows it was answered: the first
+    // such report, not counting the fill when another one is there. Reads can be slow on a busy
+    // server and several reports arrive meanwhile; this takes the report the drawing came with, not
+    // the last one before the answer. Also when the window last changed.
     static std::optional<Timing> timing(const Shown &shown)
     {
         if (shown.damageMs.isEmpty()) {
             return std::nullopt;
         }
-        double oneColourSentMs = -1;
+        double undrawnSentMs = -1;
         for (const Frame &frame : shown.frames) {
-            if (oneColour(frame.pixels)) {
-                oneColourSentMs = frame.sentMs;
+            if (!drawn(frame, shown.before)) {
+                undrawnSentMs = frame.sentMs;
                 continue;
             }
             QList<double> candidates;
             for (const double damage : shown.damageMs) {
-                if (damage > oneColourSentMs && damage <= frame.answerMs) {
+                if (damage > undrawnSentMs && damage <= frame.answerMs) {
                     candidates << damage;
                 }
             }
@@ -325,23 +323,32 @@ public:
         return std::nullopt;
     }
 
-    static bool oneColour(const QImage &image)
+    // Whether a read shows the program's drawing: most of the window differs both from what the
+    // screen showed there before the key and from black. Until the program draws, the window's
+    // area shows the server's fill (black, for a window with an alpha channel, which the screen
+    // shows without it) or, where nothing was filled yet, what lay under it (the editor); any
+    // program's content is neither, save its text.
+    static bool drawn(const Frame &frame, const QImage &before)
     {
-        if (image.isNull()) {
-            return true;
+        if (frame.pixels.isNull() || frame.pixels.size() != frame.area.size()) {
+            return false;
         }
-        // Without an alpha channel the top byte of a read back pixel means nothing.
-        const QRgb mask = image.hasAlphaChannel() ? 0xffffffff : 0xffffff;
-        const QRgb first = reinterpret_cast<const QRgb *>(image.constScanLine(0))[0] & mask;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                if ((line[x] & mask) != first) {
-                    return false;
-                }
+        qint64 own = 0;
+        for (int y = 0; y < frame.pixels.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(frame.pixels.constScanLine(y));
+            const int screenY = frame.area.y() + y;
+            const auto *under = screenY >= 0 && screenY < before.height()
+                ? reinterpret_cast<const QRgb *>(before.constScanLine(screenY))
+                : nullptr;
+            for (int x = 0; x < frame.pixels.width(); ++x) {
+                const QRgb pixel = line[x] & 0xffffff;
+                const int screenX = frame.area.x() + x;
+                const bool wasThere = under && screenX >= 0 && screenX < before.width() &&
+                    (under[screenX] & 0xffffff) == pixel;
+                own += pixel != 0 && !wasThere;
             }
         }
-        return true;
+        return own * 2 > qint64(frame.pixels.width()) * frame.pixels.height();
     }
 
     bool waitForUnmap(xcb_window_t window, int timeoutMs = 5000)
@@ -358,100 +365,10 @@ public:
         return false;
     }
 
-    // The program's window inside the frame the window manager mapped. A program shown again keeps
-    // its window in a new frame: the windows found before are asked for their parent first, in one
-    // go (one round trip, so that the first read of a show is not late). Else the one the window
-    // manager marked with WM_STATE, as every client window is, each level of the frame's tree asked
-    // in one go (the frame itself when none is found).
-    xcb_window_t clientOf(xcb_window_t frame)
+    QRect bounds() const
     {
-        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> asked;
-        for (const xcb_window_t known : m_knownClients) {
-            asked.emplace_back(known, xcb_query_tree(m_connection, known));
-        }
-        xcb_window_t found = 0;
-        for (const auto &[known, cookie] : asked) {
-            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, cookie, nullptr);
-            if (!tree) {
-                m_knownClients.erase(known); // destroyed with its program
-            } else if (tree->parent == frame) {
-                found = known;
-            }
-            free(tree);
-        }
-        if (!found) {
-            found = markedClientOf(frame);
-            m_knownClients.insert(found);
-        }
-        return found;
-    }
-
-    xcb_window_t markedClientOf(xcb_window_t frame)
-    {
-        if (!m_wmState) {
-            xcb_intern_atom_reply_t *atom =
-                xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 8, "WM_STATE"), nullptr);
-            m_wmState = atom ? atom->atom : 0;
-            free(atom);
-        }
-        std::vector<xcb_window_t> level{frame};
-        while (!level.empty()) {
-            std::vector<xcb_get_property_cookie_t> states;
-            std::vector<xcb_query_tree_cookie_t> trees;
-            for (const xcb_window_t window : level) {
-                states.push_back(xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ANY, 0, 0));
-                trees.push_back(xcb_query_tree(m_connection, window));
-            }
-            xcb_window_t found = 0;
-            std::vector<xcb_window_t> below;
-            for (size_t i = 0; i < level.size(); ++i) {
-                xcb_get_property_reply_t *state = xcb_get_property_reply(m_connection, states[i], nullptr);
-                if (state && state->type != XCB_NONE && !found) {
-                    found = level[i];
-                }
-                free(state);
-                xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, trees[i], nullptr);
-                if (tree) {
-                    const xcb_window_t *children = xcb_query_tree_children(tree);
-                    below.insert(below.end(), children, children + xcb_query_tree_children_length(tree));
-                    free(tree);
-                }
-            }
-            if (found) {
-                return found;
-            }
-            level = std::move(below);
-        }
-        return frame;
-    }
-
-    // The pixels of a window as its program drew them. Both programs' windows have an alpha channel,
-    // so the server keeps their content off screen and composes it onto the screen itself: what is
-    // read is theirs alone, whatever lies under or over them (a read of the screen's area could catch
-    // the window below repainting there before the new window was composed).
-    QImage grabWindow(xcb_window_t window)
-    {
-        xcb_get_geometry_reply_t *geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        if (!geometry) {
-            return {};
-        }
-        const int width = geometry->width;
-        const int height = geometry->height;
-        const bool alpha = geometry->depth == 32;
-        free(geometry);
-        xcb_get_image_reply_t *image = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
-            nullptr);
-        if (!image) {
-            return {};
-        }
-        QImage result(xcb_get_image_data(image), width, height,
-                      alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        result = result.copy();
-        free(image);
-        return result;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        return QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     }
 
     // The screen's pixels in `rect`.
@@ -475,8 +392,6 @@ private:
     Display *m_display = nullptr;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
-    xcb_atom_t m_wmState = 0;
-    std::set<xcb_window_t> m_knownClients;
     EventReader m_events;
 };
 
@@ -683,9 +598,10 @@ int main(int argc, char **argv)
         TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow});
         QTest::qWait(150);
         screen.drain();
+        QImage before = screen.grab(screen.bounds());
         const double start = nowMs();
         screen.chord(program.key(), true);
-        const std::optional<Server::Shown> shown = screen.waitForShown(start, kSettleMs);
+        const std::optional<Server::Shown> shown = screen.waitForShown(start, kSettleMs, std::move(before));
         if (!shown) {
             return false;
         }
