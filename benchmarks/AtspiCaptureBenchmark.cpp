@@ -424,12 +424,15 @@ void idleWatcher(benchmark::State &state)
     }
 }
 
-// Wake-ups of all our threads (voluntary context switches), summed.
-long wakeUps()
+// Wake-ups of all our threads (voluntary context switches), summed; `mainOnly`: the UI thread's.
+long wakeUps(bool mainOnly = false)
 {
     long total = 0;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (mainOnly && task.toLongLong() != QCoreApplication::applicationPid()) {
+            continue;
+        }
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly)) {
             continue;
@@ -443,20 +446,30 @@ long wakeUps()
     return total;
 }
 
-// 100 keys typed into another application (the Qt target's editor) while the selection watcher
-// runs, as it does by default: our wake-ups (all threads) and CPU beyond the same time idle. A
-// bare program that watches nothing wakes 0 times. Arg 1: with the watcher; 0: the accessibility
-// thread alone (what is left when the watcher is off).
+// 100 keys typed into another application while the selection watcher runs, as it does by
+// default: our wake-ups (all threads, and the UI thread's alone) and CPU beyond the same time idle.
+// A bare program that watches nothing wakes 0 times. First arg 1: with the watcher; 0: the
+// accessibility thread alone (what is left when the watcher is off). Second arg 0: the Qt target's
+// editor; 1: a real GTK editor (mousepad, skipped when it is not installed).
 void typingElsewhere(benchmark::State &state)
 {
+    const bool gtkEditor = state.range(1) != 0;
+    if (gtkEditor && !available(state, App::GtkEditor)) {
+        return;
+    }
     AtspiAccessibility accessibility;
     // The target reports every change of its text on its output: that goes nowhere here, or
     // reading it would be counted as our wake-up.
     QProcess target;
-    target.setStandardOutputFile(QProcess::nullDevice());
-    target.start(TargetAppProcess::program(Toolkit::Qt),
-                 {"--focus", "editor", "--text", "hello", "--title", "typing-elsewhere-target"});
-    run("xdotool", {"search", "--sync", "--name", "typing-elsewhere-target", "windowactivate", "--sync"});
+    std::unique_ptr<Target> editor;
+    if (gtkEditor) {
+        editor = std::make_unique<Target>(App::GtkEditor, QString(), QStringLiteral("hello"), 0);
+    } else {
+        target.setStandardOutputFile(QProcess::nullDevice());
+        target.start(TargetAppProcess::program(Toolkit::Qt),
+                     {"--focus", "editor", "--text", "hello", "--title", "typing-elsewhere-target"});
+        run("xdotool", {"search", "--sync", "--name", "typing-elsewhere-target", "windowactivate", "--sync"});
+    }
     SelectionProbe probe(accessibility);
     X11EventSource source;
     X11InputMonitor input(source);
@@ -470,23 +483,30 @@ void typingElsewhere(benchmark::State &state)
     }
     pump(300);
     const int keys = 100;
+    struct Window {
+        long wakeUps = 0;
+        long mainWakeUps = 0;
+        double cpuMs = 0;
+    };
     const auto window = [](const QStringList &typing) {
         if (!typing.isEmpty()) {
             QProcess::startDetached(QStringLiteral("xdotool"), typing);
         }
         const long before = wakeUps();
+        const long mainBefore = wakeUps(true);
         const double cpuBefore = cpuSeconds();
         QEventLoop wait;
         QTimer::singleShot(3000, &wait, &QEventLoop::quit);
         wait.exec();
-        return std::make_pair(wakeUps() - before, (cpuSeconds() - cpuBefore) * 1000.0);
+        return Window{wakeUps() - before, wakeUps(true) - mainBefore, (cpuSeconds() - cpuBefore) * 1000.0};
     };
     for (auto _ : state) {
-        const auto idle = window({});
-        const auto typing = window({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                                    QString(keys, QLatin1Char('x'))});
-        state.counters["wakeups_per_key"] = double(typing.first - idle.first) / keys;
-        state.counters["cpu_ms_per_100_keys"] = typing.second - idle.second;
+        const Window idle = window({});
+        const Window typing = window({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                      QString(keys, QLatin1Char('x'))});
+        state.counters["wakeups_per_key"] = double(typing.wakeUps - idle.wakeUps) / keys;
+        state.counters["ui_thread_per_key"] = double(typing.mainWakeUps - idle.mainWakeUps) / keys;
+        state.counters["cpu_ms_per_100_keys"] = typing.cpuMs - idle.cpuMs;
     }
     target.kill();
     target.waitForFinished(2000);
@@ -498,7 +518,7 @@ BENCHMARK_CAPTURE(selectionProbe, Qt, Toolkit::Qt)->UseManualTime()->Unit(benchm
 BENCHMARK_CAPTURE(selectionProbe, Gtk, Toolkit::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(idleWatcher)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ownWindowCycles)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(typingElsewhere)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(typingElsewhere)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(shortField, Qt, App::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(bareShortField, Qt, App::Qt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(shortField, Gtk, App::Gtk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);

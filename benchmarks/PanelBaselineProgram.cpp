@@ -1,6 +1,7 @@
 // The yardstick of the panel's hotkey benchmark: a bare Qt window of the panel's size and kind
 // (a frameless tool window kept on top, with an alpha channel), shown and activated when a global
-// key grabbed on the root window is pressed, hidden by Escape. It paints one filled rectangle.
+// key grabbed on the root window is pressed, hidden by Escape. Its content is of the panel's kind,
+// painted by the same toolkit: a background, a label and a focused line edit with text in it.
 //
 // Usage: PanelBaselineProgram <keycode> <width> <height>   (the key is taken with Ctrl+Alt)
 // Prints "ready" once the key is grabbed.
@@ -8,6 +9,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QWidget>
 
@@ -22,6 +26,13 @@ public:
     BareWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch();
+        layout->addWidget(new QLabel(QStringLiteral("Rewrite the selected text"), this));
+        auto *edit = new QLineEdit(QStringLiteral("the quick brown fox jumps over the lazy dog"), this);
+        layout->addWidget(edit);
+        layout->addStretch();
+        edit->setFocus();
     }
 
 protected:

@@ -7,6 +7,10 @@
 // voluntary context switches (a timer firing at rest would show there). The runs alternate between
 // the programs; OTHER=<program> adds another build of ours to them (the code before a change).
 // START_ONLY=1 measures the start alone (no wait at rest), for many rounds: RUNS=30.
+// SIGNED_IN=1 signs our program in against the stand-in server once, before the runs, and keeps its
+// settings folder over its runs (a signed-in user's session is in the keyring and their profile in
+// that folder); each run checks that the tray still offers "Sign out".
+#include "StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -28,6 +33,7 @@
 namespace {
 
 struct Sample {
+    bool signedIn = false;
     double startMs = 0;
     double rssMiB = 0;
     double pssMiB = 0;
@@ -77,16 +83,31 @@ void printMappings(const QString &path, const QString &program)
     }
 }
 
-std::optional<Sample> measure(const QString &program, const QString &dataHome)
+// Writes a settings folder with set-up completed, unless it has one.
+bool prepareConfig(const QString &configHome)
 {
-    QTemporaryDir config;
-    QDir(config.path()).mkpath(QStringLiteral("brevilox"));
-    QFile standard(config.filePath(QStringLiteral("brevilox/standard.json")));
+    QDir(configHome).mkpath(QStringLiteral("brevilox"));
+    QFile standard(QDir(configHome).filePath(QStringLiteral("brevilox/standard.json")));
+    if (standard.exists()) {
+        return true;
+    }
     if (!standard.open(QIODevice::WriteOnly)) {
-        return std::nullopt;
+        return false;
     }
     standard.write(R"({"mac_setup_completed": true})");
-    standard.close();
+    return true;
+}
+
+// `configHome` empty: a new settings folder for this run. `signIn`: our program against the
+// stand-in server; `signInFirst`: signs in through the tray and returns once signed in.
+std::optional<Sample> measure(const QString &program, const QString &dataHome, const QString &configHome = {},
+                              const StandInSignIn *signIn = nullptr, bool signInFirst = false)
+{
+    QTemporaryDir newConfig;
+    const QString config = configHome.isEmpty() ? newConfig.path() : configHome;
+    if (!prepareConfig(config)) {
+        return std::nullopt;
+    }
 
     brevilox::test::StatusNotifierHost host;
     if (!host.start()) {
@@ -94,21 +115,35 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome)
     }
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    if (signIn) {
+        signIn->configure(environment);
+    }
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     const auto started = std::chrono::steady_clock::now();
     process.start(program, {});
+    // Waits for the host's stamp, not for its list of items: the list is filled on this thread by a
+    // queued call that can run before the watcher's thread has written the stamp, and a stamp read
+    // as 0 then printed minus the whole uptime as a start.
     if (!process.waitForStarted(5000) ||
-        !QTest::qWaitFor([&] { return !host.registeredItems().isEmpty(); }, 10000)) {
+        !QTest::qWaitFor([&] { return host.firstRegistrationNs() != 0; }, 10000)) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;
     }
+    if (signInFirst) {
+        const bool done = StandInSignIn::signIn(host);
+        // Asked to quit, so that what it stores is written.
+        process.terminate();
+        process.waitForFinished(5000);
+        return done ? std::optional<Sample>(Sample{true}) : std::nullopt;
+    }
     Sample sample;
-    // From the host's own stamp: the wait above looks only every 10 ms.
+    // From the host's own stamp (the wait above looks only every 10 ms), on the clock `started` is
+    // on: std::chrono::steady_clock in both, one process.
     sample.startMs =
         double(host.firstRegistrationNs() -
                std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count()) /
@@ -129,6 +164,7 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome)
     const qint64 before = field(proc + "status", QStringLiteral("voluntary_ctxt_switches"));
     QTest::qWait(5000);
     sample.wakeups = field(proc + "status", QStringLiteral("voluntary_ctxt_switches")) - before;
+    sample.signedIn = signIn && StandInSignIn::signedIn(host);
     process.kill();
     process.waitForFinished();
     return sample;
@@ -158,16 +194,45 @@ int main(int argc, char **argv)
     // Each program keeps its data folder over its runs, as a user's does (a build-tree program
     // registers itself there with the desktop); the settings folder is new for every run.
     std::vector<std::unique_ptr<QTemporaryDir>> dataHomes;
+    std::vector<std::unique_ptr<QTemporaryDir>> configHomes;
     for (qsizetype index = 0; index < programs.size(); ++index) {
         dataHomes.push_back(std::make_unique<QTemporaryDir>());
+        configHomes.push_back(std::make_unique<QTemporaryDir>());
+    }
+    std::unique_ptr<StandInSignIn> signIn;
+    if (qEnvironmentVariableIntValue("SIGNED_IN")) {
+        signIn = std::make_unique<StandInSignIn>();
+        if (!signIn->start()) {
+            std::fprintf(stderr, "no stand-in server\n");
+            return 1;
+        }
+        for (qsizetype index = 1; index < programs.size(); ++index) {
+            if (!measure(programs.at(index).second, dataHomes.at(size_t(index))->path(),
+                         configHomes.at(size_t(index))->path(), signIn.get(), true)) {
+                std::fprintf(stderr, "%s: could not sign in\n", programs.at(index).first);
+                return 1;
+            }
+        }
     }
     QList<QList<double>> start(programs.size()), rss(programs.size()), pss(programs.size()),
         wakeups(programs.size());
     for (int run = 0; run < runs; ++run) {
         for (qsizetype index = 0; index < programs.size(); ++index) {
-            const std::optional<Sample> sample = measure(programs.at(index).second, dataHomes.at(size_t(index))->path());
+            // Our builds (every program but the first) signed in, when asked, with their kept folder.
+            const bool ours = index > 0 && signIn;
+            const std::optional<Sample> sample =
+                measure(programs.at(index).second, dataHomes.at(size_t(index))->path(),
+                        ours ? configHomes.at(size_t(index))->path() : QString(), ours ? signIn.get() : nullptr);
             if (!sample) {
                 std::fprintf(stderr, "%s: no tray item\n", programs.at(index).first);
+                return 1;
+            }
+            if (sample->startMs <= 0) {
+                std::fprintf(stderr, "%s: a start of %.1f ms cannot be\n", programs.at(index).first, sample->startMs);
+                return 1;
+            }
+            if (index > 0 && signIn && !qEnvironmentVariableIsSet("START_ONLY") && !sample->signedIn) {
+                std::fprintf(stderr, "run %d, %s: not signed in at rest\n", run + 1, programs.at(index).first);
                 return 1;
             }
             std::fprintf(stderr, "run %d, %s: %.1f ms\n", run + 1, programs.at(index).first, sample->startMs);
@@ -177,6 +242,10 @@ int main(int argc, char **argv)
             wakeups[index] << double(sample->wakeups);
         }
     }
+    std::printf("%s; load average %.1f at the end\n", signIn ? "signed in" : "signed out", [] {
+        double load = -1;
+        return getloadavg(&load, 1) == 1 ? load : -1.0;
+    }());
     std::printf("| program | start to tray item (ms, median of %d) | min | RSS at rest (MiB) | PSS at rest (MiB) | "
                 "wake-ups in 5 s at rest |\n|---|---|---|---|---|---|\n",
                 runs);

@@ -66,8 +66,7 @@ StatusNotifierHost::StatusNotifierHost()
     m_watcher = new StatusNotifierWatcherObject;
     m_watcher->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
-    connect(m_watcher, &StatusNotifierWatcherObject::StatusNotifierItemRegistered, this,
-            [this](const QString &item) { m_items << item; });
+    // Stamped before the item is queued to this thread: whoever sees the item sees the stamp.
     connect(
         m_watcher, &StatusNotifierWatcherObject::StatusNotifierItemRegistered, m_watcher,
         [this] {
@@ -78,6 +77,8 @@ StatusNotifierHost::StatusNotifierHost()
             m_firstRegistrationNs.compare_exchange_strong(none, now);
         },
         Qt::DirectConnection);
+    connect(m_watcher, &StatusNotifierWatcherObject::StatusNotifierItemRegistered, this,
+            [this](const QString &item) { m_items << item; });
     m_thread.start();
 }
 
