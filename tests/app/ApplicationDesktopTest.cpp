@@ -72,6 +72,7 @@ TEST(ApplicationDesktopTest, HotkeyOpensThePanelOnAnotherApplicationsSelection)
     application.reopen();
     EXPECT_EQ(app.settingsController().showCount(), 1);
     application.openUrl(QUrl(QStringLiteral("brevilox-auth:callback?state=x&id_token=y")));
+    signIn.forget();
 }
 
 } // namespace

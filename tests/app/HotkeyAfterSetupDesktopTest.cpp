@@ -92,6 +92,7 @@ TEST_F(HotkeyAfterSetupDesktopTest, TheHotkeyWorksTheMomentSetupCloses)
     // From then on the hotkey is the toggle it always is.
     ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.panel().isShown(); }, 5000));
+    signIn.forget();
 }
 
 } // namespace

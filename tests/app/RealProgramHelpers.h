@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace brevilox::test {
 
 // What `program` prints on its standard output, trimmed (waits up to 10 s for it to end).
@@ -54,8 +56,16 @@ public:
         m_stored = QCoro::waitFor(m_secrets.write(RestIdentityClient::kRefreshTokenAccount, "refresh-1")).status
                    == SecretStore::Result::Status::Ok;
     }
-    ~StoredSignIn()
+    ~StoredSignIn() { forget(); }
+
+    // Removes what the constructor stored. Call it while the program built in this process still
+    // lives: the wait runs the event loop, and a keyring read the program left pending must not
+    // resume into a program that is gone.
+    void forget()
     {
+        if (std::exchange(m_forgotten, true)) {
+            return;
+        }
         QCoro::waitFor(m_secrets.remove(RestIdentityClient::kRefreshTokenAccount));
         qunsetenv("BREVILOX_CONFIG");
     }
@@ -68,6 +78,7 @@ private:
     TimerScheduler m_scheduler;
     QtKeychainSecretStore m_secrets{m_scheduler};
     bool m_stored = false;
+    bool m_forgotten = false;
 };
 
 } // namespace brevilox::test
