@@ -9,7 +9,7 @@
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Workspace.h"
-#include "platform/linux/XTestKeyboard.h"
+#include "platform/linux/CountingKeyboard.h"
 #include "support/CoroutineTestHelpers.h"
 #include "support/TargetAppProcess.h"
 
@@ -76,24 +76,6 @@ private:
     AtspiAccessibility m_real;
 };
 
-// The real keyboard, counting the keys we post.
-class CountingKeyboard final : public Keyboard {
-public:
-    ClipboardChords clipboardChords() const override { return m_real.clipboardChords(); }
-    Qt::KeyboardModifiers heldModifiers() const override { return m_real.heldModifiers(); }
-    bool isAnyKeyDown() const override { return m_real.isAnyKeyDown(); }
-    bool postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
-    {
-        ++posted;
-        return m_real.postKeyEvent(key, modifiers, keyDown);
-    }
-
-    int posted = 0;
-
-private:
-    XTestKeyboard m_real;
-};
-
 // Sets an environment variable for the programs started while it lives.
 class ScopedEnvironment {
 public:
@@ -149,7 +131,7 @@ protected:
     X11EventSource source;
     X11Workspace workspace{scheduler};
     X11Pasteboard pasteboard{source, scheduler};
-    CountingKeyboard keyboard;
+    test::CountingKeyboard keyboard;
     AccessibilityTextTarget axTarget{accessibility, workspace};
     PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
     TextCaptureService capture{axTarget, pasteboardTarget, scheduler,

@@ -27,8 +27,8 @@
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Workspace.h"
-#include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/XcbHotkeyBackend.h"
+#include "platform/linux/CountingKeyboard.h"
 #include "support/LogCapture.h"
 #include "support/TargetAppProcess.h"
 
@@ -50,25 +50,6 @@ T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
-
-// The real keyboard, counting every key event we post (the user's keys come from xdotool and
-// never pass through here).
-class RecordingKeyboard final : public Keyboard {
-public:
-    ClipboardChords clipboardChords() const override { return m_keyboard.clipboardChords(); }
-    Qt::KeyboardModifiers heldModifiers() const override { return m_keyboard.heldModifiers(); }
-    bool isAnyKeyDown() const override { return m_keyboard.isAnyKeyDown(); }
-    bool postKeyEvent(Qt::Key key, Qt::KeyboardModifiers modifiers, bool keyDown) override
-    {
-        ++posted;
-        return m_keyboard.postKeyEvent(key, modifiers, keyDown);
-    }
-
-    int posted = 0;
-
-private:
-    XTestKeyboard m_keyboard;
-};
 
 // Turns every area's log on, as a user's bug report would (QT_LOGGING_RULES="brevilox.*=true").
 struct VerboseLog {
@@ -130,7 +111,7 @@ protected:
     X11EventSource source;
     X11Workspace workspace{scheduler};
     X11Pasteboard pasteboard{source, scheduler};
-    RecordingKeyboard keyboard;
+    test::CountingKeyboard keyboard;
     X11InputMonitor input{source};
     AccessibilityTextTarget axTarget{accessibility, workspace};
     PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
