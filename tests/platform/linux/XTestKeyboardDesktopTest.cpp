@@ -80,16 +80,26 @@ TEST(XTestKeyboardDesktopTest, CtrlChordsArriveInTheTarget)
 TEST(XTestKeyboardDesktopTest, TerminalsGetTheirOwnCopyAndPasteChordsOrNone)
 {
     XTestKeyboard keyboard;
-    for (const auto &[windowClass, expected] :
-         {std::pair{QByteArray("konsole\0konsole\0", 16), QStringList{"Ctrl+Shift+C", "Ctrl+Shift+V", "Ctrl+A", "X"}},
-          std::pair{QByteArray("xterm\0XTerm\0", 12), QStringList{"X"}},
-          std::pair{QByteArray("editor\0Editor\0", 14), QStringList{"Ctrl+C", "Ctrl+V", "Ctrl+A", "X"}}}) {
+    using Chords = Keyboard::ClipboardChords;
+    struct Case {
+        QByteArray windowClass;
+        Chords chords;
+        QStringList expected;
+    };
+    for (const auto &[windowClass, chords, expected] :
+         {Case{QByteArray("konsole\0konsole\0", 16), Chords::Shifted, {"Ctrl+Shift+C", "Ctrl+Shift+V", "Ctrl+A", "X"}},
+          Case{QByteArray("xterm\0XTerm\0", 12), Chords::Untypable, {"X"}},
+          Case{QByteArray("editor\0Editor\0", 14), Chords::Standard, {"Ctrl+C", "Ctrl+V", "Ctrl+A", "X"}}}) {
         ChordRecorder window;
         window.setGeometry(600, 300, 200, 100);
         window.winId();
         setWindowClass(window, windowClass);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // Qt calls the window active on the window manager's word; the X input focus, which the
+        // keyboard reads, can follow a moment later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard.clipboardChords() == chords; }, 3000))
+            << windowClass.constData();
         postChord(keyboard, Qt::Key_C, Qt::ControlModifier);
         postChord(keyboard, Qt::Key_V, Qt::ControlModifier);
         postChord(keyboard, Qt::Key_A, Qt::ControlModifier);
