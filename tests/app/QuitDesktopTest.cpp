@@ -129,6 +129,9 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
+        if (program.state() == QProcess::NotRunning) {
+            return 0; // it ended while the click's reply was awaited
+        }
         return program.waitForFinished(ms) ? clock.elapsed() : -1;
     }
 
