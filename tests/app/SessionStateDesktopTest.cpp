@@ -287,6 +287,11 @@ TEST_F(SessionStateDesktopTest, ASignOutTheLockedKeyringRefusesChangesNothing)
     waitForPage();
     EXPECT_TRUE(page().contains("<h1>Signed in</h1>")) << page().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedSignedInMark(); }, 5000));
+    // Both tokens written before the keyring locks: this is about a sign-out, not a sign-in's writes.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return secret(RestIdentityClient::kRefreshTokenAccount).status == Status::Ok
+               && secret(KeychainManager::kAccount).status == Status::Ok;
+    }, 5000));
 
     collection.lock();
     ASSERT_TRUE(clickMenu(kSignOut));
