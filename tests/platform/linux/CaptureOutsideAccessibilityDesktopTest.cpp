@@ -9,6 +9,7 @@
 #include "platform/linux/X11EventSource.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Workspace.h"
+#include "platform/linux/CountingAccessibility.h"
 #include "platform/linux/CountingKeyboard.h"
 #include "support/CoroutineTestHelpers.h"
 #include "support/TargetAppProcess.h"
@@ -31,50 +32,6 @@ T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
-
-// The real accessibility, counting every look for the focused element.
-class CountingAccessibility final : public Accessibility {
-public:
-    bool isProcessTrusted() const override { return m_real.isProcessTrusted(); }
-    void requestTrust() override { m_real.requestTrust(); }
-    std::optional<bool> isKnownApplication(qint32 pid) const override { return m_real.isKnownApplication(pid); }
-    QCoro::Task<AccessibleElementPtr> focusedElement() override
-    {
-        ++looks;
-        return m_real.focusedElement();
-    }
-    QCoro::Task<AccessibleElementPtr> focusedElementForCapture() override
-    {
-        ++looks;
-        return m_real.focusedElementForCapture();
-    }
-    QCoro::Task<std::optional<qint32>> processId(AccessibleElementPtr e) override { return m_real.processId(e); }
-    QCoro::Task<Role> role(AccessibleElementPtr e) override { return m_real.role(e); }
-    QCoro::Task<std::optional<QString>> selectedText(AccessibleElementPtr e) override { return m_real.selectedText(e); }
-    QCoro::Task<std::optional<QString>> text(AccessibleElementPtr e) override { return m_real.text(e); }
-    QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElementPtr e) override { return m_real.selectedRange(e); }
-    bool holdsNoText(const AccessibleElementPtr &e) const override { return m_real.holdsNoText(e); }
-    QCoro::Task<bool> isSelectedTextSettable(AccessibleElementPtr e) override { return m_real.isSelectedTextSettable(e); }
-    QCoro::Task<bool> hasEditableAncestor(AccessibleElementPtr e) override { return m_real.hasEditableAncestor(e); }
-    QCoro::Task<bool> setSelectedText(AccessibleElementPtr e, QString t, std::optional<QString> expected) override
-    {
-        return m_real.setSelectedText(std::move(e), std::move(t), std::move(expected));
-    }
-    void setMessagingTimeout(const AccessibleElementPtr &e, std::chrono::milliseconds timeout) override
-    {
-        m_real.setMessagingTimeout(e, timeout);
-    }
-    QCoro::Task<std::optional<QRectF>> boundsForRange(AccessibleElementPtr e, TextRange r) override
-    {
-        return m_real.boundsForRange(std::move(e), r);
-    }
-    QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr e) override { return m_real.frame(std::move(e)); }
-
-    int looks = 0;
-
-private:
-    AtspiAccessibility m_real;
-};
 
 // Sets an environment variable for the programs started while it lives.
 class ScopedEnvironment {
@@ -127,7 +84,7 @@ protected:
     }
 
     TimerScheduler scheduler;
-    CountingAccessibility accessibility;
+    test::CountingAccessibility accessibility;
     X11EventSource source;
     X11Workspace workspace{scheduler};
     X11Pasteboard pasteboard{source, scheduler};
