@@ -271,9 +271,13 @@ TEST_F(SessionStateDesktopTest, ABadSessionAnswerLeavesEverySurfaceSignedOut)
     waitForPage();
 
     expectSignedOutEverywhere();
-    // The identity sign-in that went before is undone: nobody comes back at the next start.
-    EXPECT_EQ(secret(RestIdentityClient::kRefreshTokenAccount).status, Status::NotFound);
-    EXPECT_FALSE(SettingsStore(standardPath()).contains(RestIdentityClient::kUserKey));
+    // The identity sign-in that went before is undone: nobody comes back at the next start. The
+    // settings file and the keyring are written behind the program's back, so they are waited for.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return secret(RestIdentityClient::kRefreshTokenAccount).status == Status::NotFound; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !SettingsStore(standardPath()).contains(RestIdentityClient::kUserKey); }, 5000))
+        << "the profile of the undone sign-in stayed in the settings file";
     EXPECT_FALSE(page().contains("<h1>Signed in</h1>")) << page().toStdString();
     EXPECT_TRUE(page().contains("return to Brevilox")) << page().toStdString();
 }
