@@ -42,6 +42,13 @@ std::optional<xcb_window_t> X11WindowInfo::activeWindow(xcb_connection_t *connec
     return *window;
 }
 
+bool X11WindowInfo::isViewable(xcb_connection_t *connection, xcb_window_t window)
+{
+    XcbReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::optional<qint32> X11WindowInfo::pidOfWindow(xcb_connection_t *connection, xcb_window_t window)
 {
     const xcb_query_extension_reply_t *res = xcb_get_extension_data(connection, &xcb_res_id);

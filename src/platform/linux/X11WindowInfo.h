@@ -18,6 +18,9 @@ public:
     static std::optional<qint32> pidOfWindow(xcb_connection_t *connection, xcb_window_t window);
     // A readable name: WM_CLASS's class part, else _NET_WM_NAME.
     static QString applicationName(xcb_connection_t *connection, xcb_window_t window);
+    // Whether the window and every window above it are mapped: only such a window can really hold
+    // the focus, whatever _NET_ACTIVE_WINDOW still names.
+    static bool isViewable(xcb_connection_t *connection, xcb_window_t window);
     // The current virtual desktop (_NET_CURRENT_DESKTOP).
     static std::optional<quint32> currentDesktop(xcb_connection_t *connection, xcb_window_t root);
 };

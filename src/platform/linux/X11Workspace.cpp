@@ -105,7 +105,11 @@ bool X11Workspace::openAccessibilitySettings()
 bool X11Workspace::isActive(WindowId window) const
 {
     xcb_connection_t *c = QtX11Connection::connection();
-    return c && X11WindowInfo::activeWindow(c, QtX11Connection::root()) == xcb_window_t(window);
+    // The window manager can take a moment to clear _NET_ACTIVE_WINDOW after the active window is
+    // gone, and the X server hands a gone client's window ids to the next client; so a match only
+    // counts for a window that is on screen.
+    return c && X11WindowInfo::activeWindow(c, QtX11Connection::root()) == xcb_window_t(window)
+           && X11WindowInfo::isViewable(c, xcb_window_t(window));
 }
 
 QCoro::Task<bool> X11Workspace::activateWindow(WindowId window, std::chrono::milliseconds timeout)

@@ -1,6 +1,10 @@
 // The workspace against a real window manager (openbox): who is in front, and handing focus back.
 #include "platform/linux/X11Workspace.h"
 
+#include "platform/linux/QtX11Connection.h"
+#include "platform/linux/X11WindowInfo.h"
+#include "platform/linux/XcbReply.h"
+
 #include "base/TimerScheduler.h"
 #include "support/TargetAppProcess.h"
 
@@ -74,6 +78,21 @@ TEST_F(X11WorkspaceDesktopTest, ActivationOfAWindowTheManagerDoesNotShowFailsInT
     EXPECT_FALSE(QCoro::waitFor(workspace.activateWindow(hidden.winId(), std::chrono::milliseconds(200))));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(QCoro::waitFor(workspace.activateWindow(0, std::chrono::milliseconds(200))));
+
+    // The window manager still names a window that is gone, and the server gave its id to ours (as
+    // it does for the next client): that name is stale, not our window in front.
+    xcb_connection_t *c = QtX11Connection::connection();
+    const xcb_window_t root = QtX11Connection::root();
+    const xcb_atom_t active = internAtom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_window_t before = X11WindowInfo::activeWindow(c, root).value_or(XCB_WINDOW_NONE);
+    const auto name = [&](xcb_window_t window) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &window);
+        xcb_flush(c);
+    };
+    name(xcb_window_t(hidden.winId()));
+    ASSERT_EQ(X11WindowInfo::activeWindow(c, root), xcb_window_t(hidden.winId()));
+    EXPECT_FALSE(QCoro::waitFor(workspace.activateWindow(hidden.winId(), std::chrono::milliseconds(200))));
+    name(before);
 }
 
 TEST_F(X11WorkspaceDesktopTest, AccessibilitySettingsStartTheDesktopsProgramWithArgumentsOrReportNone)
