@@ -45,6 +45,15 @@ class SessionStateDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Nothing of the program's in the session's keyring but what each case stores: a token an
+        // earlier test left in an unlocked collection would stand in for one behind the lock.
+        for (const QString &account : {KeychainManager::kAccount, RestIdentityClient::kRefreshTokenAccount}) {
+            ASSERT_NE(secret(account).status, Status::Locked);
+            TimerScheduler scheduler;
+            QtKeychainSecretStore secrets(scheduler);
+            QCoro::waitFor(secrets.remove(account));
+            ASSERT_EQ(secret(account).status, Status::NotFound);
+        }
         ASSERT_TRUE(host.start());
         QDir(root.path()).mkpath("bin");
         QFile browser(root.filePath("bin/xdg-open"));

@@ -8,6 +8,7 @@
 #include "core/auth/KeychainManager.h"
 #include "base/SettingsStore.h"
 #include "base/TimerScheduler.h"
+#include "net/RestIdentityClient.h"
 #include "platform/linux/QtKeychainSecretStore.h"
 #include "shell/lifecycle/AppModel.h"
 #include "support/StatusNotifierHost.h"
@@ -65,6 +66,11 @@ protected:
     {
         server.terminate();
         server.waitForFinished(3000);
+        // The sign-ins stay in the session's keyring otherwise, where later tests would find them.
+        TimerScheduler scheduler;
+        QtKeychainSecretStore secrets(scheduler);
+        QCoro::waitFor(secrets.remove(KeychainManager::kAccount));
+        QCoro::waitFor(secrets.remove(RestIdentityClient::kRefreshTokenAccount));
     }
 
     // The program in a settings folder of its own, set-up done, with the stand-in browser.
