@@ -36,7 +36,10 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
     // job is not even started then: nothing can land after the caller was told it failed.
     SecretServiceLock lock;
     const SecretServiceLock::State state = co_await lock.stateOf(m_service, account);
-    if (state == SecretServiceLock::State::Locked) {
+    // A delete removes only the open copies: with one left behind a lock the secret is not gone,
+    // and a sign-out that said so would come back signed in once that keyring opens.
+    if (state == SecretServiceLock::State::Locked
+        || (state == SecretServiceLock::State::Partly && operation == Operation::Remove)) {
         co_return lockedResult();
     }
     if (state == SecretServiceLock::State::Absent) {

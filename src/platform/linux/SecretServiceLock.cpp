@@ -97,7 +97,7 @@ QCoro::Task<SecretServiceLock::State> SecretServiceLock::stateOf(QString service
     const Paths unlocked = qdbus_cast<Paths>(found.arguments().at(0));
     const Paths locked = qdbus_cast<Paths>(found.arguments().at(1));
     if (!unlocked.isEmpty()) {
-        co_return State::Unlocked;
+        co_return locked.isEmpty() ? State::Unlocked : State::Partly;
     }
     if (!locked.isEmpty()) {
         co_return State::Locked;

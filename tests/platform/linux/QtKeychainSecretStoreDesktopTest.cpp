@@ -93,3 +93,26 @@ TEST(QtKeychainSecretStoreLockedTest, ALockedCollectionIsNeitherEmptyNorWritten)
     EXPECT_EQ(QCoro::waitFor(secrets.read("never_stored")).status, Status::NotFound);
     EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::Ok);
 }
+
+// The same item in the open login collection and in a locked one: reading finds the open copy, but
+// a delete would leave the locked copy behind, so it says "locked" and deletes nothing.
+TEST(QtKeychainSecretStoreLockedTest, ADeleteThatWouldLeaveACopyBehindALockIsRefused)
+{
+    TimerScheduler scheduler;
+    QtKeychainSecretStore secrets{scheduler, "brevilox-copies-" + QUuid::createUuid().toString(QUuid::Id128)};
+    ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "open copy")).status, Status::Ok);
+    {
+        PasswordCollection collection; // the default collection while it lives
+        ASSERT_EQ(QCoro::waitFor(secrets.write("app_auth_token", "locked copy")).status, Status::Ok);
+        collection.lock();
+
+        EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::Ok);
+        EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::Locked);
+        EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).data, "open copy");
+
+        collection.unlock();
+        EXPECT_EQ(QCoro::waitFor(secrets.remove("app_auth_token")).status, Status::Ok);
+        EXPECT_EQ(QCoro::waitFor(secrets.read("app_auth_token")).status, Status::NotFound);
+    }
+    QCoro::waitFor(secrets.remove("app_auth_token"));
+}
