@@ -19,7 +19,7 @@ class SecretServiceLock final : public QObject {
 public:
     enum class State {
         Unlocked, // the collection that holds the item is open
-        Partly,   // copies are in open collections and in locked ones: all can be read, not all deleted
+        Partly,   // copies are in open and in locked collections: the open ones answer, a delete misses some
         NoItem,   // no item matches, and the default collection (where it would go) is open
         Locked,   // it is Locked: nothing can be said about the item
         Absent,   // no Secret Service at all: nothing answers the name (or there is no session bus)
