@@ -281,7 +281,7 @@ TEST_F(SessionStateDesktopTest, ABadSessionAnswerLeavesEverySurfaceSignedOut)
 
     expectSignedOutEverywhere();
     // The identity sign-in that went before is undone: nobody comes back at the next start. The
-    // settings file and the keyring are written behind the program's back, so they are waited for.
+    // program writes the settings file and the keyring a moment later, so they are waited for.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return secret(RestIdentityClient::kRefreshTokenAccount).status == Status::NotFound; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(
