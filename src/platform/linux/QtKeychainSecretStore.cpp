@@ -74,20 +74,12 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
 
 SecretStore::Result QtKeychainSecretStore::missingResult()
 {
-    Result result;
-    result.status = Status::Missing;
-    result.code = kMissingCode;
-    result.message = QStringLiteral("no keyring was found");
-    return result;
+    return Result{Status::Missing, {}, kMissingCode, QStringLiteral("no keyring was found")};
 }
 
 SecretStore::Result QtKeychainSecretStore::lockedResult()
 {
-    Result result;
-    result.status = Status::Locked;
-    result.code = kLockedCode;
-    result.message = QStringLiteral("the keyring is locked");
-    return result;
+    return Result{Status::Locked, {}, kLockedCode, QStringLiteral("the keyring is locked")};
 }
 
 QCoro::Task<SecretStore::Result> QtKeychainSecretStore::runJob(Operation operation, QString account, QByteArray secret)
