@@ -34,8 +34,12 @@ QCoro::Task<SecretStore::Result> QtKeychainSecretStore::run(Operation operation,
     // Through the library a locked collection looks empty (a read finds nothing, a delete deletes
     // nothing), so its locked state is asked first and reported as locked, never as absent. The
     // job is not even started then: nothing can land after the caller was told it failed.
+    // The library picks its store once per process, from the session's environment; so do we.
+    static const bool inSecretService =
+        SecretServiceLock::speaksForTheLibrary(QProcessEnvironment::systemEnvironment());
     SecretServiceLock lock;
-    const SecretServiceLock::State state = co_await lock.stateOf(m_service, account);
+    const SecretServiceLock::State state =
+        inSecretService ? co_await lock.stateOf(m_service, account) : SecretServiceLock::State::Unknown;
     // A delete removes only the open copies: with one left behind a lock the secret is not gone,
     // and a sign-out that said so would come back signed in once that keyring opens.
     if (state == SecretServiceLock::State::Locked

@@ -54,6 +54,16 @@ SecretServiceLock::SecretServiceLock(QObject *parent) : QObject(parent)
     registerTypes();
 }
 
+bool SecretServiceLock::speaksForTheLibrary(const QProcessEnvironment &environment)
+{
+    // The library's own test for a KDE session, which then goes to KWallet when one answers.
+    const QString session = environment.value(QStringLiteral("DESKTOP_SESSION"));
+    const bool kde = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")) == QLatin1String("KDE")
+                     || session == QLatin1String("kde") || session == QLatin1String("kde4")
+                     || !environment.value(QStringLiteral("KDE_FULL_SESSION")).isEmpty();
+    return !kde;
+}
+
 QCoro::Task<QDBusMessage> SecretServiceLock::call(QDBusMessage message)
 {
     Completion<QDBusMessage> done;

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace brevilox {
@@ -27,6 +28,11 @@ public:
     };
 
     explicit SecretServiceLock(QObject *parent = nullptr);
+
+    // Whether the keychain library keeps its items in the Secret Service, so that what it tells
+    // is true of them. On a KDE session the library prefers KWallet, which the Secret Service
+    // does not see: there it alone can say what is stored (read from the given environment).
+    static bool speaksForTheLibrary(const QProcessEnvironment &environment);
 
     // The state of the collection holding the item, or, when no item matches, of the default
     // collection (where a new item goes, and where a locked one may hide from searches): locked,

@@ -6,6 +6,7 @@
 #include "core/auth/KeychainError.h"
 #include "core/auth/KeychainManager.h"
 #include "platform/linux/QtKeychainSecretStore.h"
+#include "platform/linux/SecretServiceLock.h"
 
 #include "support/CoroutineTestHelpers.h"
 
@@ -38,6 +39,33 @@ TEST(QtKeychainSecretStoreTest, WithoutASecretServiceEveryOperationSaysNoKeyring
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), KeychainError::Kind::Missing);
     EXPECT_EQ(error->description(), QStringLiteral("No keyring was found. Set up a keyring (Secret Service) on this desktop and try again."));
+}
+
+// On a KDE session the library keeps secrets in KWallet, where a Secret Service search finds
+// nothing: asked there, "no item" or "no keyring" would sign the user out or refuse every sign-in.
+TEST(QtKeychainSecretStoreTest, TheSecretServiceIsAskedOnlyWhereTheLibraryKeepsItsItemsThere)
+{
+    const struct {
+        QList<std::pair<QString, QString>> environment;
+        bool asked;
+    } cases[] = {
+        {{}, true},
+        {{{"XDG_CURRENT_DESKTOP", "GNOME"}}, true},
+        {{{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DESKTOP_SESSION", "xfce"}}, true},
+        {{{"XDG_CURRENT_DESKTOP", "KDE"}, {"KDE_SESSION_VERSION", "5"}}, false},
+        {{{"DESKTOP_SESSION", "kde"}}, false},
+        {{{"DESKTOP_SESSION", "kde4"}}, false},
+        {{{"KDE_FULL_SESSION", "true"}}, false},
+    };
+    for (const auto &c : cases) {
+        QProcessEnvironment environment;
+        QStringList described;
+        for (const auto &[name, value] : c.environment) {
+            environment.insert(name, value);
+            described << name + "=" + value;
+        }
+        EXPECT_EQ(SecretServiceLock::speaksForTheLibrary(environment), c.asked) << described.join(' ').toStdString();
+    }
 }
 
 } // namespace
