@@ -39,7 +39,6 @@ SetupWindow::SetupWindow(QWidget *content, QWidget *parent)
       m_close(new PanelIconButton(QStringLiteral("ic_xmark"), QSizeF(14, 14), this)),
       m_edge(new Edge(this))
 {
-    setWindowTitle(localized(QStringLiteral("Set up Brevilox")));
     setObjectName(QStringLiteral("setupWindow"));
     // Light whatever the desktop's appearance: the design tokens resolve by the palette.
     setPalette(BXLightPalette::make(Qt::white));

@@ -146,6 +146,8 @@ void SetupWindowController::makeWindow(bool signedIn, bool trusted)
         return new SetupRootView(*weakModel, *scheduler, options);
     });
     auto *window = new SetupWindow(root);
+    // The title follows the language, as the content does.
+    root->setWindowTitleKey(QStringLiteral("Set up Brevilox"));
     const QPointer<SetupWindow> weakWindow(window);
 
     model->presentingWindow = [weakWindow]() -> QWidget * { return weakWindow.data(); };

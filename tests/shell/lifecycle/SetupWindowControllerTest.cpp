@@ -86,6 +86,9 @@ TEST(SetupWindowControllerTest, ShowBuildsOneWindowWithFreshFactsAndCloseDropsIt
     EXPECT_TRUE(h.controller().window()->isVisible());
     EXPECT_EQ(h.controller().window()->size(), QSize(560, 500));
     EXPECT_EQ(h.controller().window()->windowTitle(), "Set up Brevilox");
+    h.languages.setLanguage(QStringLiteral("de")); // the title follows the language, as the pages do
+    EXPECT_EQ(h.controller().window()->windowTitle(), "Brevilox einrichten");
+    h.languages.setLanguage(QStringLiteral("en"));
     EXPECT_FALSE(h.controller().window()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     h.controller().show(); // with a window: only brought to the front
     EXPECT_EQ(h.loginViewModelsMade, 1);
