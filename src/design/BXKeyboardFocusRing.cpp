@@ -37,11 +37,6 @@ bool BXKeyboardFocusRing::wanted(const QWidget *widget)
     return button && button->isDefault() && button->styleSheet().isEmpty();
 }
 
-QWidget *BXKeyboardFocusRing::target() const
-{
-    return m_target;
-}
-
 void BXKeyboardFocusRing::unwatch()
 {
     for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {

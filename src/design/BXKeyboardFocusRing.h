@@ -18,8 +18,6 @@ public:
 
     // Whether `widget` gets this ring when it has the focus.
     static bool wanted(const QWidget *widget);
-    // The control the ring is drawn round now, if any.
-    QWidget *target() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

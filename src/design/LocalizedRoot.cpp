@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace brevilox {
@@ -76,12 +75,10 @@ bool LocalizedRoot::eventFilter(QObject *watched, QEvent *event)
         || static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
         return QWidget::eventFilter(watched, event);
     }
-    auto *button = qobject_cast<QAbstractButton *>(watched);
     auto *push = qobject_cast<QPushButton *>(watched);
     const bool pressesItself = push && (push->isDefault() || push->autoDefault());
-    if (button && (push || qobject_cast<QToolButton *>(button)) && !pressesItself && button->isEnabled()
-        && button->hasFocus() && isAncestorOf(button)) {
-        button->click();
+    if (push && !pressesItself && push->isEnabled() && push->hasFocus() && isAncestorOf(push)) {
+        push->click();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -12,7 +12,6 @@ class PanelAlertLabel final : public QLabel {
 public:
     explicit PanelAlertLabel(QWidget *parent = nullptr);
 
-    QString message() const { return text(); }
     void setMessage(const QString &message);
 
 protected:

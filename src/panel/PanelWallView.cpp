@@ -32,18 +32,19 @@ PanelWallView::PanelWallView(Scheduler &scheduler, QString emoji, QString title,
     layout->addWidget(emojiLabel);
     layout->addSpacing(16);
 
+    QLabel *titleLabel = nullptr;
     if (titleVoice == TitleVoice::Alert) {
         auto *alert = new PanelAlertLabel(this);
         alert->setMessage(m_title);
-        m_titleLabel = alert;
+        titleLabel = alert;
     } else {
-        m_titleLabel = new QLabel(this);
-        BXEmojiText::setLabelText(m_titleLabel, m_title);
+        titleLabel = new QLabel(this);
+        BXEmojiText::setLabelText(titleLabel, m_title);
     }
-    styleText(m_titleLabel, 14, QFont::DemiBold, BXColor::textPrimary());
-    m_titleLabel->setAlignment(Qt::AlignHCenter);
-    m_titleLabel->setWordWrap(true);
-    layout->addWidget(m_titleLabel);
+    styleText(titleLabel, 14, QFont::DemiBold, BXColor::textPrimary());
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    titleLabel->setWordWrap(true);
+    layout->addWidget(titleLabel);
 
     m_descriptionLabel = new QLabel(m_description, this);
     styleText(m_descriptionLabel, 12, QFont::Normal, BXColor::textSecondary());

@@ -45,7 +45,6 @@ public:
     std::optional<QString> buttonTitle() const { return m_buttonTitle; }
     // The button, or null when the wall has none.
     BXButton *button() const { return m_button; }
-    QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *descriptionLabel() const { return m_descriptionLabel; }
 
 private:
@@ -54,7 +53,6 @@ private:
     QString m_description;
     std::optional<QString> m_buttonTitle;
     std::function<void()> m_action;
-    QLabel *m_titleLabel = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     BXButton *m_button = nullptr;
 };

@@ -11,7 +11,7 @@
 namespace brevilox {
 
 SettingsWindowController::SettingsWindowController(LanguageManager &languages, PaneFactory panes, QObject *parent)
-    : QObject(parent), m_languages(languages), m_panes(std::move(panes)), m_quit([] { QCoreApplication::quit(); })
+    : QObject(parent), m_languages(languages), m_panes(std::move(panes))
 {
 }
 
@@ -64,11 +64,8 @@ void SettingsWindowController::makeWindow()
 {
     m_window = std::make_unique<SettingsWindow>();
     connect(m_window.get(), &SettingsWindow::deactivatedOrClosed, this, &SettingsWindowController::deactivatedOrClosed);
-    connect(m_window.get(), &SettingsWindow::quitRequested, this, [this] {
-        if (m_quit) {
-            m_quit();
-        }
-    });
+    // Ctrl+Q in the window quits as the tray's Quit does.
+    connect(m_window.get(), &SettingsWindow::quitRequested, this, [] { QCoreApplication::quit(); });
 
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);

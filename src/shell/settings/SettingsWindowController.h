@@ -41,8 +41,6 @@ public:
     // The current content (rebuilt on a change of language); nothing before the first show.
     SettingsRootView *rootView() const;
     int showCount() const { return m_showCount; }
-    // What Ctrl+Q in the window does: the application's quit by default, as the tray's Quit.
-    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
 signals:
     // The window stopped being the active window, or closed: a shortcut recording must stop
@@ -56,7 +54,6 @@ private:
     PaneFactory m_panes;
     std::function<QWidget *()> m_banner;
     std::unique_ptr<SettingsWindow> m_window;
-    std::function<void()> m_quit;
     SettingsTab m_tab = SettingsTab::General;
     int m_showCount = 0;
 };

@@ -237,6 +237,7 @@ void StyleEditor::syncChips()
     for (const StyleModel::Category category : StyleModel::kCategories) {
         syncChips(category);
     }
+    syncTabOrder();
 }
 
 void StyleEditor::syncChips(StyleModel::Category category)
@@ -276,7 +277,6 @@ void StyleEditor::syncChips(StyleModel::Category category)
     m_chips[index(category)] = ordered;
     flow->invalidate();
     flow->activate();
-    syncTabOrder();
 }
 
 void StyleEditor::syncTabOrder()
