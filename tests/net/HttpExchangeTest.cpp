@@ -55,8 +55,9 @@ protected:
 
 } // namespace
 
-// The answer's framing as servers write it, well and badly: what comes back is the body the framing
-// delimits, and a head or framing that is not HTTP is no answer at all (nor a lost connection).
+// The answer's framing as servers write it, well and badly, and the connection's end after it: what
+// comes back is the body the framing delimits, and a head or framing that is not HTTP is no answer
+// at all (nor a lost connection).
 TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
 {
     using Kind = TransportError::Kind;
@@ -65,6 +66,7 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
         QByteArray script;
         std::optional<QByteArray> body; // absent: the request fails as `kind`
         Kind kind = Kind::Other;
+        ScriptedServer::Ending ending = ScriptedServer::Ending::Close;
     };
     const Case cases[] = {
         {"declared length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", QByteArray("abc")},
@@ -72,6 +74,10 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA\r\n0123456789\r\n0\r\nX-T: 1\r\n\r\n",
          QByteArray("abc0123456789")},
         {"to the connection's end", "HTTP/1.0 200 OK\r\n\r\nuntil close", QByteArray("until close")},
+        // Whole only if the connection ended in order: a reset may have cut it anywhere.
+        {"to the connection's end, then a reset",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"idToken\":\"cut", std::nullopt,
+         Kind::ConnectionLost, ScriptedServer::Ending::Reset},
         {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
          QByteArray("ok")},
         {"no content", "HTTP/1.1 204 No Content\r\n\r\n", QByteArray()},
@@ -98,6 +104,7 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         scripted.script = c.script;
+        scripted.ending = c.ending;
         auto probe = get(plainUrl("/doc"));
         ASSERT_TRUE(finish(probe));
         if (c.body) {
@@ -108,18 +115,6 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
             EXPECT_EQ(probe.errorAs<TransportError>().kind(), c.kind);
         }
     }
-}
-
-// An answer that runs to the connection's end is whole only if the connection ended in order: a
-// reset may have cut it anywhere.
-TEST_F(HttpExchangeTest, AnAnswerToTheConnectionsEndThatEndsInAResetIsALostConnection)
-{
-    scripted.script = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"idToken\":\"cut";
-    scripted.ending = ScriptedServer::Ending::Reset;
-    auto probe = get(plainUrl("/doc"));
-    ASSERT_TRUE(finish(probe));
-    ASSERT_TRUE(probe.threw()) << probe.value().body.toStdString();
-    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::ConnectionLost);
 }
 
 // What goes out: one request line with the address's path and query, our own framing headers and
