@@ -1,28 +1,26 @@
 #include "net/EnvironmentProxy.h"
 
+#include "HttpTransportFixture.h"
+#include "ScriptedServer.h"
+#include "TrustingCertificate.h"
 #include "base/TransportError.h"
-#include "net/HttpTransport.h"
-#include "support/CoroutineTestHelpers.h"
-#include "support/ManualScheduler.h"
 
 #include <QHash>
 #include <QNetworkInterface>
 #include <QPointer>
-#include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>
 
 using namespace brevilox;
-using namespace std::chrono_literals;
-using test::ManualScheduler;
-using test::TaskProbe;
+using test::HttpTransportFixture;
+using test::ScriptedServer;
+using test::TrustingCertificate;
+using test::serveTls;
 
 namespace {
 
@@ -75,32 +73,6 @@ private:
     static constexpr const char *kNames[] = {"http_proxy", "https_proxy", "no_proxy",
                                              "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY"};
     QHash<QByteArray, std::optional<QByteArray>> m_before;
-};
-
-// Answers every request, once its head is in, with `answer` and closes (TLS servers included).
-class AnsweringServer {
-public:
-    AnsweringServer(QTcpServer &server, QByteArray answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_received += socket->readAll();
-                    if (m_received.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
-                        socket->setProperty("answered", true);
-                        socket->write(m_answer);
-                        socket->disconnectFromHost();
-                    }
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    const QByteArray &received() const { return m_received; }
-
-private:
-    QByteArray m_answer;
-    QByteArray m_received;
 };
 
 // A proxy on 127.0.0.1 that keeps the head of every request it is sent. A request for a whole
@@ -161,19 +133,8 @@ private:
     QList<QByteArray> m_heads;
 };
 
-class EnvironmentProxyTest : public ::testing::Test {
+class EnvironmentProxyTest : public HttpTransportFixture {
 protected:
-    TaskProbe<HttpResponse> get(const QString &url)
-    {
-        return TaskProbe<HttpResponse>(transport.get(QNetworkRequest(QUrl(url)), {1024, 30s}));
-    }
-    static bool finish(const TaskProbe<HttpResponse> &probe)
-    {
-        return QTest::qWaitFor([&] { return probe.done(); }, 5000);
-    }
-
-    ManualScheduler clock;
-    HttpTransport transport{clock};
     LoggingProxy proxy;
 };
 
@@ -276,7 +237,8 @@ TEST_F(EnvironmentProxyTest, PlainHttpGoesThroughTheEnvironmentsProxyUnlessExemp
 {
     QTcpServer direct;
     ASSERT_TRUE(direct.listen(QHostAddress::AnyIPv4, 0));
-    AnsweringServer answering(direct, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirect");
+    ScriptedServer answering(direct);
+    answering.script = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirect";
     QString address; // one of this machine's own, not loopback
     for (const QHostAddress &candidate : QNetworkInterface::allAddresses()) {
         if (candidate.protocol() == QAbstractSocket::IPv4Protocol && !candidate.isLoopback()) {
@@ -318,32 +280,27 @@ TEST_F(EnvironmentProxyTest, HttpsTunnelsThroughTheEnvironmentsProxy)
     if (!QSslSocket::supportsSsl()) {
         GTEST_SKIP() << "no TLS backend";
     }
-    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
-    serverConfig.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
-    serverConfig.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
     QSslServer tls;
-    tls.setSslConfiguration(serverConfig);
+    serveTls(tls, kCertificate, kKey);
     ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
-    AnsweringServer answering(tls, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+    ScriptedServer answering(tls);
+    answering.script = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret";
     const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.port());
     const ProxyEnvironment env({{"https_proxy", proxyUrl}, {"no_proxy", "example.org"}});
     const QString url = QStringLiteral("https://backend.example.test:%1/v1/doc").arg(tls.serverPort());
 
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.addCaCertificate(QSslCertificate(QByteArray(kCertificate)));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    auto tunnelled = get(url);
-    const bool done = finish(tunnelled);
-    QSslConfiguration::setDefaultConfiguration(before);
-    ASSERT_TRUE(done);
-    ASSERT_FALSE(tunnelled.threw()) << tunnelled.errorAs<TransportError>().description().toStdString();
-    EXPECT_EQ(tunnelled.value().body, "secret");
-    ASSERT_EQ(proxy.heads().size(), 1);
-    EXPECT_TRUE(proxy.heads().at(0).startsWith("CONNECT backend.example.test:" + QByteArray::number(tls.serverPort())
-                                               + " HTTP/1.1\r\n"))
-        << proxy.heads().at(0).toStdString();
-    EXPECT_TRUE(answering.received().startsWith("GET /v1/doc HTTP/1.1\r\n"));
+    {
+        const TrustingCertificate trusting(kCertificate);
+        auto tunnelled = get(url);
+        ASSERT_TRUE(finish(tunnelled));
+        ASSERT_FALSE(tunnelled.threw()) << tunnelled.errorAs<TransportError>().description().toStdString();
+        EXPECT_EQ(tunnelled.value().body, "secret");
+        ASSERT_EQ(proxy.heads().size(), 1);
+        EXPECT_TRUE(proxy.heads().at(0).startsWith("CONNECT backend.example.test:"
+                                                   + QByteArray::number(tls.serverPort()) + " HTTP/1.1\r\n"))
+            << proxy.heads().at(0).toStdString();
+        EXPECT_TRUE(answering.received().startsWith("GET /v1/doc HTTP/1.1\r\n"));
+    }
 
     // Untrusted, the same tunnel is no connection.
     auto refused = get(url);

@@ -1,24 +1,22 @@
 #include "net/HttpTransport.h"
 
+#include "HttpTransportFixture.h"
+#include "ScriptedServer.h"
+#include "TrustingCertificate.h"
 #include "base/TransportError.h"
-#include "support/CoroutineTestHelpers.h"
-#include "support/ManualScheduler.h"
 
-#include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
 
 using namespace brevilox;
 using namespace std::chrono_literals;
-using test::ManualScheduler;
+using test::HttpTransportFixture;
+using test::ScriptedServer;
 using test::TaskProbe;
+using test::TrustingCertificate;
+using test::serveTls;
 
 namespace {
 
@@ -42,89 +40,24 @@ const char kKey[] =
     "znR+wMmtsV4vVuf/mqkNXJIstJ+DMAmUh/QrvrDyQiwTjycKgD20MttN\n"
     "-----END PRIVATE KEY-----\n";
 
-// Answers each connection, once its request head is in, with `script`'s bytes and then ends it as
-// `ending` says; keeps what each request sent.
-class ScriptedServer {
-public:
-    explicit ScriptedServer(QTcpServer &server) : m_server(server)
-    {
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_received += socket->readAll();
-                    if (m_received.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
-                        socket->setProperty("answered", true);
-                        socket->write(script);
-                        end(socket);
-                    }
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    enum class Ending {
-        Close, // an orderly close (over TLS, after its close_notify)
-        Reset, // a TCP reset after the script
-        Drop,  // the TCP connection closed under a TLS stream that was never closed
-    };
-
-    QByteArray script;
-    Ending ending = Ending::Close;
-    const QByteArray &received() const { return m_received; }
-    void clear() { m_received.clear(); }
-
-private:
-    void end(QTcpSocket *socket) const
-    {
-        if (ending == Ending::Close) {
-            socket->disconnectFromHost();
-            return;
-        }
-        // flush() and abort() are not virtual: a TLS socket must be told as one.
-        auto *tls = qobject_cast<QSslSocket *>(socket);
-        tls ? tls->flush() : socket->flush();
-        const int descriptor = int(socket->socketDescriptor());
-        if (ending == Ending::Reset) {
-            const linger abortive{1, 0}; // closing now sends a reset, not a FIN
-            ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-        } else {
-            ::shutdown(descriptor, SHUT_RDWR);
-        }
-        tls ? tls->abort() : socket->abort();
-    }
-
-    QTcpServer &m_server;
-    QByteArray m_received;
-};
-
-class HttpExchangeTest : public ::testing::Test {
+class HttpExchangeTest : public HttpTransportFixture {
 protected:
     HttpExchangeTest() { EXPECT_TRUE(plain.listen(QHostAddress::LocalHost, 0)); }
 
-    TaskProbe<HttpResponse> get(const QString &url, qint64 cap = 1024)
-    {
-        return TaskProbe<HttpResponse>(transport.get(QNetworkRequest(QUrl(url)), {cap, 30s}));
-    }
-    static bool finish(const TaskProbe<HttpResponse> &probe)
-    {
-        return QTest::qWaitFor([&] { return probe.done(); }, 5000);
-    }
     QString plainUrl(const char *path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(plain.serverPort()).arg(QLatin1String(path));
     }
 
-    ManualScheduler clock;
-    HttpTransport transport{clock};
     QTcpServer plain;
     ScriptedServer scripted{plain};
 };
 
 } // namespace
 
-// The answer's framing as servers write it, well and badly: what comes back is the body the framing
-// delimits, and a head or framing that is not HTTP is no answer at all (nor a lost connection).
+// The answer's framing as servers write it, well and badly, and the connection's end after it: what
+// comes back is the body the framing delimits, and a head or framing that is not HTTP is no answer
+// at all (nor a lost connection).
 TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
 {
     using Kind = TransportError::Kind;
@@ -133,6 +66,7 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
         QByteArray script;
         std::optional<QByteArray> body; // absent: the request fails as `kind`
         Kind kind = Kind::Other;
+        ScriptedServer::Ending ending = ScriptedServer::Ending::Close;
     };
     const Case cases[] = {
         {"declared length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", QByteArray("abc")},
@@ -140,6 +74,10 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA\r\n0123456789\r\n0\r\nX-T: 1\r\n\r\n",
          QByteArray("abc0123456789")},
         {"to the connection's end", "HTTP/1.0 200 OK\r\n\r\nuntil close", QByteArray("until close")},
+        // Whole only if the connection ended in order: a reset may have cut it anywhere.
+        {"to the connection's end, then a reset",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"idToken\":\"cut", std::nullopt,
+         Kind::ConnectionLost, ScriptedServer::Ending::Reset},
         {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
          QByteArray("ok")},
         {"no content", "HTTP/1.1 204 No Content\r\n\r\n", QByteArray()},
@@ -166,6 +104,7 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         scripted.script = c.script;
+        scripted.ending = c.ending;
         auto probe = get(plainUrl("/doc"));
         ASSERT_TRUE(finish(probe));
         if (c.body) {
@@ -176,18 +115,6 @@ TEST_F(HttpExchangeTest, AnswersAreReadByTheirFraming)
             EXPECT_EQ(probe.errorAs<TransportError>().kind(), c.kind);
         }
     }
-}
-
-// An answer that runs to the connection's end is whole only if the connection ended in order: a
-// reset may have cut it anywhere.
-TEST_F(HttpExchangeTest, AnAnswerToTheConnectionsEndThatEndsInAResetIsALostConnection)
-{
-    scripted.script = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"idToken\":\"cut";
-    scripted.ending = ScriptedServer::Ending::Reset;
-    auto probe = get(plainUrl("/doc"));
-    ASSERT_TRUE(finish(probe));
-    ASSERT_TRUE(probe.threw()) << probe.value().body.toStdString();
-    EXPECT_EQ(probe.errorAs<TransportError>().kind(), TransportError::Kind::ConnectionLost);
 }
 
 // What goes out: one request line with the address's path and query, our own framing headers and
@@ -212,32 +139,6 @@ TEST_F(HttpExchangeTest, TheRequestCarriesItsOwnFramingAndTheCallersHeaders)
     EXPECT_TRUE(sent.endsWith("\r\nContent-Length: 7\r\n\r\n{\"a\":1}"));
 }
 
-// Makes `server` answer TLS with the certificate above.
-void serveTls(QSslServer &server)
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
-    config.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
-    server.setSslConfiguration(config);
-}
-
-// While it lives, the certificate above is trusted as if the system vouched for it.
-class TrustingTheTestCertificate {
-public:
-    TrustingTheTestCertificate()
-    {
-        QSslConfiguration trusting = m_before;
-        trusting.addCaCertificate(QSslCertificate(QByteArray(kCertificate)));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustingTheTestCertificate() { QSslConfiguration::setDefaultConfiguration(m_before); }
-    TrustingTheTestCertificate(const TrustingTheTestCertificate &) = delete;
-    TrustingTheTestCertificate &operator=(const TrustingTheTestCertificate &) = delete;
-
-private:
-    const QSslConfiguration m_before = QSslConfiguration::defaultConfiguration();
-};
-
 // TLS is verified against the system's certificates: a certificate nobody vouches for is no
 // connection, and the same server trusted answers over it.
 TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
@@ -246,7 +147,7 @@ TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
         GTEST_SKIP() << "no TLS backend";
     }
     QSslServer tls;
-    serveTls(tls);
+    serveTls(tls, kCertificate, kKey);
     ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
     ScriptedServer answering(tls);
     answering.script = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret";
@@ -257,7 +158,7 @@ TEST_F(HttpExchangeTest, TlsAnswersOnlyFromAVerifiedServer)
     ASSERT_TRUE(refused.threw());
     EXPECT_EQ(refused.errorAs<TransportError>().kind(), TransportError::Kind::CannotConnect);
 
-    const TrustingTheTestCertificate trusting;
+    const TrustingCertificate trusting(kCertificate);
     auto trusted = get(url);
     ASSERT_TRUE(finish(trusted));
     ASSERT_FALSE(trusted.threw());
@@ -273,12 +174,12 @@ TEST_F(HttpExchangeTest, OverTlsAnAnswerToTheConnectionsEndNeedsTheClosingAlert)
         GTEST_SKIP() << "no TLS backend";
     }
     QSslServer tls;
-    serveTls(tls);
+    serveTls(tls, kCertificate, kKey);
     ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
     ScriptedServer answering(tls);
     answering.script = "HTTP/1.1 200 OK\r\n\r\n{\"idToken\":\"whole\"}";
     const QString url = QStringLiteral("https://127.0.0.1:%1/doc").arg(tls.serverPort());
-    const TrustingTheTestCertificate trusting;
+    const TrustingCertificate trusting(kCertificate);
 
     auto closed = get(url);
     ASSERT_TRUE(finish(closed));

@@ -156,29 +156,3 @@ TEST_F(HttpTransportTest, TheCapRefusesADeclaredLengthAndStopsEndlessAnswers)
     ASSERT_FALSE(fits.threw());
     EXPECT_EQ(fits.value().body, QByteArray(cap, 'y'));
 }
-
-// The tests above read a failure's kind through errorAs(): a request that answered instead (or has
-// not ended) must fail the test with words that say so, not read an error that is not there.
-TEST_F(HttpTransportTest, ReadingAnErrorFromARequestThatDidNotFailSaysSo)
-{
-    server.setDefault("/slow", Response::held());
-    TaskProbe<HttpResponse> running(transport.get(request("/slow"), {1024, 30s}));
-    const auto messageOf = [](const auto &read) -> std::string {
-        try {
-            read();
-        } catch (const std::logic_error &error) {
-            return error.what();
-        }
-        return "no failure";
-    };
-    EXPECT_EQ(messageOf([&] { failureOf(running); }), "errorAs(): the task has not finished");
-    clock.advance(30s);
-    ASSERT_TRUE(finish(running));
-
-    TaskProbe<HttpResponse> answered(transport.get(request("/ok"), {1024, 30s}));
-    ASSERT_TRUE(finish(answered));
-    EXPECT_EQ(messageOf([&] { failureOf(answered); }), "errorAs(): the task returned without throwing");
-    EXPECT_EQ(messageOf([&] { (void)running.errorAs<std::bad_alloc>(); }),
-              "errorAs(): the task threw an exception of another type");
-    EXPECT_EQ(messageOf([&] { (void)running.value(); }), "value(): the task threw instead of returning a value");
-}
