@@ -15,6 +15,7 @@
 #include "setup/SetupPillButton.h"
 #include "setup/SetupWindow.h"
 #include "support/AccessibilitySwitch.h"
+#include "support/DesktopKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using test::describe;
+using test::key;
 using test::setAccessibilitySwitch;
 
 struct Desktop {
@@ -118,13 +121,6 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A key as the user types it (XTest), then a moment for the X server to hand it over.
-void key(const QString &name)
-{
-    run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", name});
-    QTest::qWait(60);
 }
 
 QString property(const QWidget &window, const char *name)
@@ -258,17 +254,6 @@ bool inView(const QWidget *widget)
         }
     }
     return true;
-}
-
-QString describe(const QWidget *widget)
-{
-    if (!widget) {
-        return QStringLiteral("(none)");
-    }
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty()) {
-        return button->text();
-    }
-    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
 }
 
 // Space on a focused button moves on, and the focus goes with the user to the new page's button

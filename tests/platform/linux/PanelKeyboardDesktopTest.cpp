@@ -7,8 +7,8 @@
 #include "panel/PanelRootView.h"
 #include "panel/PanelWindow.h"
 #include "platform/linux/LinuxScreens.h"
+#include "support/DesktopKeys.h"
 #include "support/PanelGraph.h"
-#include "support/TargetAppProcess.h"
 
 #include "fakes/FakeGlobalInputMonitor.h"
 
@@ -20,20 +20,10 @@
 namespace brevilox {
 namespace {
 
-using test::TargetAppProcess;
+using test::describe;
+using test::key;
+using test::xdotool;
 using Kind = PanelViewModel::Screen::Kind;
-
-bool xdotool(const QStringList &arguments)
-{
-    return TargetAppProcess::run(QStringLiteral("xdotool"), arguments);
-}
-
-// A key as the user types it, then a moment for the X server to hand it over.
-void key(const QString &name)
-{
-    ASSERT_TRUE(xdotool({"key", "--clearmodifiers", name}));
-    QTest::qWait(60);
-}
 
 // A real click at `point` of `widget`.
 void click(const QWidget *widget, const QPoint &point)
@@ -42,21 +32,6 @@ void click(const QWidget *widget, const QPoint &point)
     // No --sync: it waits for the pointer to move, forever when it already stands there.
     ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
     QTest::qWait(150);
-}
-
-QString describe(const QWidget *widget)
-{
-    if (!widget) {
-        return QStringLiteral("(none)");
-    }
-    QString name = widget->accessibleName();
-    if (name.isEmpty()) {
-        if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
-            name = button->text();
-        }
-    }
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + name + QStringLiteral(" @%1,%2").arg(at.x()).arg(at.y());
 }
 
 class PanelKeyboardDesktopTest : public ::testing::Test {
