@@ -35,7 +35,7 @@ inline void key(const QString &name, int settleMs = 60)
 }
 
 // A widget as a failure message names it: its class, its accessible name (a button's text when it
-// has none), its object name when it has one, and where it sits in its window.
+// has none) and its object name when it has one.
 inline QString describe(const QWidget *widget)
 {
     if (!widget) {
@@ -49,8 +49,18 @@ inline QString describe(const QWidget *widget)
     if (!widget->objectName().isEmpty()) {
         text += QStringLiteral(" #") + widget->objectName();
     }
+    return text;
+}
+
+// The same with where the widget sits in its window, for telling apart controls of one name. Not
+// for comparing walks: a layout still settling moves them.
+inline QString describeAt(const QWidget *widget)
+{
+    if (!widget) {
+        return describe(widget);
+    }
     const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return text + QStringLiteral(" @%1,%2").arg(at.x()).arg(at.y());
+    return describe(widget) + QStringLiteral(" @%1,%2").arg(at.x()).arg(at.y());
 }
 
 } // namespace brevilox::test

@@ -20,7 +20,7 @@
 namespace brevilox {
 namespace {
 
-using test::describe;
+using test::describeAt;
 using test::key;
 using test::xdotool;
 using Kind = PanelViewModel::Screen::Kind;
@@ -118,7 +118,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
 
     // A click into the answer, to its end by key, then typing as the user does.
     click(editor, editor->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == editor; }, 3000)) << describe(focus()).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == editor; }, 3000)) << describeAt(focus()).toStdString();
     key(QStringLiteral("ctrl+End"));
     ASSERT_TRUE(xdotool({"type", "--delay", "30", "!!"}));
     key(QStringLiteral("BackSpace"));
@@ -126,7 +126,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->answer() == QStringLiteral("Hello world! ok"); }, 3000))
         << editor->answer().toStdString();
-    EXPECT_EQ(focus(), editor) << describe(focus()).toStdString();
+    EXPECT_EQ(focus(), editor) << describeAt(focus()).toStdString();
     EXPECT_EQ(graph.model.resultText(), QStringLiteral("Hello world! ok"));
 
     // A click on a button (copy: it takes no focus by a click) leaves the focus in the box.
@@ -138,7 +138,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
     }
     ASSERT_NE(copy, nullptr);
     click(copy, copy->rect().center());
-    EXPECT_EQ(focus(), editor) << describe(focus()).toStdString();
+    EXPECT_EQ(focus(), editor) << describeAt(focus()).toStdString();
 }
 
 TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInReadingOrder)
@@ -166,13 +166,13 @@ TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInRe
         const QList<QWidget *> forward = walk(QStringLiteral("Tab"));
         QStringList names;
         for (QWidget *widget : forward) {
-            names << describe(widget);
+            names << describeAt(widget);
         }
         const std::string walked = names.join(" → ").toStdString();
         // Every control once, nothing else (no stop without a ring: the window, a scroll area).
         EXPECT_EQ(forward.size(), controls.size()) << walked;
         for (QWidget *control : controls) {
-            EXPECT_TRUE(forward.contains(control)) << describe(control).toStdString() << " not reached: " << walked;
+            EXPECT_TRUE(forward.contains(control)) << describeAt(control).toStdString() << " not reached: " << walked;
         }
         // Rows from top to bottom, each from left to right: going round, the walk steps back up once.
         int stepsBack = 0;
@@ -210,10 +210,10 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
             chip = button;
         }
     }
-    ASSERT_NE(chip, nullptr) << describe(focus()).toStdString();
+    ASSERT_NE(chip, nullptr) << describeAt(focus()).toStdString();
     key(QStringLiteral("space"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::CommandPicker; }, 3000))
-        << "Space on " << describe(chip).toStdString() << " did nothing";
+        << "Space on " << describeAt(chip).toStdString() << " did nothing";
 
     // Picked with the mouse, a chip takes no focus and so shows no ring.
     graph.model.setScreen(PanelViewModel::Screen::commandPicker());
@@ -229,7 +229,7 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
     click(picked, picked->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::CommandPicker; }, 3000));
     QWidget *now = focus();
-    EXPECT_TRUE(!now || now == &controller.panel() || !now->isVisible()) << describe(now).toStdString();
+    EXPECT_TRUE(!now || now == &controller.panel() || !now->isVisible()) << describeAt(now).toStdString();
 }
 
 } // namespace
