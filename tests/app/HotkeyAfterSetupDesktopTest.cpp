@@ -12,11 +12,9 @@
 #include "shell/lifecycle/AppModel.h"
 #include "shell/lifecycle/SetupWindowController.h"
 #include "app/RealProgramHelpers.h"
+#include "support/AccessibilitySwitch.h"
 #include "support/TargetAppProcess.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,16 +22,8 @@
 namespace brevilox {
 namespace {
 
+using test::setAccessibilitySwitch;
 using test::TargetAppProcess;
-
-bool setAccessibilitySwitch(bool on)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Set"));
-    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
-    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
-}
 
 class HotkeyAfterSetupDesktopTest : public ::testing::Test {
 protected:

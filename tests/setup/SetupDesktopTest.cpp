@@ -14,14 +14,13 @@
 #include "setup/SetupRootView.h"
 #include "setup/SetupPillButton.h"
 #include "setup/SetupWindow.h"
+#include "support/AccessibilitySwitch.h"
+#include "support/DesktopKeys.h"
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDBusVariant>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -32,14 +31,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool setSwitch(bool on)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Set"));
-    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
-    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
-}
+using test::describe;
+using test::key;
+using test::setAccessibilitySwitch;
 
 struct Desktop {
     TimerScheduler scheduler;
@@ -77,12 +71,12 @@ struct Desktop {
 // Every test leaves the switch on, as the session started it, whatever happened in it.
 class SetupDesktopTest : public testing::Test {
 protected:
-    void TearDown() override { setSwitch(true); }
+    void TearDown() override { setAccessibilitySwitch(true); }
 };
 
 TEST_F(SetupDesktopTest, TheOpenSettingsClickTurnsTheSwitchOnAndThePollMovesOn)
 {
-    ASSERT_TRUE(setSwitch(false));
+    ASSERT_TRUE(setAccessibilitySwitch(false));
     Desktop d;
     QTest::qWait(300); // the cached switch state catches up with the bus
     ASSERT_FALSE(d.gate.isGranted());
@@ -106,7 +100,7 @@ TEST_F(SetupDesktopTest, TheOpenSettingsClickTurnsTheSwitchOnAndThePollMovesOn)
 
 TEST_F(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
 {
-    ASSERT_TRUE(setSwitch(false));
+    ASSERT_TRUE(setAccessibilitySwitch(false));
     Desktop d;
     QTest::qWait(300);
     d.model->advance();
@@ -115,7 +109,7 @@ TEST_F(SetupDesktopTest, ClosingOnThePermissionPageStopsThePolling)
     d.window->close();
     d.model->close();
     EXPECT_FALSE(d.model->isPolling());
-    ASSERT_TRUE(setSwitch(true));
+    ASSERT_TRUE(setAccessibilitySwitch(true));
     QTest::qWait(1500); // more than one poll interval: nothing may run
     EXPECT_EQ(d.raised, 0);
     EXPECT_EQ(d.model->check().phase, SetupAccessCheck::Phase::Idle);
@@ -127,13 +121,6 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A key as the user types it (XTest), then a moment for the X server to hand it over.
-void key(const QString &name)
-{
-    run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", name});
-    QTest::qWait(60);
 }
 
 QString property(const QWidget &window, const char *name)
@@ -179,7 +166,7 @@ TEST_F(SetupDesktopTest, TheWindowShowsOnlyItsOwnCloseButtonAndStaysInTaskLists)
 
 TEST_F(SetupDesktopTest, TabReachesEveryButtonOfEachPageAndSpacePressesIt)
 {
-    ASSERT_TRUE(setSwitch(false)); // the permission page waits for the user
+    ASSERT_TRUE(setAccessibilitySwitch(false)); // the permission page waits for the user
     Desktop d;
     QTest::qWait(300);
     d.window->activateWindow();
@@ -269,17 +256,6 @@ bool inView(const QWidget *widget)
     return true;
 }
 
-QString describe(const QWidget *widget)
-{
-    if (!widget) {
-        return QStringLiteral("(none)");
-    }
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty()) {
-        return button->text();
-    }
-    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
-}
-
 // Space on a focused button moves on, and the focus goes with the user to the new page's button
 // (never to the window's close button, where the next Space would close set-up); × stays one Tab
 // stop among the others.
@@ -316,7 +292,7 @@ TEST_F(SetupDesktopTest, TheFocusGoesToEachNewPagesMainControl)
 TEST_F(SetupDesktopTest, TheFocusedControlIsInViewOnTheGermanPermissionPage)
 {
     InAppLanguage german(QStringLiteral("de"));
-    ASSERT_TRUE(setSwitch(false));
+    ASSERT_TRUE(setAccessibilitySwitch(false));
     Desktop d;
     QTest::qWait(300);
     d.window->activateWindow();

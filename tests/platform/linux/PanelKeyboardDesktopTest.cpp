@@ -7,8 +7,8 @@
 #include "panel/PanelRootView.h"
 #include "panel/PanelWindow.h"
 #include "platform/linux/LinuxScreens.h"
+#include "support/DesktopKeys.h"
 #include "support/PanelGraph.h"
-#include "support/TargetAppProcess.h"
 
 #include "fakes/FakeGlobalInputMonitor.h"
 
@@ -20,20 +20,10 @@
 namespace brevilox {
 namespace {
 
-using test::TargetAppProcess;
+using test::describeAt;
+using test::key;
+using test::xdotool;
 using Kind = PanelViewModel::Screen::Kind;
-
-bool xdotool(const QStringList &arguments)
-{
-    return TargetAppProcess::run(QStringLiteral("xdotool"), arguments);
-}
-
-// A key as the user types it, then a moment for the X server to hand it over.
-void key(const QString &name)
-{
-    ASSERT_TRUE(xdotool({"key", "--clearmodifiers", name}));
-    QTest::qWait(60);
-}
 
 // A real click at `point` of `widget`.
 void click(const QWidget *widget, const QPoint &point)
@@ -42,21 +32,6 @@ void click(const QWidget *widget, const QPoint &point)
     // No --sync: it waits for the pointer to move, forever when it already stands there.
     ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
     QTest::qWait(150);
-}
-
-QString describe(const QWidget *widget)
-{
-    if (!widget) {
-        return QStringLiteral("(none)");
-    }
-    QString name = widget->accessibleName();
-    if (name.isEmpty()) {
-        if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
-            name = button->text();
-        }
-    }
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + name + QStringLiteral(" @%1,%2").arg(at.x()).arg(at.y());
 }
 
 class PanelKeyboardDesktopTest : public ::testing::Test {
@@ -143,7 +118,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
 
     // A click into the answer, to its end by key, then typing as the user does.
     click(editor, editor->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == editor; }, 3000)) << describe(focus()).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == editor; }, 3000)) << describeAt(focus()).toStdString();
     key(QStringLiteral("ctrl+End"));
     ASSERT_TRUE(xdotool({"type", "--delay", "30", "!!"}));
     key(QStringLiteral("BackSpace"));
@@ -151,7 +126,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->answer() == QStringLiteral("Hello world! ok"); }, 3000))
         << editor->answer().toStdString();
-    EXPECT_EQ(focus(), editor) << describe(focus()).toStdString();
+    EXPECT_EQ(focus(), editor) << describeAt(focus()).toStdString();
     EXPECT_EQ(graph.model.resultText(), QStringLiteral("Hello world! ok"));
 
     // A click on a button (copy: it takes no focus by a click) leaves the focus in the box.
@@ -163,7 +138,7 @@ TEST_F(PanelKeyboardDesktopTest, TypedKeysGoIntoTheAnswerBoxTheUserClicked)
     }
     ASSERT_NE(copy, nullptr);
     click(copy, copy->rect().center());
-    EXPECT_EQ(focus(), editor) << describe(focus()).toStdString();
+    EXPECT_EQ(focus(), editor) << describeAt(focus()).toStdString();
 }
 
 TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInReadingOrder)
@@ -191,13 +166,13 @@ TEST_F(PanelKeyboardDesktopTest, TabAndShiftTabReachEveryControlOfEachScreenInRe
         const QList<QWidget *> forward = walk(QStringLiteral("Tab"));
         QStringList names;
         for (QWidget *widget : forward) {
-            names << describe(widget);
+            names << describeAt(widget);
         }
         const std::string walked = names.join(" → ").toStdString();
         // Every control once, nothing else (no stop without a ring: the window, a scroll area).
         EXPECT_EQ(forward.size(), controls.size()) << walked;
         for (QWidget *control : controls) {
-            EXPECT_TRUE(forward.contains(control)) << describe(control).toStdString() << " not reached: " << walked;
+            EXPECT_TRUE(forward.contains(control)) << describeAt(control).toStdString() << " not reached: " << walked;
         }
         // Rows from top to bottom, each from left to right: going round, the walk steps back up once.
         int stepsBack = 0;
@@ -235,10 +210,10 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
             chip = button;
         }
     }
-    ASSERT_NE(chip, nullptr) << describe(focus()).toStdString();
+    ASSERT_NE(chip, nullptr) << describeAt(focus()).toStdString();
     key(QStringLiteral("space"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::CommandPicker; }, 3000))
-        << "Space on " << describe(chip).toStdString() << " did nothing";
+        << "Space on " << describeAt(chip).toStdString() << " did nothing";
 
     // Picked with the mouse, a chip takes no focus and so shows no ring.
     graph.model.setScreen(PanelViewModel::Screen::commandPicker());
@@ -254,7 +229,7 @@ TEST_F(PanelKeyboardDesktopTest, SpacePicksTheFocusedChipAndAClickLeavesNoRing)
     click(picked, picked->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return graph.model.screen().kind != Kind::CommandPicker; }, 3000));
     QWidget *now = focus();
-    EXPECT_TRUE(!now || now == &controller.panel() || !now->isVisible()) << describe(now).toStdString();
+    EXPECT_TRUE(!now || now == &controller.panel() || !now->isVisible()) << describeAt(now).toStdString();
 }
 
 } // namespace

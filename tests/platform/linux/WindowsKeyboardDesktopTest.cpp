@@ -22,8 +22,8 @@
 #include "shell/signin/LoginWindowController.h"
 #include "shell/signin/SignInButton.h"
 #include "shell/style/StylePane.h"
+#include "support/DesktopKeys.h"
 #include "support/SignInServices.h"
-#include "support/TargetAppProcess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,24 +35,8 @@ namespace {
 
 using test::FakeGoogleSignIn;
 using test::FakeWebSignIn;
-
-void key(const QString &name)
-{
-    ASSERT_TRUE(test::TargetAppProcess::run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", name}));
-    QTest::qWait(60);
-}
-
-QString describe(const QWidget *widget)
-{
-    if (!widget) {
-        return QStringLiteral("(none)");
-    }
-    QString name = widget->accessibleName();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && name.isEmpty()) {
-        name = button->text();
-    }
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + name;
-}
+using test::describe;
+using test::key;
 
 // The controls inside `root` that Tab should reach.
 QList<QWidget *> tabControls(const QWidget &root)

@@ -14,12 +14,11 @@
 #include "shell/style/StyleEditor.h"
 #include "shell/style/StyleOptionChip.h"
 #include "shell/style/StyleOptionSheet.h"
+#include "support/DesktopKeys.h"
 #include "support/QtPrinters.h"
 #include "support/SignInServices.h"
-#include "support/TargetAppProcess.h"
 
 #include <QCoro/QCoroTask>
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -33,28 +32,23 @@ namespace {
 
 using Category = StyleModel::Category;
 
-void key(const QString &name)
-{
-    ASSERT_TRUE(test::TargetAppProcess::run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", name}));
-    QTest::qWait(80);
-}
+using test::describe;
+using test::key;
+using test::pressKey;
 
+// Text as the user types it; it arrives a moment later: wait for it.
 void type(const QString &text)
 {
-    ASSERT_TRUE(test::TargetAppProcess::run(QStringLiteral("xdotool"), {"type", "--delay", "20", text}));
-    QTest::qWait(80);
+    ASSERT_TRUE(test::xdotool({"type", "--delay", "20", text}));
 }
 
-QString describe(const QWidget *widget)
+// Presses `name` and waits for the focus to move; where it went (where it was, should it stay).
+QWidget *keyMovingFocus(const QString &name)
 {
-    if (!widget) {
-        return QStringLiteral("(none)");
-    }
-    QString name = widget->accessibleName();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && name.isEmpty()) {
-        name = button->text();
-    }
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + name;
+    QWidget *before = QApplication::focusWidget();
+    pressKey(name);
+    static_cast<void>(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 1000));
+    return QApplication::focusWidget();
 }
 
 QStringList describeAll(const QList<QWidget *> &widgets)
@@ -72,8 +66,7 @@ QList<QWidget *> tabWalk(QWidget *start, int count)
     start->setFocus(Qt::TabFocusReason);
     QList<QWidget *> reached;
     for (int i = 0; i < count; ++i) {
-        key(QStringLiteral("Tab"));
-        reached << QApplication::focusWidget();
+        reached << keyMovingFocus(QStringLiteral("Tab"));
     }
     return reached;
 }
@@ -95,7 +88,6 @@ protected:
         QWidget *window = panes.settings.window();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::qWait(200);
         return window;
     }
 
@@ -108,8 +100,8 @@ TEST_F(SettingsWindowKeysDesktopTest, TheStylePaneReadsInOrderAndAnOpenSheetKeep
     QWidget *window = showSettings(SettingsTab::Style);
     auto *editor = panes.settings.rootView()->pane(SettingsTab::Style)->findChild<StyleEditor *>();
     ASSERT_NE(editor, nullptr);
-    editor->model().toggleOption(QStringLiteral("Casual"), Category::Tone); // Revert and Save enabled
-    QTest::qWait(50);
+    editor->model().toggleOption(QStringLiteral("Casual"), Category::Tone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->revertButton()->isEnabled() && editor->saveButton()->isEnabled(); }, 1000));
 
     // Reading order: each section's "Add New", then its chips; then Revert and Save; nothing else.
     const auto readingOrder = [&] {
@@ -130,34 +122,38 @@ TEST_F(SettingsWindowKeysDesktopTest, TheStylePaneReadsInOrderAndAnOpenSheetKeep
     // The add sheet, opened from the keyboard: Tab and Shift+Tab stay inside it; Esc cancels.
     QPushButton *addTone = editor->addButton(Category::Tone);
     addTone->setFocus(Qt::TabFocusReason);
-    key(QStringLiteral("space"));
+    pressKey(QStringLiteral("space"));
     StyleOptionSheet *sheet = editor->addSheet();
-    ASSERT_TRUE(sheet->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), sheet->nameField());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == sheet->nameField(); }, 1000))
+        << describe(QApplication::focusWidget()).toStdString();
     EXPECT_FALSE(sheet->nameField()->accessibleName().isEmpty());
     EXPECT_FALSE(sheet->descriptionField()->accessibleName().isEmpty());
     type(QStringLiteral("Pirate"));
-    EXPECT_EQ(sheet->name(), QStringLiteral("Pirate"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->name() == QStringLiteral("Pirate"); }, 1000))
+        << sheet->name().toStdString();
     for (const QString &press : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
         for (int i = 0; i < 8; ++i) {
-            key(press);
-            QWidget *focus = QApplication::focusWidget();
+            QWidget *focus = keyMovingFocus(press);
             EXPECT_TRUE(focus && sheet->isAncestorOf(focus)) << press.toStdString() << " " << i << " reached "
                                                             << describe(focus).toStdString();
         }
     }
-    key(QStringLiteral("Escape"));
-    EXPECT_FALSE(sheet->isVisible());
+    key(QStringLiteral("Escape")); // with a moment after it: the window must not close
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 1000));
     EXPECT_TRUE(window->isVisible()) << "Esc in a sheet closes the sheet, not the window";
-    EXPECT_EQ(QApplication::focusWidget(), addTone) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == addTone; }, 1000))
+        << describe(QApplication::focusWidget()).toStdString();
 
     // A chip added from the sheet takes its place in the reading order, after its section's chips.
-    key(QStringLiteral("space"));
-    ASSERT_TRUE(sheet->isVisible());
+    pressKey(QStringLiteral("space"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 1000));
     type(QStringLiteral("Pirate"));
-    EXPECT_EQ(sheet->name(), QStringLiteral("Pirate")) << describe(QApplication::focusWidget()).toStdString();
-    key(QStringLiteral("Return"));
-    ASSERT_FALSE(sheet->isVisible()) << sheet->name().toStdString() << " in " << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->name() == QStringLiteral("Pirate"); }, 1000))
+        << sheet->name().toStdString() << " in " << describe(QApplication::focusWidget()).toStdString();
+    pressKey(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 1000))
+        << sheet->name().toStdString() << " in " << describe(QApplication::focusWidget()).toStdString();
     ASSERT_NE(editor->chip(QStringLiteral("Pirate"), Category::Tone), nullptr);
     expected = readingOrder();
     EXPECT_EQ(describeAll(tabWalk(tabs, int(expected.size()))), describeAll(expected));
@@ -171,8 +167,8 @@ TEST_F(SettingsWindowKeysDesktopTest, ReturnPressesAFocusedButtonAsSpaceDoes)
     auto *recorder = general->findChild<QPushButton *>(QStringLiteral("shortcutRecorder"));
     ASSERT_NE(recorder, nullptr);
     recorder->setFocus(Qt::TabFocusReason);
-    key(QStringLiteral("Return"));
-    EXPECT_TRUE(panes.general.isRecording()) << "Return on the shortcut button";
+    pressKey(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panes.general.isRecording(); }, 1000)) << "Return on the shortcut button";
     panes.general.handleKey({Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("k")});
     ASSERT_FALSE(panes.general.isRecording());
     QPushButton *reset = nullptr;
@@ -183,8 +179,10 @@ TEST_F(SettingsWindowKeysDesktopTest, ReturnPressesAFocusedButtonAsSpaceDoes)
     }
     ASSERT_TRUE(reset && reset->isVisible());
     reset->setFocus(Qt::TabFocusReason);
-    key(QStringLiteral("Return"));
-    EXPECT_EQ(panes.general.shortcut(), HotkeyManager::Shortcut::defaultShortcut()) << "Return on Reset";
+    pressKey(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panes.general.shortcut() == HotkeyManager::Shortcut::defaultShortcut(); }, 1000))
+        << "Return on Reset";
 
     // About: a link row opens its address with either key.
     showSettings(SettingsTab::About);
@@ -201,8 +199,9 @@ TEST_F(SettingsWindowKeysDesktopTest, ReturnPressesAFocusedButtonAsSpaceDoes)
     for (const QString &press : {QStringLiteral("space"), QStringLiteral("Return")}) {
         workspace.openedUrls.clear();
         contact->setFocus(Qt::TabFocusReason);
-        key(press);
-        EXPECT_EQ(workspace.openedUrls.size(), 1) << press.toStdString() << " on the About link";
+        key(press); // with a moment after it: one press, one opening
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.openedUrls.size() == 1; }, 1000))
+            << press.toStdString() << " on the About link opened " << workspace.openedUrls.size();
     }
 
     // Sign-in: Copy puts the page's address on the clipboard, Cancel gives the attempt up.
@@ -218,17 +217,16 @@ TEST_F(SettingsWindowKeysDesktopTest, ReturnPressesAFocusedButtonAsSpaceDoes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !google.isEmpty(); }, 2000));
     const QUrl page(QStringLiteral("https://accounts.example.com/o/oauth2/v2/auth?state=keys"));
     google.last()->events.opened(page);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return login.view() != nullptr; }, 1000));
     LoginView *view = login.view();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->copyAddressButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->copyAddressButton()->isVisible(); }, 1000));
     QGuiApplication::clipboard()->clear();
     view->copyAddressButton()->setFocus(Qt::TabFocusReason);
-    key(QStringLiteral("Return"));
+    pressKey(QStringLiteral("Return"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == page.toString(); }, 1000))
         << "Return on Copy";
     view->cancelButton()->setFocus(Qt::TabFocusReason);
-    key(QStringLiteral("Return"));
+    pressKey(QStringLiteral("Return"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !login.viewModel().isGoogleLoading(); }, 2000)) << "Return on Cancel";
 }
 
@@ -238,7 +236,7 @@ TEST_F(SettingsWindowKeysDesktopTest, EscapeAndCtrlWCloseTheSettingsWindow)
         for (const SettingsTab tab : {SettingsTab::General, SettingsTab::About}) {
             QWidget *window = showSettings(tab);
             panes.settings.rootView()->tabBar()->setFocus(Qt::TabFocusReason);
-            key(press);
+            pressKey(press);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000))
                 << press.toStdString() << " left the window open";
         }
