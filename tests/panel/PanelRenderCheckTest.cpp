@@ -38,8 +38,6 @@ namespace {
 
 namespace cr = contrast;
 
-constexpr double kTextContrast = 4.5;
-constexpr double kRingContrast = 3.0;
 constexpr qreal kDensity = 2.0; // rendered at twice the density: glyph stems reach their full colour
 
 QString describe(const QWidget *widget)
@@ -186,7 +184,7 @@ void PanelRenderCheckTest::checkText(const QString &where, const QImage &image)
         const QColor behind = cr::dominant(image, area);
         const double ratio = cr::ratio(text, behind);
         ++textsRead;
-        if (ratio < kTextContrast) {
+        if (ratio < cr::kTextContrast) {
             problems << where + QStringLiteral(": %1 has text %2 on %3, %4:1")
                                     .arg(describe(widget), text.name(), behind.name())
                                     .arg(ratio, 0, 'f', 2);
@@ -250,12 +248,12 @@ void PanelRenderCheckTest::checkRings(const QString &where)
         // round, where a caret or a highlight inside does not.
         const QRect area = cr::deviceRect(ringed, root.get(), focused);
         const int band = int(std::ceil((BXKeyboardFocus::kRingWidth + 1) * kDensity));
-        QHash<QRgb, int> ring;
+        QList<QRgb> ring;
         std::array<int, 4> edges{}; // left, top, right, bottom
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 if (cr::distance(focused.pixel(x, y), unfocused.pixel(x, y)) > 30) {
-                    ++ring[focused.pixel(x, y) | 0xFF000000u];
+                    ring << (focused.pixel(x, y) | 0xFF000000u);
                     edges[0] += x < area.left() + band;
                     edges[1] += y < area.top() + band;
                     edges[2] += x > area.right() - band;
@@ -263,14 +261,7 @@ void PanelRenderCheckTest::checkRings(const QString &where)
                 }
             }
         }
-        QRgb colour = 0;
-        int most = 0;
-        for (auto it = ring.cbegin(); it != ring.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                colour = it.key();
-            }
-        }
+        const QRgb colour = cr::commonest(ring);
         const QString name = describe(control);
         if (*std::min_element(edges.cbegin(), edges.cend()) < 8) {
             problems << where + QStringLiteral(": no focus ring on ") + name;
@@ -279,7 +270,7 @@ void PanelRenderCheckTest::checkRings(const QString &where)
         ++ringsSeen;
         const QColor around = cr::surround(unfocused, area, int(2 * kDensity));
         const double ratio = cr::ratio(QColor::fromRgb(colour), around);
-        if (ratio < kRingContrast) {
+        if (ratio < cr::kRingContrast) {
             problems << where + QStringLiteral(": ring of %1 is %2 on %3, %4:1")
                                     .arg(name, QColor::fromRgb(colour).name(), around.name())
                                     .arg(ratio, 0, 'f', 2);

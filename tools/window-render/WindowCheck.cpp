@@ -1,12 +1,12 @@
 #include "WindowCheck.h"
 
 #include "design/BXButton.h"
+#include "support/Contrast.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,16 +22,7 @@ namespace brevilox::render {
 
 namespace {
 
-double linear(int channel)
-{
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &colour)
-{
-    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
-}
+namespace cr = test::contrast;
 
 QString describe(const QWidget *widget)
 {
@@ -82,22 +73,6 @@ bool uncovered(QWidget &window, const QWidget &widget)
 QRect scaled(const QRect &rect, double scale)
 {
     return QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
-}
-
-// The commonest colour among `pixels`.
-QRgb commonest(const QList<QRgb> &pixels)
-{
-    QHash<QRgb, int> counts;
-    QRgb best = 0;
-    int bestCount = 0;
-    for (const QRgb pixel : pixels) {
-        const int count = ++counts[pixel];
-        if (count > bestCount) {
-            best = pixel;
-            bestCount = count;
-        }
-    }
-    return best;
 }
 
 // Words to read: a letter or a digit (an emoji or a symbol alone is a picture).
@@ -202,13 +177,6 @@ void settle()
 
 } // namespace
 
-double WindowCheck::contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QStringList WindowCheck::inspect(QWidget &window, const QString &name, double scale)
 {
     QStringList problems;
@@ -260,17 +228,17 @@ QStringList WindowCheck::inspect(QWidget &window, const QString &name, double sc
                 }
             }
             if (!pixels.isEmpty()) {
-                const QColor background = QColor::fromRgb(commonest(pixels));
+                const QColor background = QColor::fromRgb(cr::commonest(pixels));
                 double best = 1.0;
                 QColor text = background;
                 for (const QRgb pixel : std::as_const(pixels)) {
-                    const double ratio = contrast(QColor::fromRgb(pixel), background);
+                    const double ratio = cr::ratio(QColor::fromRgb(pixel), background);
                     if (ratio > best) {
                         best = ratio;
                         text = QColor::fromRgb(pixel);
                     }
                 }
-                if (best < kTextContrast) {
+                if (best < cr::kTextContrast) {
                     report(*widget, QStringLiteral("text %1 on %2 is %3:1")
                                         .arg(text.name(), background.name(), QString::number(best, 'f', 2)));
                 }
@@ -305,7 +273,7 @@ QStringList WindowCheck::inspect(QWidget &window, const QString &name, double sc
             continue;
         }
         // What the ring is seen against: the unchanged pixels next to it, on either side.
-        const QRgb ring = commonest(changed);
+        const QRgb ring = cr::commonest(changed);
         QList<QRgb> next;
         const int reach = int(std::ceil(2 * scale));
         for (qsizetype i = 0; i < changed.size(); ++i) {
@@ -328,9 +296,9 @@ QStringList WindowCheck::inspect(QWidget &window, const QString &name, double sc
         if (next.isEmpty()) {
             continue; // the whole surface changed: a filled highlight, nothing to set it against
         }
-        const QColor beneath = QColor::fromRgb(commonest(next));
-        const double ratio = contrast(QColor::fromRgb(ring), beneath);
-        if (ratio < kRingContrast) {
+        const QColor beneath = QColor::fromRgb(cr::commonest(next));
+        const double ratio = cr::ratio(QColor::fromRgb(ring), beneath);
+        if (ratio < cr::kRingContrast) {
             report(*widget, QStringLiteral("focus ring %1 on %2 is %3:1")
                                 .arg(QColor::fromRgb(ring).name(), beneath.name(), QString::number(ratio, 'f', 2)));
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QStringList>
 
 class QWidget;
@@ -19,13 +18,7 @@ namespace brevilox::render {
 // Each problem is one line naming the window, the widget and the measure.
 class WindowCheck final {
 public:
-    static constexpr double kTextContrast = 4.5;
-    static constexpr double kRingContrast = 3.0;
-
     static QStringList inspect(QWidget &window, const QString &name, double scale);
-
-    // WCAG 2 contrast ratio of two opaque colours, 1 to 21.
-    static double contrast(const QColor &a, const QColor &b);
 };
 
 } // namespace brevilox::render

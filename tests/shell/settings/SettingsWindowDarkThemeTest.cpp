@@ -19,6 +19,7 @@
 #include "shell/settings/SettingsWindowController.h"
 #include "shell/settings/ShortcutHost.h"
 #include "shell/style/StylePane.h"
+#include "support/Contrast.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <algorithm>
-#include <cmath>
-
 namespace brevilox {
 namespace {
-
-double luminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
 
 // `foreground` over `background`, its transparency blended as it is drawn.
 double contrast(QColor foreground, const QColor &background)
@@ -47,9 +39,7 @@ double contrast(QColor foreground, const QColor &background)
     foreground = QColor::fromRgbF(float(foreground.redF() * a + background.redF() * (1 - a)),
                                   float(foreground.greenF() * a + background.greenF() * (1 - a)),
                                   float(foreground.blueF() * a + background.blueF() * (1 - a)));
-    const double l1 = luminance(foreground);
-    const double l2 = luminance(background);
-    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+    return test::contrast::ratio(foreground, background);
 }
 
 // What `widget` is drawn on: the nearest ancestor that fills its background, else the window.
