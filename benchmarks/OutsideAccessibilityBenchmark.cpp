@@ -45,6 +45,7 @@
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "support/TargetAppProcess.h"
+#include "BenchmarkSupport.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -67,6 +68,7 @@
 #include <vector>
 
 using namespace brevilox;
+using bench::percentile;
 using test::TargetAppProcess;
 using test::Toolkit;
 
@@ -79,25 +81,12 @@ double msSince(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
-double load()
-{
-    double value[1] = {-1};
-    return getloadavg(value, 1) == 1 ? value[0] : -1;
-}
-
 // Ctrl+Alt+M pressed and released in one go, on a connection of our own.
 class HotkeyPresser {
 public:
     HotkeyPresser() : m_c(xcb_connect(nullptr, nullptr))
     {
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        m_keys = {keycode(setup, 0xffe3), keycode(setup, 0xffe9), keycode(setup, 0x6d)}; // Control_L, Alt_L, m
+        m_keys = {bench::keycodeOf(m_c, 0xffe3), bench::keycodeOf(m_c, 0xffe9), bench::keycodeOf(m_c, 0x6d)}; // Control_L, Alt_L, m
     }
     ~HotkeyPresser() { xcb_disconnect(m_c); }
 
@@ -113,24 +102,6 @@ public:
     }
 
 private:
-    xcb_keycode_t keycode(const xcb_setup_t *setup, xcb_keysym_t keysym)
-    {
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t found = 0;
-        if (reply) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
-            for (int i = 0; i < count * reply->keysyms_per_keycode && !found; ++i) {
-                if (syms[i] == keysym) {
-                    found = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
-                }
-            }
-        }
-        free(reply);
-        return found;
-    }
-
     xcb_connection_t *m_c;
     std::vector<xcb_keycode_t> m_keys;
 };
@@ -290,7 +261,7 @@ int main(int argc, char **argv)
     // Registered applications announce themselves a moment after their window is up.
     QTest::qWait(500);
 
-    std::printf("load at start %.1f\n", load());
+    std::printf("load at start %.1f\n", bench::loadAverage());
     std::map<std::pair<QString, bool>, Samples> results;
     for (int round = 0; round < rounds; ++round) {
         for (const Target &target : targets) {
@@ -348,7 +319,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("load at end %.1f\n", load());
+    std::printf("load at end %.1f\n", bench::loadAverage());
     std::printf("%-14s %-18s %5s %8s %8s %8s %8s %7s %6s  %s\n", "target", "mode", "n", "min", "p50", "p95", "max",
                 "looks", "wrong", "path (first wrong)");
     for (const auto &[key, samples] : results) {
