@@ -44,6 +44,7 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/XcbHotkeyBackend.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TargetAppProcess.h"
 #include "BenchmarkSupport.h"
 
@@ -69,6 +70,7 @@
 
 using namespace brevilox;
 using bench::percentile;
+using test::ScopedEnvironment;
 using test::TargetAppProcess;
 using test::Toolkit;
 
@@ -104,16 +106,6 @@ public:
 private:
     xcb_connection_t *m_c;
     std::vector<xcb_keycode_t> m_keys;
-};
-
-// Sets an environment variable for the programs started while it lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
-    ~ScopedEnvironment() { qunsetenv(m_name); }
-
-private:
-    const char *m_name;
 };
 
 // A target window and how to select its text again before a sample.

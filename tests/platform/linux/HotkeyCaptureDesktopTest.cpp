@@ -29,6 +29,7 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XcbHotkeyBackend.h"
 #include "platform/linux/CountingKeyboard.h"
+#include "support/CoroutineTestHelpers.h"
 #include "support/LogCapture.h"
 #include "support/TargetAppProcess.h"
 
@@ -40,16 +41,11 @@
 #include <gtest/gtest.h>
 
 using namespace brevilox;
+using test::await;
 using test::TargetAppProcess;
 using test::Toolkit;
 
 namespace {
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // Turns every area's log on, as a user's bug report would (QT_LOGGING_RULES="brevilox.*=true").
 struct VerboseLog {
