@@ -115,6 +115,7 @@ struct Target {
     qint64 pid = 0;
     QString text;             // what the panel must show; empty: nothing selected
     QStringList selectKeys;   // xdotool commands after the activation
+    bool onBus = false;       // registers with the accessibility registry
 };
 
 // The application's panel graph, signed in, with the hotkey registered.
@@ -223,7 +224,7 @@ int main(int argc, char **argv)
             return false;
         }
         targets.push_back(Target{QString::fromLatin1(name), process->windowId(), process->pid(), text,
-                                 text.isEmpty() ? QStringList{} : QStringList{"key", "ctrl+a"}});
+                                 text.isEmpty() ? QStringList{} : QStringList{"key", "ctrl+a"}, bridge});
         processes.push_back(std::move(process));
         return true;
     };
@@ -247,11 +248,21 @@ int main(int argc, char **argv)
             search.waitForFinished(10000);
             const quint64 window = search.readAllStandardOutput().split('\n').value(0).toULongLong();
             targets.push_back(Target{QStringLiteral("xterm"), window, terminal.processId(), words + u'\n',
-                                     {"mousemove", "--window", QString::number(window), "20", "8", "click", "--repeat", "3", "1"}});
+                                     {"mousemove", "--window", QString::number(window), "20", "8", "click", "--repeat", "3", "1"},
+                                     false});
         }
     }
-    // Registered applications announce themselves a moment after their window is up.
-    QTest::qWait(500);
+    // Registered applications announce themselves a moment after their window is up: every target is
+    // sampled only once the registry's list (read when the AT-SPI thread connects) gives the answer
+    // the capture will get for it.
+    for (const Target &target : targets) {
+        if (!QTest::qWaitFor([&] { return graph.accessibility.isKnownApplication(qint32(target.pid)) == target.onBus; },
+                             10000)) {
+            std::fprintf(stderr, "%s: the accessibility registry never answered %s for it\n", qPrintable(target.name),
+                         target.onBus ? "known" : "unknown");
+            return 1;
+        }
+    }
 
     std::printf("load at start %.1f\n", bench::loadAverage());
     std::map<std::pair<QString, bool>, Samples> results;
