@@ -18,32 +18,7 @@
 // which application is in front before it looks: the code before the list), so that load on the
 // machine falls on both alike. ROUNDS (default 30) sets
 // the samples per target and mode; CASES (comma-separated names) picks targets.
-#include "capture/AccessibilityCapabilityGate.h"
-#include "capture/AccessibilityTextTarget.h"
-#include "capture/HotkeyManager.h"
-#include "capture/PasteboardTextTarget.h"
-#include "capture/TextCaptureService.h"
-#include "core/auth/KeychainManager.h"
-#include "core/backend/DeviceManager.h"
-#include "core/backend/TextProcessingService.h"
-#include "core/catalogue/CommandSelectionModel.h"
-#include "core/catalogue/PromptManager.h"
-#include "core/i18n/LanguageManager.h"
-#include "core/store/UserDefaultsManager.h"
-#include "base/TimerScheduler.h"
-#include "fakes/FakeSecretStore.h"
-#include "panel/PanelController.h"
-#include "panel/PanelRootView.h"
-#include "panel/PanelViewModel.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/CountingAccessibility.h"
-#include "platform/linux/LinuxScreens.h"
-#include "platform/linux/LinuxSystemInfo.h"
-#include "platform/linux/X11InputMonitor.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/X11Workspace.h"
-#include "platform/linux/XTestKeyboard.h"
-#include "platform/linux/XcbHotkeyBackend.h"
+#include "platform/linux/DesktopPanelGraph.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TargetAppProcess.h"
 #include "BenchmarkSupport.h"
@@ -53,7 +28,6 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -118,67 +92,6 @@ struct Target {
     bool onBus = false;       // registers with the accessibility registry
 };
 
-// The application's panel graph, signed in, with the hotkey registered.
-struct Graph {
-    Graph()
-    {
-        secrets.items.insert(KeychainManager::kAccount, "stand-in-token");
-        (void)QCoro::waitFor(prompts.loadConfiguration());
-        QObject::connect(&controller, &PanelController::panelShown, [this](quint64) { shownAt = Clock::now(); });
-        registered = hotkey.registerShortcut();
-    }
-
-    TimerScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath("group.json")};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    LinuxSystemInfo system;
-    AppConfig config = AppConfig::defaults();
-    DeviceManager device{store, system, config};
-    TextProcessingService processing{config, device, keychain, defaults, scheduler};
-    LanguageManager languages{defaults};
-    PromptManager prompts{defaults};
-    CommandSelectionModel selection{prompts};
-
-    test::CountingAccessibility accessibility;
-    X11EventSource source;
-    X11Workspace workspace{scheduler};
-    X11Pasteboard pasteboard{source, scheduler};
-    XTestKeyboard keyboard;
-    X11InputMonitor input{source};
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler, options()};
-    AccessibilityCapabilityGate gate{accessibility, workspace};
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
-                                                      keychain, scheduler,
-                                                      qint32(QCoreApplication::applicationPid())}};
-    PanelController controller{
-        model, [this](PanelViewModel &viewModel) -> QWidget * { return new PanelRootView(viewModel, scheduler, [] {}); },
-        PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
-                                     &LinuxScreens::screens}};
-    XcbHotkeyBackend hotkeys;
-    HotkeyManager hotkey{hotkeys, [this] {
-                             controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, true, QPointF(700, 500));
-                         }};
-    bool registered = false;
-    std::optional<Clock::time_point> shownAt;
-
-private:
-    // The program's own options; with the registry withheld the capture does not even ask for the
-    // frontmost application first, as before.
-    TextCaptureService::Options options()
-    {
-        TextCaptureService::Options options = TextCaptureService::defaultOptions(axTarget, workspace, &keyboard);
-        options.frontmostOutsideAccessibility = [this, outside = options.frontmostOutsideAccessibility] {
-            return !accessibility.withholdRegistry && outside();
-        };
-        return options;
-    }
-};
-
 struct Samples {
     std::vector<double> ms;
     int looks = 0;
@@ -205,8 +118,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Graph graph;
-    if (!graph.registered) {
+    test::DesktopPanelGraph graph("stand-in-token");
+    std::optional<Clock::time_point> shownAt;
+    QObject::connect(&graph.controller, &PanelController::panelShown, [&shownAt](quint64) { shownAt = Clock::now(); });
+    if (!graph.hotkey.registerShortcut()) {
         std::fprintf(stderr, "the hotkey could not be grabbed\n");
         return 1;
     }
@@ -287,7 +202,7 @@ int main(int argc, char **argv)
                 QTest::qWait(50); // focus events and the selection's announcements settle
                 graph.accessibility.withholdRegistry = withheld;
                 graph.accessibility.looks = 0;
-                graph.shownAt.reset();
+                shownAt.reset();
                 const Clock::time_point pressed = Clock::now();
                 presser.press();
                 // An event loop of its own, not QTest::qWaitFor: that sleeps 10 ms between turns,
@@ -296,16 +211,16 @@ int main(int argc, char **argv)
                     QEventLoop loop;
                     QObject::connect(&graph.controller, &PanelController::panelShown, &loop, &QEventLoop::quit);
                     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-                    if (!graph.shownAt) {
+                    if (!shownAt) {
                         loop.exec();
                     }
                 }
-                if (!graph.shownAt) {
+                if (!shownAt) {
                     ++samples.wrong;
                     samples.firstWrong = QStringLiteral("no panel");
                     continue;
                 }
-                samples.ms.push_back(msSince(pressed, *graph.shownAt));
+                samples.ms.push_back(msSince(pressed, *shownAt));
                 samples.looks += graph.accessibility.looks;
                 const std::optional<CapturedText> captured = graph.model.captured();
                 const QString shown = captured ? captured->text : QString();
