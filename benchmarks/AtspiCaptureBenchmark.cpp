@@ -15,6 +15,7 @@
 #include "platform/linux/X11InputMonitor.h"
 #include "platform/linux/X11WorkspaceNotifications.h"
 #include "support/CoroutineTestHelpers.h"
+#include "BenchmarkSupport.h"
 
 #include <sys/resource.h>
 
@@ -45,6 +46,7 @@
 #include <string>
 
 using namespace brevilox;
+using bench::percentile;
 using test::TargetAppProcess;
 using test::Toolkit;
 
@@ -139,13 +141,6 @@ public:
     QProcess process;
     QString windowId;
 };
-
-double percentile(const std::vector<double> &values, double p)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * double(sorted.size())))];
-}
 
 bool available(benchmark::State &state, App app)
 {

@@ -14,6 +14,7 @@
 #include "platform/linux/XTestKeyboard.h"
 #include "platform/linux/X11ClipboardClient.h" // tests/: the other client of the desktop tests
 #include "support/CoroutineTestHelpers.h"
+#include "BenchmarkSupport.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -33,6 +34,7 @@
 #include <vector>
 
 using namespace brevilox;
+using bench::percentile;
 
 namespace {
 
@@ -55,13 +57,6 @@ public:
     QCoro::Task<std::optional<QRectF>> frame(AccessibleElementPtr) override { co_return std::nullopt; }
 };
 
-double percentile(const std::vector<double> &values, double p)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5))];
-}
-
 // The floor: what any program must do for the copy, and nothing else.
 class BareCopy {
 public:
@@ -79,8 +74,8 @@ public:
         free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 5, 0), nullptr));
         m_xfixesEvent = xcb_get_extension_data(m_c, &xcb_xfixes_id)->first_event;
         xcb_xfixes_select_selection_input(m_c, m_window, m_clipboard, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
-        m_control = keycode(setup, 0xffe3); // Control_L
-        m_c_key = keycode(setup, 0x63);     // c
+        m_control = bench::keycodeOf(m_c, 0xffe3); // Control_L
+        m_c_key = bench::keycodeOf(m_c, 0x63);     // c
         xcb_flush(m_c);
     }
     ~BareCopy() { xcb_disconnect(m_c); }
@@ -115,23 +110,6 @@ private:
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return result;
-    }
-    xcb_keycode_t keycode(const xcb_setup_t *setup, xcb_keysym_t keysym)
-    {
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t found = 0;
-        if (reply) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
-            for (int i = 0; i < count * reply->keysyms_per_keycode && !found; ++i) {
-                if (syms[i] == keysym) {
-                    found = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
-                }
-            }
-        }
-        free(reply);
-        return found;
     }
     void drain()
     {

@@ -18,40 +18,16 @@
 // which application is in front before it looks: the code before the list), so that load on the
 // machine falls on both alike. ROUNDS (default 30) sets
 // the samples per target and mode; CASES (comma-separated names) picks targets.
-#include "capture/AccessibilityCapabilityGate.h"
-#include "capture/AccessibilityTextTarget.h"
-#include "capture/HotkeyManager.h"
-#include "capture/PasteboardTextTarget.h"
-#include "capture/TextCaptureService.h"
-#include "core/auth/KeychainManager.h"
-#include "core/backend/DeviceManager.h"
-#include "core/backend/TextProcessingService.h"
-#include "core/catalogue/CommandSelectionModel.h"
-#include "core/catalogue/PromptManager.h"
-#include "core/i18n/LanguageManager.h"
-#include "core/store/UserDefaultsManager.h"
-#include "base/TimerScheduler.h"
-#include "fakes/FakeSecretStore.h"
-#include "panel/PanelController.h"
-#include "panel/PanelRootView.h"
-#include "panel/PanelViewModel.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/CountingAccessibility.h"
-#include "platform/linux/LinuxScreens.h"
-#include "platform/linux/LinuxSystemInfo.h"
-#include "platform/linux/X11InputMonitor.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/X11Workspace.h"
-#include "platform/linux/XTestKeyboard.h"
-#include "platform/linux/XcbHotkeyBackend.h"
+#include "platform/linux/DesktopPanelGraph.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TargetAppProcess.h"
+#include "BenchmarkSupport.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +43,8 @@
 #include <vector>
 
 using namespace brevilox;
+using bench::percentile;
+using test::ScopedEnvironment;
 using test::TargetAppProcess;
 using test::Toolkit;
 
@@ -79,25 +57,12 @@ double msSince(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
-double load()
-{
-    double value[1] = {-1};
-    return getloadavg(value, 1) == 1 ? value[0] : -1;
-}
-
 // Ctrl+Alt+M pressed and released in one go, on a connection of our own.
 class HotkeyPresser {
 public:
     HotkeyPresser() : m_c(xcb_connect(nullptr, nullptr))
     {
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        m_keys = {keycode(setup, 0xffe3), keycode(setup, 0xffe9), keycode(setup, 0x6d)}; // Control_L, Alt_L, m
+        m_keys = {bench::keycodeOf(m_c, 0xffe3), bench::keycodeOf(m_c, 0xffe9), bench::keycodeOf(m_c, 0x6d)}; // Control_L, Alt_L, m
     }
     ~HotkeyPresser() { xcb_disconnect(m_c); }
 
@@ -113,36 +78,8 @@ public:
     }
 
 private:
-    xcb_keycode_t keycode(const xcb_setup_t *setup, xcb_keysym_t keysym)
-    {
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t found = 0;
-        if (reply) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
-            for (int i = 0; i < count * reply->keysyms_per_keycode && !found; ++i) {
-                if (syms[i] == keysym) {
-                    found = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
-                }
-            }
-        }
-        free(reply);
-        return found;
-    }
-
     xcb_connection_t *m_c;
     std::vector<xcb_keycode_t> m_keys;
-};
-
-// Sets an environment variable for the programs started while it lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
-    ~ScopedEnvironment() { qunsetenv(m_name); }
-
-private:
-    const char *m_name;
 };
 
 // A target window and how to select its text again before a sample.
@@ -152,67 +89,7 @@ struct Target {
     qint64 pid = 0;
     QString text;             // what the panel must show; empty: nothing selected
     QStringList selectKeys;   // xdotool commands after the activation
-};
-
-// The application's panel graph, signed in, with the hotkey registered.
-struct Graph {
-    Graph()
-    {
-        secrets.items.insert(KeychainManager::kAccount, "stand-in-token");
-        (void)QCoro::waitFor(prompts.loadConfiguration());
-        QObject::connect(&controller, &PanelController::panelShown, [this](quint64) { shownAt = Clock::now(); });
-        registered = hotkey.registerShortcut();
-    }
-
-    TimerScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath("group.json")};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    LinuxSystemInfo system;
-    AppConfig config = AppConfig::defaults();
-    DeviceManager device{store, system, config};
-    TextProcessingService processing{config, device, keychain, defaults, scheduler};
-    LanguageManager languages{defaults};
-    PromptManager prompts{defaults};
-    CommandSelectionModel selection{prompts};
-
-    test::CountingAccessibility accessibility;
-    X11EventSource source;
-    X11Workspace workspace{scheduler};
-    X11Pasteboard pasteboard{source, scheduler};
-    XTestKeyboard keyboard;
-    X11InputMonitor input{source};
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler, options()};
-    AccessibilityCapabilityGate gate{accessibility, workspace};
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
-                                                      keychain, scheduler,
-                                                      qint32(QCoreApplication::applicationPid())}};
-    PanelController controller{
-        model, [this](PanelViewModel &viewModel) -> QWidget * { return new PanelRootView(viewModel, scheduler, [] {}); },
-        PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
-                                     &LinuxScreens::screens}};
-    XcbHotkeyBackend hotkeys;
-    HotkeyManager hotkey{hotkeys, [this] {
-                             controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, true, QPointF(700, 500));
-                         }};
-    bool registered = false;
-    std::optional<Clock::time_point> shownAt;
-
-private:
-    // The program's own options; with the registry withheld the capture does not even ask for the
-    // frontmost application first, as before.
-    TextCaptureService::Options options()
-    {
-        TextCaptureService::Options options = TextCaptureService::defaultOptions(axTarget, workspace, &keyboard);
-        options.frontmostOutsideAccessibility = [this, outside = options.frontmostOutsideAccessibility] {
-            return !accessibility.withholdRegistry && outside();
-        };
-        return options;
-    }
+    bool onBus = false;       // registers with the accessibility registry
 };
 
 struct Samples {
@@ -241,8 +118,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Graph graph;
-    if (!graph.registered) {
+    test::DesktopPanelGraph graph("stand-in-token");
+    std::optional<Clock::time_point> shownAt;
+    QObject::connect(&graph.controller, &PanelController::panelShown, [&shownAt](quint64) { shownAt = Clock::now(); });
+    if (!graph.hotkey.registerShortcut()) {
         std::fprintf(stderr, "the hotkey could not be grabbed\n");
         return 1;
     }
@@ -260,7 +139,7 @@ int main(int argc, char **argv)
             return false;
         }
         targets.push_back(Target{QString::fromLatin1(name), process->windowId(), process->pid(), text,
-                                 text.isEmpty() ? QStringList{} : QStringList{"key", "ctrl+a"}});
+                                 text.isEmpty() ? QStringList{} : QStringList{"key", "ctrl+a"}, bridge});
         processes.push_back(std::move(process));
         return true;
     };
@@ -284,13 +163,23 @@ int main(int argc, char **argv)
             search.waitForFinished(10000);
             const quint64 window = search.readAllStandardOutput().split('\n').value(0).toULongLong();
             targets.push_back(Target{QStringLiteral("xterm"), window, terminal.processId(), words + u'\n',
-                                     {"mousemove", "--window", QString::number(window), "20", "8", "click", "--repeat", "3", "1"}});
+                                     {"mousemove", "--window", QString::number(window), "20", "8", "click", "--repeat", "3", "1"},
+                                     false});
         }
     }
-    // Registered applications announce themselves a moment after their window is up.
-    QTest::qWait(500);
+    // Registered applications announce themselves a moment after their window is up: every target is
+    // sampled only once the registry's list (read when the AT-SPI thread connects) gives the answer
+    // the capture will get for it.
+    for (const Target &target : targets) {
+        if (!QTest::qWaitFor([&] { return graph.accessibility.isKnownApplication(qint32(target.pid)) == target.onBus; },
+                             10000)) {
+            std::fprintf(stderr, "%s: the accessibility registry never answered %s for it\n", qPrintable(target.name),
+                         target.onBus ? "known" : "unknown");
+            return 1;
+        }
+    }
 
-    std::printf("load at start %.1f\n", load());
+    std::printf("load at start %.1f\n", bench::loadAverage());
     std::map<std::pair<QString, bool>, Samples> results;
     for (int round = 0; round < rounds; ++round) {
         for (const Target &target : targets) {
@@ -313,7 +202,7 @@ int main(int argc, char **argv)
                 QTest::qWait(50); // focus events and the selection's announcements settle
                 graph.accessibility.withholdRegistry = withheld;
                 graph.accessibility.looks = 0;
-                graph.shownAt.reset();
+                shownAt.reset();
                 const Clock::time_point pressed = Clock::now();
                 presser.press();
                 // An event loop of its own, not QTest::qWaitFor: that sleeps 10 ms between turns,
@@ -322,16 +211,16 @@ int main(int argc, char **argv)
                     QEventLoop loop;
                     QObject::connect(&graph.controller, &PanelController::panelShown, &loop, &QEventLoop::quit);
                     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-                    if (!graph.shownAt) {
+                    if (!shownAt) {
                         loop.exec();
                     }
                 }
-                if (!graph.shownAt) {
+                if (!shownAt) {
                     ++samples.wrong;
                     samples.firstWrong = QStringLiteral("no panel");
                     continue;
                 }
-                samples.ms.push_back(msSince(pressed, *graph.shownAt));
+                samples.ms.push_back(msSince(pressed, *shownAt));
                 samples.looks += graph.accessibility.looks;
                 const std::optional<CapturedText> captured = graph.model.captured();
                 const QString shown = captured ? captured->text : QString();
@@ -348,7 +237,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("load at end %.1f\n", load());
+    std::printf("load at end %.1f\n", bench::loadAverage());
     std::printf("%-14s %-18s %5s %8s %8s %8s %8s %7s %6s  %s\n", "target", "mode", "n", "min", "p50", "p95", "max",
                 "looks", "wrong", "path (first wrong)");
     for (const auto &[key, samples] : results) {

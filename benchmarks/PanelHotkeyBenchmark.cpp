@@ -31,6 +31,7 @@
 #include "StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
+#include "BenchmarkSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,8 @@
 
 namespace {
 
+using brevilox::bench::loadAverage;
+using brevilox::bench::percentile;
 using brevilox::test::StatusNotifierHost;
 using brevilox::test::TargetAppProcess;
 
@@ -497,26 +500,11 @@ struct Figures {
     QList<double> settled; // the last change within the settling time
 };
 
-double quantile(QList<double> values, double q)
-{
-    if (values.isEmpty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(q * double(values.size()))));
-}
-
 void print(const char *what, const char *name, const Figures &figures)
 {
-    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", what, name, quantile(figures.painted, 0),
-                quantile(figures.painted, 0.5), quantile(figures.painted, 0.9), quantile(figures.settled, 0.5),
-                quantile(figures.fill, 0.5), quantile(figures.mapped, 0.5));
-}
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
+    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", what, name, percentile(figures.painted, 0),
+                percentile(figures.painted, 0.5), percentile(figures.painted, 0.9), percentile(figures.settled, 0.5),
+                percentile(figures.fill, 0.5), percentile(figures.mapped, 0.5));
 }
 
 constexpr double kSettleMs = 400;
@@ -714,13 +702,13 @@ int main(int argc, char **argv)
     print("cold", "bare Qt window", bareCold);
     print("cold", "brevilox", oursCold);
     std::printf("first paint, ratio of p50: warm %.2fx (of min %.2fx), cold %.2fx (of min %.2fx)\n",
-                quantile(oursWarm.painted, 0.5) / quantile(bareWarm.painted, 0.5),
-                quantile(oursWarm.painted, 0) / quantile(bareWarm.painted, 0),
-                quantile(oursCold.painted, 0.5) / quantile(bareCold.painted, 0.5),
-                quantile(oursCold.painted, 0) / quantile(bareCold.painted, 0));
+                percentile(oursWarm.painted, 0.5) / percentile(bareWarm.painted, 0.5),
+                percentile(oursWarm.painted, 0) / percentile(bareWarm.painted, 0),
+                percentile(oursCold.painted, 0.5) / percentile(bareCold.painted, 0.5),
+                percentile(oursCold.painted, 0) / percentile(bareCold.painted, 0));
     std::printf("last change, ratio of p50: warm %.2fx, cold %.2fx\n",
-                quantile(oursWarm.settled, 0.5) / quantile(bareWarm.settled, 0.5),
-                quantile(oursCold.settled, 0.5) / quantile(bareCold.settled, 0.5));
+                percentile(oursWarm.settled, 0.5) / percentile(bareWarm.settled, 0.5),
+                percentile(oursCold.settled, 0.5) / percentile(bareCold.settled, 0.5));
     std::printf("CPU per warm show (all threads, 10 ms ticks over the rounds): brevilox %.1f ms, bare %.1f ms\n",
                 oursCpu, bareCpu);
     editor.kill();

@@ -35,6 +35,7 @@
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSecretStore.h"
 #include "fakes/FakeWorkspace.h"
+#include "BenchmarkSupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -51,6 +52,7 @@
 #include <vector>
 
 using namespace brevilox;
+using bench::percentile;
 
 namespace {
 
@@ -71,13 +73,6 @@ public:
         co_return text;
     }
 };
-
-double percentile(const std::vector<double> &values, double p)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * double(sorted.size())))];
-}
 
 // `bytes` of text (UTF-16 code units, one byte each as UTF-8) in one line without a break point.
 QString unbrokenLine(qsizetype bytes)

@@ -12,6 +12,7 @@
 // that folder); each run checks that the tray still offers "Sign out".
 #include "StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
+#include "BenchmarkSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+using brevilox::bench::loadAverage;
+using brevilox::bench::percentile;
 
 struct Sample {
     bool signedIn = false;
@@ -170,12 +174,6 @@ std::optional<Sample> measure(const QString &program, const QString &dataHome, c
     return sample;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,17 +240,14 @@ int main(int argc, char **argv)
             wakeups[index] << double(sample->wakeups);
         }
     }
-    std::printf("%s; load average %.1f at the end\n", signIn ? "signed in" : "signed out", [] {
-        double load = -1;
-        return getloadavg(&load, 1) == 1 ? load : -1.0;
-    }());
+    std::printf("%s; load average %.1f at the end\n", signIn ? "signed in" : "signed out", loadAverage());
     std::printf("| program | start to tray item (ms, median of %d) | min | RSS at rest (MiB) | PSS at rest (MiB) | "
                 "wake-ups in 5 s at rest |\n|---|---|---|---|---|---|\n",
                 runs);
     for (qsizetype index = 0; index < programs.size(); ++index) {
-        std::printf("| %s | %.0f | %.0f | %.1f | %.1f | %.0f |\n", programs.at(index).first, median(start[index]),
-                    *std::min_element(start[index].begin(), start[index].end()), median(rss[index]),
-                    median(pss[index]), median(wakeups[index]));
+        std::printf("| %s | %.0f | %.0f | %.1f | %.1f | %.0f |\n", programs.at(index).first, percentile(start[index], 0.5),
+                    *std::min_element(start[index].begin(), start[index].end()), percentile(rss[index], 0.5),
+                    percentile(pss[index], 0.5), percentile(wakeups[index], 0.5));
     }
     return 0;
 }

@@ -75,6 +75,14 @@ private:
     QCoro::Task<> m_runner;
 };
 
+// Runs `task` to its end in a nested event loop and returns its value, for a task that does not
+// throw (see waitForSettled for one that may).
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
 // TaskProbe needs a value: a task without one reports true when it completes.
 inline QCoro::Task<bool> completion(QCoro::Task<> task)
 {

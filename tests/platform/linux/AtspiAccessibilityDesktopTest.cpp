@@ -14,16 +14,11 @@
 #include <gtest/gtest.h>
 
 using namespace brevilox;
+using test::await;
 using test::TargetAppProcess;
 using test::Toolkit;
 
 namespace {
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 bool xdotool(const QStringList &arguments)
 {

@@ -12,6 +12,7 @@
 #include "platform/linux/CountingAccessibility.h"
 #include "platform/linux/CountingKeyboard.h"
 #include "support/CoroutineTestHelpers.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TargetAppProcess.h"
 
 #include <QElapsedTimer>
@@ -22,39 +23,12 @@
 #include <gtest/gtest.h>
 
 using namespace brevilox;
+using test::await;
+using test::ScopedEnvironment;
 using test::TargetAppProcess;
 using test::Toolkit;
 
 namespace {
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-// Sets an environment variable for the programs started while it lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
-    {
-        m_old = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had) {
-            qputenv(m_name, m_old);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 class CaptureOutsideAccessibilityDesktopTest : public ::testing::Test {
 protected:

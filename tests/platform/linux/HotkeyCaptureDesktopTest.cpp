@@ -2,54 +2,22 @@
 // our passive grab, the panel opens over our GTK (and our Qt) target and reads its selection. While the keys are
 // down the grab takes the focus from the target, so these runs show when the capture reads and
 // whether it ever types a key into the target.
-#include "capture/AccessibilityCapabilityGate.h"
-#include "capture/AccessibilityTextTarget.h"
-#include "capture/HotkeyManager.h"
-#include "capture/PasteboardTextTarget.h"
-#include "capture/TextCaptureService.h"
-#include "core/auth/KeychainManager.h"
-#include "core/backend/DeviceManager.h"
-#include "core/backend/TextProcessingService.h"
-#include "core/catalogue/CommandSelectionModel.h"
-#include "core/catalogue/PromptManager.h"
-#include "core/i18n/LanguageManager.h"
 #include "core/i18n/Localization.h"
-#include "core/store/UserDefaultsManager.h"
-#include "base/TimerScheduler.h"
-#include "fakes/FakeSecretStore.h"
-#include "panel/PanelController.h"
-#include "panel/PanelRootView.h"
-#include "panel/PanelViewModel.h"
-#include "panel/PanelWindow.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/LinuxScreens.h"
-#include "platform/linux/LinuxSystemInfo.h"
-#include "platform/linux/X11InputMonitor.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/X11Workspace.h"
-#include "platform/linux/XcbHotkeyBackend.h"
-#include "platform/linux/CountingKeyboard.h"
+#include "platform/linux/DesktopPanelGraph.h"
+#include "support/CoroutineTestHelpers.h"
 #include "support/LogCapture.h"
 #include "support/TargetAppProcess.h"
 
-#include <QCoreApplication>
-#include <QCoro/QCoroTask>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace brevilox;
+using test::await;
 using test::TargetAppProcess;
 using test::Toolkit;
 
 namespace {
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // Turns every area's log on, as a user's bug report would (QT_LOGGING_RULES="brevilox.*=true").
 struct VerboseLog {
@@ -58,16 +26,16 @@ struct VerboseLog {
 };
 
 // The application's capture and panel graph, with the hotkey registered (Ctrl+Alt+M).
-class HotkeyCaptureDesktopTest : public ::testing::TestWithParam<Toolkit> {
+class HotkeyCaptureDesktopTest : public ::testing::TestWithParam<Toolkit>, protected test::DesktopPanelGraph {
 protected:
+    HotkeyCaptureDesktopTest() : DesktopPanelGraph("session-token") {}
+
     void SetUp() override
     {
         if (TargetAppProcess::program(GetParam()).isEmpty()) {
             GTEST_SKIP() << "this build has no GTK target (gtk+-3.0 missing)";
         }
         ASSERT_TRUE(source.isValid());
-        secrets.items.insert(KeychainManager::kAccount, "session-token");
-        await(prompts.loadConfiguration());
         QObject::connect(&controller, &PanelController::panelShown, [this](quint64) { ++shows; });
         ASSERT_TRUE(hotkey.registerShortcut());
     }
@@ -93,44 +61,6 @@ protected:
 
     bool waitForShows(int count) { return QTest::qWaitFor([&] { return shows >= count; }, 10000); }
 
-    TimerScheduler scheduler;
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath("group.json")};
-    UserDefaultsManager defaults{store};
-    test::FakeSecretStore secrets;
-    KeychainManager keychain{secrets, store};
-    LinuxSystemInfo system;
-    AppConfig config = AppConfig::defaults();
-    DeviceManager device{store, system, config};
-    TextProcessingService processing{config, device, keychain, defaults, scheduler};
-    LanguageManager languages{defaults};
-    PromptManager prompts{defaults};
-    CommandSelectionModel selection{prompts};
-
-    AtspiAccessibility accessibility;
-    X11EventSource source;
-    X11Workspace workspace{scheduler};
-    X11Pasteboard pasteboard{source, scheduler};
-    test::CountingKeyboard keyboard;
-    X11InputMonitor input{source};
-    AccessibilityTextTarget axTarget{accessibility, workspace};
-    PasteboardTextTarget pasteboardTarget{pasteboard, keyboard, accessibility, workspace, scheduler};
-    TextCaptureService capture{axTarget, pasteboardTarget, scheduler,
-                               TextCaptureService::defaultOptions(axTarget, workspace, &keyboard)};
-    AccessibilityCapabilityGate gate{accessibility, workspace};
-    PanelViewModel model{PanelViewModel::Dependencies{selection, gate, capture, processing, pasteboard, defaults,
-                                                      keychain, scheduler,
-                                                      qint32(QCoreApplication::applicationPid())}};
-    PanelController controller{
-        model, [this](PanelViewModel &viewModel) -> QWidget * { return new PanelRootView(viewModel, scheduler, [] {}); },
-        PanelController::Environment{scheduler, input, workspace, languages, &LinuxScreens::pointerLocation,
-                                     &LinuxScreens::screens}};
-    XcbHotkeyBackend hotkeys;
-    HotkeyManager hotkey{hotkeys, [this] {
-                             ++presses;
-                             controller.show(PanelVisibilityPolicy::OpenReason::Hotkey, true, QPointF(700, 500));
-                         }};
-    int presses = 0;
     int shows = 0;
 };
 
