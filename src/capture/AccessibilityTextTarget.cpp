@@ -18,15 +18,19 @@ QCoro::Task<bool> AccessibilityTextTarget::isSecureField(Accessibility &accessib
     co_return role == Accessibility::Role::PasswordField;
 }
 
-bool AccessibilityTextTarget::isOutsideAccessibility(const Accessibility &accessibility,
-                                                     const std::optional<RunningApplication> &app)
+QCoro::Task<AccessibleElementPtr> AccessibilityTextTarget::focusedElementIn(Accessibility &accessibility,
+                                                                           std::optional<qint32> pid)
 {
-    return app && accessibility.isKnownApplication(app->pid) == false;
+    if (pid && accessibility.isKnownApplication(*pid) == false) {
+        co_return AccessibleElementPtr();
+    }
+    co_return co_await accessibility.focusedElement();
 }
 
 bool AccessibilityTextTarget::frontmostIsOutsideAccessibility() const
 {
-    return isOutsideAccessibility(m_accessibility, m_workspace.frontmostApplication());
+    const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
+    return app && m_accessibility.isKnownApplication(app->pid) == false;
 }
 
 QCoro::Task<CapturedText> AccessibilityTextTarget::capture()
@@ -125,10 +129,7 @@ QCoro::Task<std::optional<CapturedText>> AccessibilityTextTarget::findInsertionP
     record.isSelectionWritable = false;
 
     // An application the registry does not know has no focused element to find.
-    if (isOutsideAccessibility(m_accessibility, app)) {
-        co_return record;
-    }
-    const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
+    const AccessibleElementPtr element = co_await focusedElementIn(m_accessibility, app->pid);
     if (!element) {
         co_return record;
     }
@@ -157,10 +158,7 @@ QCoro::Task<std::optional<FieldState>> AccessibilityTextTarget::readField(Captur
     }
     AccessibleElementPtr element = captured.element;
     if (!element) {
-        if (captured.appPID && m_accessibility.isKnownApplication(*captured.appPID) == false) {
-            co_return std::nullopt; // nothing of its to read
-        }
-        element = co_await m_accessibility.focusedElement();
+        element = co_await focusedElementIn(m_accessibility, captured.appPID);
         if (!element) {
             co_return std::nullopt;
         }

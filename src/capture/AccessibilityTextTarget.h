@@ -40,10 +40,11 @@ public:
     // Whether `element` is a password field.
     static QCoro::Task<bool> isSecureField(Accessibility &accessibility, AccessibleElementPtr element);
 
-    // Whether `app` is known to have no element to find: the accessibility registry does not know
-    // it. False when there is no application or when that cannot be told (then one looks).
-    static bool isOutsideAccessibility(const Accessibility &accessibility, const std::optional<RunningApplication> &app);
-    // The same for the frontmost application, asked now.
+    // The focused element, looked for only where there can be one: null at once for a process the
+    // accessibility registry does not know (a process that cannot be told is looked in).
+    static QCoro::Task<AccessibleElementPtr> focusedElementIn(Accessibility &accessibility, std::optional<qint32> pid);
+    // Whether the frontmost application, asked now, is one the registry does not know. False when
+    // there is none or when that cannot be told.
     bool frontmostIsOutsideAccessibility() const;
 
 private:

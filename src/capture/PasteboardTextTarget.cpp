@@ -41,10 +41,9 @@ QCoro::Task<bool> PasteboardTextTarget::focusMayBePasswordField()
     // Asked right before a chord, whatever the accessibility capture found earlier: the focus may
     // have come back to a password field since, and a copy key there would be typed into it. An
     // application the registry does not know offers no focused element: nothing to look for.
-    if (AccessibilityTextTarget::isOutsideAccessibility(m_accessibility, m_workspace.frontmostApplication())) {
-        co_return false;
-    }
-    const AccessibleElementPtr element = co_await m_accessibility.focusedElement();
+    const std::optional<RunningApplication> app = m_workspace.frontmostApplication();
+    const AccessibleElementPtr element =
+        co_await AccessibilityTextTarget::focusedElementIn(m_accessibility, app ? std::optional(app->pid) : std::nullopt);
     if (!element) {
         co_return false;
     }

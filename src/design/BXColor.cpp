@@ -82,6 +82,8 @@ BX_FIXED(accentYellow, "#FFCB1B")
 // the navy and yellow buttons.
 BX_FIXED(linkBlue, "#2568D9")
 BX_FIXED(successGreen, "#08B663")
+// Error text on the light windows: 5:1 on white.
+BX_FIXED(errorRed, "#D70015")
 
 #undef BX_PAIR
 #undef BX_WHITE_AT

@@ -48,6 +48,7 @@ public:
     static const BXColor &accentYellow();
     static const BXColor &linkBlue();
     static const BXColor &successGreen();
+    static const BXColor &errorRed();
 
 private:
     BXColor(const QColor &light, const QColor &dark) : m_light(light), m_dark(dark) {}

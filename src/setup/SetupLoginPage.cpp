@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "base/LogCategories.h"
+#include "design/BXColor.h"
 #include "setup/SetupParts.h"
 #include "setup/SetupSignIn.h"
 #include "setup/SignInWaitRow.h"
@@ -56,7 +57,7 @@ void SetupLoginPage::refresh()
     // A single space keeps the line's height while there is no message.
     m_error->setText(message.isEmpty() ? QStringLiteral(" ") : message);
     QPalette palette; // only the roles set here; the rest from the window
-    palette.setColor(QPalette::WindowText, message.isEmpty() ? QColor(Qt::transparent) : QColor(0xD7, 0x00, 0x15));
+    palette.setColor(QPalette::WindowText, message.isEmpty() ? QColor(Qt::transparent) : BXColor::errorRed().light());
     m_error->setPalette(palette);
     m_wait->setState(m_login.isLoading(), m_login.pageAddress());
 }

@@ -47,7 +47,7 @@ QLabel *callout(QWidget *parent, bool isError)
     // the desktop's palette, whose text is light on a dark desktop.
     QColor secondary = BXColor::textPrimary().light();
     secondary.setAlphaF(0.6);
-    palette.setColor(QPalette::WindowText, isError ? QColor(0xd7, 0x00, 0x15) : secondary);
+    palette.setColor(QPalette::WindowText, isError ? BXColor::errorRed().light() : secondary);
     label->setPalette(palette);
     return label;
 }

@@ -52,6 +52,9 @@ SettingsSignInPrompt::SettingsSignInPrompt(const QString &message, std::function
 void SettingsSignInPrompt::makeProminent(QPushButton &button)
 {
     button.setDefault(true);
+    // The ring below marks the keyboard's focus: a click does not take it (as on every control
+    // whose ring is the design's), so a clicked button does not light up.
+    button.setFocusPolicy(Qt::TabFocus);
     // The border is the fill until the button has the keyboard focus: then it is the design's ring
     // (the style's own is navy on navy).
     button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: %4px solid %1;"

@@ -114,7 +114,7 @@ LoginView::LoginView(LoginViewModel &viewModel, std::function<QWidget *()> windo
     m_errorGap = gap(12, this);
     layout->addWidget(m_errorGap);
     // A red that reads at 4.5:1 on the window's background, as the settings' error lines.
-    m_error = textLabel(QString(), 12, QFont::Normal, QColor(0xD7, 0x00, 0x15), this);
+    m_error = textLabel(QString(), 12, QFont::Normal, BXColor::errorRed().light(), this);
     m_error->setObjectName(QStringLiteral("errorLabel"));
     layout->addWidget(m_error);
     layout->addStretch(1);
