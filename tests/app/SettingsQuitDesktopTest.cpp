@@ -39,8 +39,13 @@ TEST(SettingsQuitDesktopTest, CtrlQInTheSettingsWindowQuitsTheProgram)
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(BREVILOX_APP, {});
     ASSERT_TRUE(program.waitForStarted(5000));
-    QTest::qWait(1000);
-    // A second launch shows the settings window of the running one.
+    // A second launch shows the settings window of the running one, once that one takes them.
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        program.waitForReadyRead(20);
+        said += program.readAll();
+        return said.contains("listening for second launches");
+    }, 10000)) << said.toStdString();
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(BREVILOX_APP, {});
@@ -56,7 +61,7 @@ TEST(SettingsQuitDesktopTest, CtrlQInTheSettingsWindowQuitsTheProgram)
         program.kill();
         program.waitForFinished(2000);
     }
-    EXPECT_TRUE(quit) << "still running after Ctrl+Q: " << program.readAll().toStdString();
+    EXPECT_TRUE(quit) << "still running after Ctrl+Q: " << (said + program.readAll()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 
