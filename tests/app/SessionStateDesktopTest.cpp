@@ -141,15 +141,21 @@ protected:
         EXPECT_EQ(storedSecret(KeychainManager::kAccount).status, Status::NotFound);
     }
 
-    // The panel's gate: over a selection, the hotkey and Return send nothing to the backend.
+    // The panel's gate: over a selection, the hotkey and Return send nothing to the backend. The
+    // panel must have opened (taken the focus from the target), or nothing is sent for want of it.
     void expectThePanelSendsNothing(const TargetAppProcess &target)
     {
-        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+        const QString targetWindow = QString::number(target.windowId());
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow}));
         QTest::qWait(300);
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
         QTest::qWait(300);
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
-        QTest::qWait(1500);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QString active = output("xdotool", {"getactivewindow"});
+            return !active.isEmpty() && active != targetWindow;
+        }, 5000)) << "the hotkey opened no panel";
+        QTest::qWait(300);
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "Return"}));
         QTest::qWait(3000);
         EXPECT_FALSE(requests().contains("/processText")) << requests().toStdString();
