@@ -28,7 +28,7 @@
 // against the stand-in server first (a stand-in browser of our own, first on PATH): signed out, the
 // panel stops at its sign-in wall before any capture, so only a signed-in run shows what reading a
 // focus costs, and the panel is shown only once its session start has ended.
-#include "StandInSignIn.h"
+#include "support/StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 #include "BenchmarkSupport.h"
@@ -69,6 +69,7 @@ namespace {
 
 using brevilox::bench::loadAverage;
 using brevilox::bench::percentile;
+using brevilox::test::StandInSignIn;
 using brevilox::test::StatusNotifierHost;
 using brevilox::test::TargetAppProcess;
 

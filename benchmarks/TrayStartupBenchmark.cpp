@@ -10,7 +10,7 @@
 // SIGNED_IN=1 signs our program in against the stand-in server once, before the runs, and keeps its
 // settings folder over its runs (a signed-in user's session is in the keyring and their profile in
 // that folder); each run checks that the tray still offers "Sign out".
-#include "StandInSignIn.h"
+#include "support/StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "BenchmarkSupport.h"
 
@@ -35,6 +35,7 @@ namespace {
 
 using brevilox::bench::loadAverage;
 using brevilox::bench::percentile;
+using brevilox::test::StandInSignIn;
 
 struct Sample {
     bool signedIn = false;

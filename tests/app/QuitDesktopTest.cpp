@@ -2,12 +2,9 @@
 // a new version is available, which has two buttons (OK and the release notes) and once refused to
 // close, and with it the whole quit. The tray's Quit and SIGTERM each end the program.
 #include "app/RealProgramHelpers.h"
-#include "base/SettingsStore.h"
-#include "shell/lifecycle/AppModel.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/StatusNotifierHost.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -78,34 +75,11 @@ protected:
 
     void launch(const QString &name)
     {
-        const QString home = root.filePath(name);
-        for (const char *folder : {"config/brevilox", "data", "runtime"}) {
-            QDir(home).mkpath(folder);
-        }
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        SettingsStore(home + "/config/brevilox/standard.json").setBool(AppModel::kSetupCompletedKey, true);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = test::ownHome(root.filePath(name));
         environment.insert("BREVILOX_CONFIG", root.filePath("config.json"));
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
-        environment.insert("XDG_DATA_HOME", home + "/data");
-        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(BREVILOX_APP, {});
-    }
-
-    // The id of the tray menu's entry labelled `label` in the newest item's menu, or -1.
-    int entry(const QString &label) const
-    {
-        if (host.registeredItems().isEmpty()) {
-            return -1;
-        }
-        for (const auto &e : host.menu(host.registeredItems().constLast())) {
-            if (e.label == label) {
-                return e.id;
-            }
-        }
-        return -1;
     }
 
     // Launches the program and opens the update box through the tray's "Check for updates…".
@@ -115,9 +89,8 @@ protected:
         launch(name);
         ASSERT_TRUE(QTest::qWaitFor([&] { return host.registeredItems().size() > itemsBefore; }, 15000))
             << "no tray item: " << QString::fromUtf8(program.readAll()).toStdString();
-        int check = -1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (check = entry(QStringLiteral("Check for updates…"))) >= 0; }, 10000));
-        ASSERT_TRUE(host.click(host.registeredItems().constLast(), check));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.entryId(QStringLiteral("Check for updates…")) >= 0; }, 10000));
+        ASSERT_TRUE(host.clickEntry(QStringLiteral("Check for updates…")));
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return !output("xdotool", {"search", "--onlyvisible", "--name", "new version of Brevilox"}).isEmpty();
         }, 10000)) << "no update box: " << QString::fromUtf8(program.readAll()).toStdString();
@@ -144,9 +117,7 @@ protected:
 TEST_F(QuitDesktopTest, TheTraysQuitEndsTheProgramWithTheUpdateBoxOpen)
 {
     launchWithTheUpdateBoxOpen("tray");
-    const int quit = entry(QStringLiteral("Quit Brevilox"));
-    ASSERT_GE(quit, 0);
-    ASSERT_TRUE(host.click(host.registeredItems().constLast(), quit));
+    ASSERT_TRUE(host.clickEntry(QStringLiteral("Quit Brevilox"))) << host.labels().join(" | ").toStdString();
     EXPECT_GE(endsWithin(5000), 0) << "still running after the tray's Quit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

@@ -6,34 +6,66 @@
 #include "core/store/UserDefaultsManager.h"
 #include "net/RestIdentityClient.h"
 #include "platform/linux/QtKeychainSecretStore.h"
+#include "shell/lifecycle/AppModel.h"
+#include "support/ProcessOutput.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
-#include <QStringList>
 
 #include <utility>
 
 namespace brevilox::test {
 
-// What `program` prints on its standard output, trimmed (waits up to 10 s for it to end).
-inline QString output(const QString &program, const QStringList &arguments)
+// A home of the program's own under `home`: settings, data and runtime folders (the runtime one
+// closed to others, as the program requires of it) and the system environment pointed at them.
+// With `setupCompleted`, the set-up is marked done, so that the program starts to its tray.
+inline QProcessEnvironment ownHome(const QString &home, bool setupCompleted = true)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    for (const char *folder : {"config/brevilox", "data", "runtime"}) {
+        QDir(home).mkpath(QString::fromLatin1(folder));
+    }
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (setupCompleted) {
+        SettingsStore(home + QStringLiteral("/config/brevilox/standard.json"))
+            .setBool(AppModel::kSetupCompletedKey, true);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    return environment;
+}
+
+// What the desktop's keyring holds for `account` (the program's accounts are named in
+// KeychainManager and RestIdentityClient), and changes to it made as the program makes them.
+inline SecretStore::Result storedSecret(const QString &account)
+{
+    TimerScheduler scheduler;
+    QtKeychainSecretStore secrets(scheduler);
+    return QCoro::waitFor(secrets.read(account));
+}
+inline SecretStore::Result::Status storeSecret(const QString &account, const QByteArray &value)
+{
+    TimerScheduler scheduler;
+    QtKeychainSecretStore secrets(scheduler);
+    return QCoro::waitFor(secrets.write(account, value)).status;
+}
+inline SecretStore::Result::Status removeSecret(const QString &account)
+{
+    TimerScheduler scheduler;
+    QtKeychainSecretStore secrets(scheduler);
+    return QCoro::waitFor(secrets.remove(account)).status;
 }
 
 // The session token the program under test keeps in the desktop's keyring.
 inline QByteArray storedToken()
 {
-    TimerScheduler scheduler;
-    QtKeychainSecretStore secrets(scheduler);
-    return QCoro::waitFor(secrets.read(KeychainManager::kAccount)).data;
+    return storedSecret(KeychainManager::kAccount).data;
 }
 
 // A signed-in user stored for an Application built in this process: the identity user (of an

@@ -5,13 +5,11 @@
 // while the program runs, the launcher only hands over to it; what it says about the tray is true.
 #include "app/RealProgramHelpers.h"
 #include "core/auth/KeychainManager.h"
-#include "base/TimerScheduler.h"
-#include "platform/linux/QtKeychainSecretStore.h"
 #include "support/QtPrinters.h"
+#include "support/StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
-#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,21 +19,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace brevilox {
 namespace {
 
-using test::output;
+using test::StandInSignIn;
 using test::StatusNotifierHost;
 using test::storedToken;
 using test::TargetAppProcess;
-
-// Follows the Google-like page's redirect to the program's loopback address.
-const char *const kBrowser = R"sh(#!/bin/sh
-exec curl -s -L -o /dev/null "$1"
-)sh";
 
 // A process that has ended, even if nobody has reaped it yet.
 bool processGone(qint64 pid)
@@ -48,18 +43,26 @@ bool processGone(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-QString menuId(StatusNotifierHost &host, const QString &label)
-{
-    if (host.registeredItems().isEmpty()) {
-        return {};
-    }
-    for (const auto &entry : host.menu(host.registeredItems().constLast())) {
-        if (entry.label == label) {
-            return QString::number(entry.id);
+// Kills, when the test ends however it ends, the processes of `pids` (0: none) still running: the
+// launcher starts them in sessions of their own, so nothing else ends them, and a program left
+// running keeps the hotkey from the tests after.
+class KilledAtTheEnd {
+public:
+    KilledAtTheEnd(std::initializer_list<qint64> pids) : m_pids(pids) {}
+    ~KilledAtTheEnd()
+    {
+        for (const qint64 pid : m_pids) {
+            if (pid > 0 && !processGone(pid)) {
+                ::kill(pid_t(pid), SIGKILL);
+            }
         }
     }
-    return {};
-}
+    KilledAtTheEnd(const KilledAtTheEnd &) = delete;
+    KilledAtTheEnd &operator=(const KilledAtTheEnd &) = delete;
+
+private:
+    std::vector<qint64> m_pids;
+};
 
 // A clean home: no configuration anywhere the program looks, no settings of a former run, a
 // browser of our own (xdg-open) first on PATH.
@@ -73,7 +76,7 @@ public:
         QFile::setPermissions(m_root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile browser(m_root.filePath("bin/xdg-open"));
         browser.open(QIODevice::WriteOnly);
-        browser.write(kBrowser);
+        browser.write(StandInSignIn::kFollowingBrowser);
         browser.close();
         browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -126,13 +129,15 @@ std::optional<StandIn> standInOf(const QString &said)
     return StandIn{match.captured(1).toLongLong(), match.captured(2)};
 }
 
+// The program the launcher says it started, or 0.
+qint64 programOf(const QString &said)
+{
+    return QRegularExpression(R"(Brevilox is running \(process (\d+)\))").match(said).captured(1).toLongLong();
+}
+
 TEST(RunScriptDesktopTest, WithNothingConfiguredTheLauncherRunsTheWholeLoopAndQuitStopsTheStandIn)
 {
-    {
-        TimerScheduler scheduler;
-        QtKeychainSecretStore secrets(scheduler);
-        QCoro::waitFor(secrets.remove(KeychainManager::kAccount));
-    }
+    test::removeSecret(KeychainManager::kAccount);
     StatusNotifierHost host;
     ASSERT_TRUE(host.start());
     Launcher launcher;
@@ -141,27 +146,21 @@ TEST(RunScriptDesktopTest, WithNothingConfiguredTheLauncherRunsTheWholeLoopAndQu
     ASSERT_TRUE(target.isReady());
 
     const auto [said, status] = launcher.run();
+    const std::optional<StandIn> standIn = standInOf(said);
+    const KilledAtTheEnd cleanup{programOf(said), standIn ? standIn->pid : 0};
     ASSERT_EQ(status, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("No backend configured: using the local stand-in server; answers are "
                                              "fixed transformations — see README to point it at a backend")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("its icon is in the tray; quit from the tray menu."))) << said.toStdString();
     EXPECT_FALSE(said.contains("kill")) << said.toStdString();
-    const std::optional<StandIn> standIn = standInOf(said);
     ASSERT_TRUE(standIn) << said.toStdString();
     const qint64 standInPid = standIn->pid;
     const QString serverLog = standIn->log;
 
     // Fresh settings: the set-up window opens; the tray menu's sign-in works beside it.
-    QString signIn;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(signIn = menuId(host, "Sign in…")).isEmpty(); }, 15000));
-    ASSERT_TRUE(host.click(host.registeredItems().constLast(), signIn.toInt()));
-    const QString window =
-        output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Sign in$"}).section('\n', 0, 0);
-    ASSERT_FALSE(window.isEmpty()) << "no sign-in window";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return output("xdotool", {"getactivewindow"}) == window; }, 5000));
-    QTest::qWait(300);
-    ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "--window", window, "space"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.entryId("Sign in…") >= 0; }, 15000));
+    ASSERT_TRUE(StandInSignIn::pressInSignInWindow(host)) << "no sign-in window, or it did not take the focus";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !storedToken().isEmpty(); }, 20000)) << "no session token";
 
     // The hotkey over the target's selection, Return runs the command, Ctrl+Return applies.
@@ -181,13 +180,8 @@ TEST(RunScriptDesktopTest, WithNothingConfiguredTheLauncherRunsTheWholeLoopAndQu
     EXPECT_TRUE(QTest::qWaitFor([&] { return target.fieldText("editor") != QStringLiteral("hello wrold"); }, 15000))
         << "nothing written back";
 
-    const QString quit = menuId(host, "Quit Brevilox");
-    ASSERT_FALSE(quit.isEmpty());
-    ASSERT_TRUE(host.click(host.registeredItems().constLast(), quit.toInt()));
+    ASSERT_TRUE(host.clickEntry("Quit Brevilox")) << host.labels().join(" | ").toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(standInPid); }, 10000)) << "the stand-in still runs";
-    if (!processGone(standInPid)) {
-        ::kill(pid_t(standInPid), SIGTERM);
-    }
 }
 
 // No tray on this desktop: the launcher says how the program is reached instead. Run again, it
@@ -197,12 +191,12 @@ TEST(RunScriptDesktopTest, WithoutATrayTheLauncherSaysSoAndASecondRunOnlyHandsOv
 {
     Launcher launcher;
     const auto [said, status] = launcher.run();
-    ASSERT_EQ(status, 0) << said.toStdString();
     const std::optional<StandIn> standIn = standInOf(said);
+    const qint64 program = programOf(said);
+    const KilledAtTheEnd cleanup{program, standIn ? standIn->pid : 0};
+    ASSERT_EQ(status, 0) << said.toStdString();
     ASSERT_TRUE(standIn) << said.toStdString();
-    const auto running = QRegularExpression(R"(Brevilox is running \(process (\d+)\))").match(said);
-    ASSERT_TRUE(running.hasMatch()) << said.toStdString();
-    const qint64 program = running.captured(1).toLongLong();
+    ASSERT_NE(program, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Brevilox is running (process %1), but this desktop shows no tray for its "
                                              "icon: run scripts/launch.sh again to open its window; `kill %1` quits it.")
                                   .arg(program)))
@@ -224,11 +218,6 @@ TEST(RunScriptDesktopTest, WithoutATrayTheLauncherSaysSoAndASecondRunOnlyHandsOv
     EXPECT_TRUE(QDir(settings).exists()) << "kept for the next stand-in run";
     EXPECT_EQ(QDir(launcher.tmp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
         << "left behind in the temporary folder";
-    for (const qint64 pid : {program, standIn->pid}) {
-        if (!processGone(pid)) {
-            ::kill(pid_t(pid), SIGKILL);
-        }
-    }
 }
 
 } // namespace

@@ -5,18 +5,15 @@
 // "Signed in" only once the sign-in is done in the program.
 #include "app/RealProgramHelpers.h"
 #include "base/SettingsStore.h"
-#include "base/TimerScheduler.h"
 #include "core/auth/KeychainManager.h"
 #include "core/store/UserDefaultsManager.h"
 #include "net/RestIdentityClient.h"
-#include "platform/linux/QtKeychainSecretStore.h"
 #include "shell/lifecycle/AppModel.h"
 #include "support/PasswordCollection.h"
+#include "support/StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
-#include <QCoro/QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,7 +24,10 @@ namespace brevilox {
 namespace {
 
 using test::output;
+using test::StandInSignIn;
 using test::StatusNotifierHost;
+using test::storedSecret;
+using test::storeSecret;
 using test::TargetAppProcess;
 using Status = SecretStore::Result::Status;
 
@@ -48,61 +48,32 @@ protected:
         // Nothing of the program's in the session's keyring but what each case stores: a token an
         // earlier test left in an unlocked collection would stand in for one behind the lock.
         for (const QString &account : {KeychainManager::kAccount, RestIdentityClient::kRefreshTokenAccount}) {
-            ASSERT_NE(secret(account).status, Status::Locked);
-            TimerScheduler scheduler;
-            QtKeychainSecretStore secrets(scheduler);
-            QCoro::waitFor(secrets.remove(account));
-            ASSERT_EQ(secret(account).status, Status::NotFound);
+            ASSERT_NE(storedSecret(account).status, Status::Locked);
+            test::removeSecret(account);
+            ASSERT_EQ(storedSecret(account).status, Status::NotFound);
         }
         ASSERT_TRUE(host.start());
-        QDir(root.path()).mkpath("bin");
-        QFile browser(root.filePath("bin/xdg-open"));
-        ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
-        browser.write(kBrowser);
-        browser.close();
-        browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void TearDown() override
     {
         collection.unlock();
         quit();
-        server.terminate();
-        server.waitForFinished(3000);
     }
 
     void startServer(const QStringList &options = {})
     {
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral(BREVILOX_DEV_SERVER),
-                     QStringList{"--port", "0", "--write-config", root.filePath("server.json")} + options);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return requests().contains("ready on"); }, 10000)) << serverLog.toStdString();
+        ASSERT_TRUE(standIn.start(options)) << requests().toStdString();
     }
     // Everything the stand-in server printed so far: one line per request ("POST /path status").
-    QString requests()
-    {
-        server.waitForReadyRead(20);
-        serverLog += QString::fromUtf8(server.readAll());
-        return serverLog;
-    }
+    QString requests() { return standIn.log(); }
 
     // The program in a settings folder of its own.
     void launch(bool setupCompleted)
     {
         home = root.filePath("home");
-        for (const char *folder : {"config/brevilox", "data", "runtime"}) {
-            QDir(home).mkpath(folder);
-        }
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (setupCompleted) {
-            SettingsStore(standardPath()).setBool(AppModel::kSetupCompletedKey, true);
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("BREVILOX_CONFIG", root.filePath("server.json"));
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
-        environment.insert("XDG_DATA_HOME", home + "/data");
-        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        QProcessEnvironment environment = test::ownHome(home, setupCompleted);
+        standIn.configure(environment);
         environment.insert("XDG_CURRENT_DESKTOP", "");
-        environment.insert("PATH", root.filePath("bin") + ":" + environment.value("PATH"));
         environment.insert("PAGE_FILE", root.filePath("page.html"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
@@ -135,12 +106,6 @@ protected:
     {
         return SettingsStore(standardPath()).boolValue(AppModel::kSetupCompletedKey).value_or(false);
     }
-    SecretStore::Result secret(const QString &account)
-    {
-        TimerScheduler scheduler;
-        QtKeychainSecretStore secrets(scheduler);
-        return QCoro::waitFor(secrets.read(account));
-    }
     QString page() const
     {
         QFile file(root.filePath("page.html"));
@@ -148,29 +113,7 @@ protected:
     }
 
     // The labels of the program's tray menu (its item is the newest registered).
-    QStringList menuLabels()
-    {
-        QStringList labels;
-        if (!host.registeredItems().isEmpty()) {
-            for (const auto &entry : host.menu(host.registeredItems().constLast())) {
-                labels << entry.label;
-            }
-        }
-        return labels;
-    }
-    bool clickMenu(const QString &label)
-    {
-        if (host.registeredItems().isEmpty()) {
-            return false;
-        }
-        const QString item = host.registeredItems().constLast();
-        for (const auto &entry : host.menu(item)) {
-            if (entry.label == label) {
-                return host.click(item, entry.id);
-            }
-        }
-        return false;
-    }
+    QStringList menuLabels() const { return host.labels(); }
     bool menuShows(const QString &label, int timeoutMs = 10000)
     {
         return QTest::qWaitFor([&] { return menuLabels().contains(label); }, timeoutMs);
@@ -181,13 +124,7 @@ protected:
     void signInWithGoogle()
     {
         ASSERT_TRUE(menuShows(kSignIn)) << menuLabels().join(" | ").toStdString();
-        ASSERT_TRUE(clickMenu(kSignIn));
-        const QString window =
-            output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Sign in$"}).section('\n', 0, 0);
-        ASSERT_FALSE(window.isEmpty()) << "no sign-in window";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return output("xdotool", {"getactivewindow"}) == window; }, 5000));
-        QTest::qWait(300);
-        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "--window", window, "space"}));
+        ASSERT_TRUE(StandInSignIn::pressInSignInWindow(host)) << "no sign-in window, or it did not take the focus";
     }
     // What the browser was told once the attempt ended.
     void waitForPage()
@@ -201,18 +138,24 @@ protected:
         EXPECT_FALSE(menuLabels().contains(kSignOut)) << menuLabels().join(" | ").toStdString();
         EXPECT_FALSE(menuLabels().join('|').contains("Signed in as")) << menuLabels().join(" | ").toStdString();
         EXPECT_FALSE(storedSignedInMark());
-        EXPECT_EQ(secret(KeychainManager::kAccount).status, Status::NotFound);
+        EXPECT_EQ(storedSecret(KeychainManager::kAccount).status, Status::NotFound);
     }
 
-    // The panel's gate: over a selection, the hotkey and Return send nothing to the backend.
+    // The panel's gate: over a selection, the hotkey and Return send nothing to the backend. The
+    // panel must have opened (taken the focus from the target), or nothing is sent for want of it.
     void expectThePanelSendsNothing(const TargetAppProcess &target)
     {
-        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
+        const QString targetWindow = QString::number(target.windowId());
+        ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", targetWindow}));
         QTest::qWait(300);
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+a"}));
         QTest::qWait(300);
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
-        QTest::qWait(1500);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QString active = output("xdotool", {"getactivewindow"});
+            return !active.isEmpty() && active != targetWindow;
+        }, 5000)) << "the hotkey opened no panel";
+        QTest::qWait(300);
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "Return"}));
         QTest::qWait(3000);
         EXPECT_FALSE(requests().contains("/processText")) << requests().toStdString();
@@ -222,25 +165,20 @@ protected:
     QTemporaryDir root;
     QString home;
     StatusNotifierHost host;
-    QProcess server;
-    QString serverLog;
+    StandInSignIn standIn{kBrowser};
     QProcess program;
 };
 
 TEST_F(SessionStateDesktopTest, ATokenLeftWithoutItsUserIsDroppedAndNoSurfaceCountsIt)
 {
     // A session token in the keyring and a settings folder that knows nobody: a new folder.
-    {
-        TimerScheduler scheduler;
-        QtKeychainSecretStore secrets(scheduler);
-        ASSERT_EQ(QCoro::waitFor(secrets.write(KeychainManager::kAccount, "devsession.left-behind")).status, Status::Ok);
-    }
+    ASSERT_EQ(storeSecret(KeychainManager::kAccount, "devsession.left-behind"), Status::Ok);
     startServer();
     TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
     ASSERT_TRUE(target.isReady());
     launch(false);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return secret(KeychainManager::kAccount).status == Status::NotFound; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedSecret(KeychainManager::kAccount).status == Status::NotFound; }, 10000))
         << "the token without its user stayed";
     expectSignedOutEverywhere();
     QTest::qWait(1000);
@@ -251,11 +189,7 @@ TEST_F(SessionStateDesktopTest, ATokenLeftWithoutItsUserIsDroppedAndNoSurfaceCou
 
 TEST_F(SessionStateDesktopTest, ALeftoverBehindALockedKeyringIsNeverUsedOnceItOpens)
 {
-    {
-        TimerScheduler scheduler;
-        QtKeychainSecretStore secrets(scheduler);
-        ASSERT_EQ(QCoro::waitFor(secrets.write(KeychainManager::kAccount, "devsession.left-behind")).status, Status::Ok);
-    }
+    ASSERT_EQ(storeSecret(KeychainManager::kAccount, "devsession.left-behind"), Status::Ok);
     startServer();
     TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
     ASSERT_TRUE(target.isReady());
@@ -266,7 +200,7 @@ TEST_F(SessionStateDesktopTest, ALeftoverBehindALockedKeyringIsNeverUsedOnceItOp
     collection.unlock(); // the user unlocks the keyring during the run
 
     expectThePanelSendsNothing(target);
-    EXPECT_EQ(secret(KeychainManager::kAccount).status, Status::NotFound) << "the leftover goes once it can";
+    EXPECT_EQ(storedSecret(KeychainManager::kAccount).status, Status::NotFound) << "the leftover goes once it can";
     expectSignedOutEverywhere();
 }
 
@@ -283,7 +217,7 @@ TEST_F(SessionStateDesktopTest, ABadSessionAnswerLeavesEverySurfaceSignedOut)
     // The identity sign-in that went before is undone: nobody comes back at the next start. The
     // program writes the settings file and the keyring a moment later, so they are waited for.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return secret(RestIdentityClient::kRefreshTokenAccount).status == Status::NotFound; }, 5000));
+        [&] { return storedSecret(RestIdentityClient::kRefreshTokenAccount).status == Status::NotFound; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !SettingsStore(standardPath()).contains(RestIdentityClient::kUserKey); }, 5000))
         << "the profile of the undone sign-in stayed in the settings file";
@@ -302,12 +236,12 @@ TEST_F(SessionStateDesktopTest, ASignOutTheLockedKeyringRefusesChangesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedSignedInMark(); }, 5000));
     // Both tokens written before the keyring locks: this is about a sign-out, not a sign-in's writes.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return secret(RestIdentityClient::kRefreshTokenAccount).status == Status::Ok
-               && secret(KeychainManager::kAccount).status == Status::Ok;
+        return storedSecret(RestIdentityClient::kRefreshTokenAccount).status == Status::Ok
+               && storedSecret(KeychainManager::kAccount).status == Status::Ok;
     }, 5000));
 
     collection.lock();
-    ASSERT_TRUE(clickMenu(kSignOut));
+    ASSERT_TRUE(host.clickEntry(kSignOut));
     QTest::qWait(3000);
     EXPECT_TRUE(menuLabels().contains(kSignedInAs)) << menuLabels().join(" | ").toStdString();
     EXPECT_TRUE(menuLabels().contains(kSignOut)) << menuLabels().join(" | ").toStdString();
@@ -315,8 +249,8 @@ TEST_F(SessionStateDesktopTest, ASignOutTheLockedKeyringRefusesChangesNothing)
     EXPECT_FALSE(requests().contains("/logoutUser")) << "the backend was told of a sign-out that did not happen";
 
     collection.unlock();
-    EXPECT_EQ(secret(KeychainManager::kAccount).status, Status::Ok);
-    EXPECT_EQ(secret(RestIdentityClient::kRefreshTokenAccount).status, Status::Ok);
+    EXPECT_EQ(storedSecret(KeychainManager::kAccount).status, Status::Ok);
+    EXPECT_EQ(storedSecret(RestIdentityClient::kRefreshTokenAccount).status, Status::Ok);
 }
 
 TEST_F(SessionStateDesktopTest, ASignInTheLockedKeyringRefusesIsNotSignedInInTheBrowser)

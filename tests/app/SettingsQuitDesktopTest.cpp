@@ -1,11 +1,8 @@
 // The real program's settings window under a real Ctrl+Q (XTest, through xdotool): the program
 // quits, as the tray menu's Quit makes it.
-#include "base/SettingsStore.h"
-#include "shell/lifecycle/AppModel.h"
+#include "app/RealProgramHelpers.h"
 #include "support/TargetAppProcess.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +11,7 @@
 namespace brevilox {
 namespace {
 
+using test::output;
 using test::TargetAppProcess;
 
 // The id of the visible window titled `title`, once there is one (0 when none came).
@@ -21,10 +19,9 @@ QString visibleWindow(const QString &title)
 {
     QString id;
     (void)QTest::qWaitFor([&] {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
-        search.waitForFinished(5000);
-        id = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+        id = output(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"})
+                 .split('\n', Qt::SkipEmptyParts)
+                 .value(0);
         return !id.isEmpty();
     }, 10000);
     return id;
@@ -33,15 +30,7 @@ QString visibleWindow(const QString &title)
 TEST(SettingsQuitDesktopTest, CtrlQInTheSettingsWindowQuitsTheProgram)
 {
     QTemporaryDir root;
-    for (const char *folder : {"config/brevilox", "data", "runtime"}) {
-        QDir(root.path()).mkpath(folder);
-    }
-    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    SettingsStore(root.filePath("config/brevilox/standard.json")).setBool(AppModel::kSetupCompletedKey, true);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
-    environment.insert("XDG_DATA_HOME", root.filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+    QProcessEnvironment environment = test::ownHome(root.path());
     environment.insert("LANGUAGE", "en");
     environment.remove("BREVILOX_CONFIG");
 
@@ -50,8 +39,13 @@ TEST(SettingsQuitDesktopTest, CtrlQInTheSettingsWindowQuitsTheProgram)
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(BREVILOX_APP, {});
     ASSERT_TRUE(program.waitForStarted(5000));
-    QTest::qWait(1000);
-    // A second launch shows the settings window of the running one.
+    // A second launch shows the settings window of the running one, once that one takes them.
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        program.waitForReadyRead(20);
+        said += program.readAll();
+        return said.contains("listening for second launches");
+    }, 10000)) << said.toStdString();
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(BREVILOX_APP, {});
@@ -67,7 +61,7 @@ TEST(SettingsQuitDesktopTest, CtrlQInTheSettingsWindowQuitsTheProgram)
         program.kill();
         program.waitForFinished(2000);
     }
-    EXPECT_TRUE(quit) << "still running after Ctrl+Q: " << program.readAll().toStdString();
+    EXPECT_TRUE(quit) << "still running after Ctrl+Q: " << (said + program.readAll()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 

@@ -6,19 +6,13 @@
 // the panel runs a command, takes an edit typed into its answer and writes the edited answer back.
 #include "app/RealProgramHelpers.h"
 #include "core/auth/KeychainManager.h"
-#include "base/SettingsStore.h"
-#include "base/TimerScheduler.h"
 #include "net/RestIdentityClient.h"
-#include "platform/linux/QtKeychainSecretStore.h"
-#include "shell/lifecycle/AppModel.h"
+#include "support/StandInSignIn.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TargetAppProcess.h"
 
-#include <QCoro/QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,6 +21,8 @@ namespace brevilox {
 namespace {
 
 using test::output;
+using test::removeSecret;
+using test::StandInSignIn;
 using test::StatusNotifierHost;
 using test::storedToken;
 using test::TargetAppProcess;
@@ -47,48 +43,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.start());
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral(BREVILOX_DEV_SERVER),
-                     {"--port", "0", "--write-config", root.filePath("server.json")});
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            server.waitForReadyRead(50);
-            serverLog += QString::fromUtf8(server.readAll());
-            return serverLog.contains("ready on");
-        }, 10000)) << serverLog.toStdString();
-        QDir(root.path()).mkpath("bin");
-        QFile browser(root.filePath("bin/xdg-open"));
-        ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
-        browser.write(kBrowser);
-        browser.close();
-        browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(standIn.start()) << standIn.log().toStdString();
     }
     void TearDown() override
     {
-        server.terminate();
-        server.waitForFinished(3000);
         // The sign-ins stay in the session's keyring otherwise, where later tests would find them.
-        TimerScheduler scheduler;
-        QtKeychainSecretStore secrets(scheduler);
-        QCoro::waitFor(secrets.remove(KeychainManager::kAccount));
-        QCoro::waitFor(secrets.remove(RestIdentityClient::kRefreshTokenAccount));
+        removeSecret(KeychainManager::kAccount);
+        removeSecret(RestIdentityClient::kRefreshTokenAccount);
     }
 
     // The program in a settings folder of its own, set-up done, with the stand-in browser.
     void launch(const QString &name)
     {
-        const QString home = root.filePath(name);
-        for (const char *folder : {"config/brevilox", "data", "runtime"}) {
-            QDir(home).mkpath(folder);
-        }
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        SettingsStore(home + "/config/brevilox/standard.json").setBool(AppModel::kSetupCompletedKey, true);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("BREVILOX_CONFIG", root.filePath("server.json"));
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
-        environment.insert("XDG_DATA_HOME", home + "/data");
-        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        QProcessEnvironment environment = test::ownHome(root.filePath(name));
+        standIn.configure(environment);
         environment.insert("XDG_CURRENT_DESKTOP", "");
-        environment.insert("PATH", root.filePath("bin") + ":" + environment.value("PATH"));
         environment.insert("BROWSER_LOG", root.filePath("browser.log"));
         environment.insert("BREVILOX_APP_UNDER_TEST", BREVILOX_APP);
         program.setProcessEnvironment(environment);
@@ -103,26 +72,9 @@ protected:
             program.waitForFinished(2000);
         }
     }
-    // The labels of the program's tray menu (its item is the newest registered).
-    QStringList menuLabels(int *signInId = nullptr)
-    {
-        QStringList labels;
-        if (host.registeredItems().isEmpty()) {
-            return labels;
-        }
-        for (const auto &entry : host.menu(host.registeredItems().constLast())) {
-            labels << entry.label;
-            if (signInId && entry.label == QStringLiteral("Sign in…")) {
-                *signInId = entry.id;
-            }
-        }
-        return labels;
-    }
-
     QTemporaryDir root;
     StatusNotifierHost host;
-    QProcess server;
-    QString serverLog;
+    StandInSignIn standIn{kBrowser};
     QProcess program;
 };
 
@@ -136,11 +88,7 @@ TEST_F(SignInDesktopTest, BothProvidersSignInFromTheTrayMenu)
     for (const Case &c : {Case{"google", "space", "dev.google@example.com"},
                           Case{"apple", "Tab space", "dev.apple@example.com"}}) {
         SCOPED_TRACE(c.provider);
-        {
-            TimerScheduler scheduler;
-            QtKeychainSecretStore secrets(scheduler);
-            QCoro::waitFor(secrets.remove(KeychainManager::kAccount));
-        }
+        removeSecret(KeychainManager::kAccount);
         TargetAppProcess target({"--focus", "editor", "--text", "Hello wrold"});
         ASSERT_TRUE(target.isReady());
         ASSERT_TRUE(TargetAppProcess::run("xdotool", {"windowactivate", "--sync", QString::number(target.windowId())}));
@@ -149,25 +97,16 @@ TEST_F(SignInDesktopTest, BothProvidersSignInFromTheTrayMenu)
         launch(QString::fromLatin1(c.provider));
         ASSERT_TRUE(QTest::qWaitFor([&] { return host.registeredItems().size() > itemsBefore; }, 15000))
             << "no tray item: " << QString::fromUtf8(program.readAll()).toStdString();
-        int signInId = -1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menuLabels(&signInId), signInId >= 0; }, 10000));
-        ASSERT_TRUE(host.click(host.registeredItems().constLast(), signInId));
-
-        const QString window =
-            output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Sign in$"}).section('\n', 0, 0);
-        ASSERT_FALSE(window.isEmpty()) << "no sign-in window";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return output("xdotool", {"getactivewindow"}) == window; }, 5000));
-        QTest::qWait(300);
-        for (const QString &key : QString::fromLatin1(c.keys).split(' ')) {
-            ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "--window", window, key}));
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.entryId(QStringLiteral("Sign in…")) >= 0; }, 10000));
+        ASSERT_TRUE(StandInSignIn::pressInSignInWindow(host, QString::fromLatin1(c.keys).split(' ')))
+            << "no sign-in window, or it did not take the focus";
 
         EXPECT_TRUE(QTest::qWaitFor([&] { return !storedToken().isEmpty(); }, 20000))
             << "no session token; program: " << QString::fromUtf8(program.readAll()).toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            return menuLabels().contains(QStringLiteral("Signed in as ") + c.email);
-        }, 10000)) << menuLabels().join(" | ").toStdString();
-        EXPECT_TRUE(menuLabels().contains(QStringLiteral("Sign out")));
+            return host.labels().contains(QStringLiteral("Signed in as ") + c.email);
+        }, 10000)) << host.labels().join(" | ").toStdString();
+        EXPECT_TRUE(host.labels().contains(QStringLiteral("Sign out")));
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return output("xdotool", {"search", "--onlyvisible", "--name", "^Sign in$"}).isEmpty();
         }, 5000)) << "the sign-in window stayed";
@@ -182,10 +121,8 @@ TEST_F(SignInDesktopTest, BothProvidersSignInFromTheTrayMenu)
             ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "ctrl+alt+m"}));
             QTest::qWait(1500);
             ASSERT_TRUE(TargetAppProcess::run("xdotool", {"key", "Return"}));
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                serverLog += QString::fromUtf8(server.readAll());
-                return serverLog.contains("/processText 200");
-            }, 15000)) << serverLog.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return standIn.log().contains("/processText 200"); }, 15000))
+                << standIn.log().toStdString();
             QTest::qWait(500);
             // The answer is editable in place: back from the panel's end (Apply, Retake) into the
             // answer box, then typed keys go into it, and Ctrl+Return applies the edited answer.

@@ -191,4 +191,41 @@ bool StatusNotifierHost::click(const QString &item, int id) const
     return callAndWait(event).type() == QDBusMessage::ReplyMessage;
 }
 
+QStringList StatusNotifierHost::labels() const
+{
+    QStringList labels;
+    if (!m_items.isEmpty()) {
+        for (const MenuEntry &entry : menu(m_items.constLast())) {
+            labels << entry.label;
+        }
+    }
+    return labels;
+}
+
+int StatusNotifierHost::entryId(const QString &label) const
+{
+    return m_items.isEmpty() ? -1 : entryId(m_items.constLast(), label);
+}
+
+int StatusNotifierHost::entryId(const QString &item, const QString &label) const
+{
+    for (const MenuEntry &entry : menu(item)) {
+        if (entry.label == label) {
+            return entry.id;
+        }
+    }
+    return -1;
+}
+
+bool StatusNotifierHost::clickEntry(const QString &label) const
+{
+    if (m_items.isEmpty()) {
+        return false;
+    }
+    // Held here: reading the menu processes events, and an item registering then would be the newest.
+    const QString item = m_items.constLast();
+    const int id = entryId(item, label);
+    return id >= 0 && click(item, id);
+}
+
 } // namespace brevilox::test

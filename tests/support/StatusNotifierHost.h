@@ -50,8 +50,17 @@ public:
     // Sends the "clicked" event for the menu entry `id`. False when the call failed.
     bool click(const QString &item, int id) const;
 
+    // The same for the newest registered item, the program started last, with entries named by
+    // their labels. The labels of its menu's top level, in order; none before any item.
+    QStringList labels() const;
+    // The id of its entry labelled `label`, or -1.
+    int entryId(const QString &label) const;
+    // Clicks its entry labelled `label`. False when there is none or the call failed.
+    bool clickEntry(const QString &label) const;
+
 private:
     QString menuPath(const QString &service, const QString &path) const;
+    int entryId(const QString &item, const QString &label) const;
 
     QThread m_thread;
     StatusNotifierWatcherObject *m_watcher = nullptr; // lives on m_thread
